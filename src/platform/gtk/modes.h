@@ -1,0 +1,15 @@
+// The three windows of the Linux back end, each run until the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "startup/random.h"
+#include "startup/settings.h"
+
+namespace tolvi::gtk {
+
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
+int run_preview_window(uint32_t host_window);
+int run_settings_dialog(Settings& settings);
+
+}  // namespace tolvi::gtk

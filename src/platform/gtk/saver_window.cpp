@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "platform/gtk/modes.h"
+
+namespace tolvi::gtk {
+
+int run_saver_window(Settings&, Random&, bool) {
+  std::fputs("tolvi: this mode is not built yet\n", stderr);
+  return 0;
+}
+
+}  // namespace tolvi::gtk

@@ -1,0 +1,125 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvi {
+
+Surface::Surface(int width, int height, Pixel background) : background_(background) {
+  resize(width, height);
+}
+
+void Surface::set_background(Pixel color) {
+  background_ = color;
+  std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+void Surface::resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  std::vector<Pixel> resized(static_cast<std::size_t>(width) * height, background_);
+  const int keep_w = std::min(width, width_);
+  const int keep_h = std::min(height, height_);
+  for (int y = 0; y < keep_h; ++y) {
+    std::memcpy(resized.data() + static_cast<std::size_t>(y) * width, row(y),
+                static_cast<std::size_t>(keep_w) * sizeof(Pixel));
+  }
+  pixels_.swap(resized);
+  width_ = width;
+  height_ = height;
+}
+
+namespace {
+
+// Narrows a copy of length `len` from `s` to `d` so both ranges lie in [0, limit).
+void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
+  const int shift = std::max({0, -d, -s});
+  d += shift;
+  s += shift;
+  len -= shift;
+  len = std::min({len, d_limit - d, s_limit - s});
+}
+
+}  // namespace
+
+void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+  clip_span(dx, sx, w, dst.width(), src.width());
+  clip_span(dy, sy, h, dst.height(), src.height());
+  if (w <= 0 || h <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Pixel);
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(dst.row(dy + y) + dx, src.row(sy + y) + sx, bytes);
+  }
+}
+
+namespace {
+
+// Source offset for destination offset `i` of a `dst_len` span scaled from `src_len`.
+int source_index(int i, int dst_len, int src_len) {
+  return static_cast<int>((2LL * i + 1) * src_len / (2LL * dst_len));
+}
+
+}  // namespace
+
+void stretch_copy(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
+                  int sw, int sh) {
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  const int x0 = std::max(0, -dx);
+  const int x1 = std::min(dw, dst.width() - dx);
+  const int y0 = std::max(0, -dy);
+  const int y1 = std::min(dh, dst.height() - dy);
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) columns[x - x0] = sx + source_index(x, dw, sw);
+  for (int y = y0; y < y1; ++y) {
+    const int source_y = sy + source_index(y, dh, sh);
+    if (source_y < 0 || source_y >= src.height()) continue;
+    const Pixel* from = src.row(source_y);
+    Pixel* to = dst.row(dy + y) + dx;
+    for (int x = x0; x < x1; ++x) {
+      const int source_x = columns[x - x0];
+      if (source_x >= 0 && source_x < src.width()) to[x] = from[source_x];
+    }
+  }
+}
+
+void fill_rect(Surface& dst, int left, int top, int right, int bottom, Pixel color) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, dst.width());
+  bottom = std::min(bottom, dst.height());
+  for (int y = top; y < bottom; ++y) std::fill(dst.row(y) + left, dst.row(y) + right, color);
+}
+
+namespace {
+
+// One ring of an edge: top and left lines in `top_left`, bottom and right in `bottom_right`.
+void draw_ring(Surface& dst, int left, int top, int right, int bottom, Pixel top_left,
+               Pixel bottom_right) {
+  if (right - left <= 0 || bottom - top <= 0) return;
+  fill_rect(dst, left, top, right - 1, top + 1, top_left);
+  fill_rect(dst, left, top, left + 1, bottom - 1, top_left);
+  fill_rect(dst, left, bottom - 1, right, bottom, bottom_right);
+  fill_rect(dst, right - 1, top, right, bottom, bottom_right);
+}
+
+}  // namespace
+
+void draw_edge(Surface& dst, int left, int top, int right, int bottom, int edge_type) {
+  if (edge_type & kBdrRaisedOuter) {
+    draw_ring(dst, left, top, right, bottom, kColor3dLight, kColor3dDarkShadow);
+  } else if (edge_type & kBdrSunkenOuter) {
+    draw_ring(dst, left, top, right, bottom, kColor3dShadow, kColor3dHighlight);
+  }
+  if (edge_type & (kBdrRaisedOuter | kBdrSunkenOuter)) {
+    ++left, ++top, --right, --bottom;
+  }
+  if (edge_type & kBdrRaisedInner) {
+    draw_ring(dst, left, top, right, bottom, kColor3dHighlight, kColor3dShadow);
+  } else if (edge_type & kBdrSunkenInner) {
+    draw_ring(dst, left, top, right, bottom, kColor3dDarkShadow, kColor3dLight);
+  }
+}
+
+}  // namespace tolvi

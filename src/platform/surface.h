@@ -1,0 +1,92 @@
+// A portable pixel image and the copies the windows make between images.
+//
+// Pixels are 32 bits, 0x00RRGGBB, in memory order B, G, R, X: the layout of
+// cairo's RGB24 and of a 32-bit Windows DIB, so a back end shows a surface
+// without converting it. Settings colours are 0x00BBGGRR (red in the low byte)
+// and are converted with pixel_from_colorref where they enter a surface.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tolvi {
+
+using Pixel = uint32_t;
+
+constexpr Pixel pixel_from_colorref(int32_t colorref) {
+  const auto c = static_cast<uint32_t>(colorref);
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+constexpr int32_t colorref_from_pixel(Pixel pixel) {
+  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
+                              ((pixel >> 16) & 0xFFu));
+}
+
+constexpr Pixel rgb(int r, int g, int b) {
+  return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) |
+         static_cast<Pixel>(b & 0xFF);
+}
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, Pixel background = 0);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Pixel background() const { return background_; }
+
+  // Sets the background colour and clears the whole image to it.
+  void set_background(Pixel color);
+  // Keeps the overlapping pixels; new area takes the background colour.
+  // Negative sizes count as 0.
+  void resize(int width, int height);
+
+  Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel at(int x, int y) const { return row(y)[x]; }
+  void set(int x, int y, Pixel p) { row(y)[x] = p; }
+
+  std::span<Pixel> pixels() { return pixels_; }
+  std::span<const Pixel> pixels() const { return pixels_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  Pixel background_ = 0;
+  std::vector<Pixel> pixels_;
+};
+
+// Copies w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`. A pixel is
+// written only where its source and its destination both lie inside their
+// surfaces. `dst` and `src` must be different surfaces.
+void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
+
+// Scales the source rectangle into the destination rectangle by dropping or
+// repeating whole rows and columns, never blending. Clipped as block_copy.
+void stretch_copy(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
+                  int sw, int sh);
+
+// Fills the rectangle [left, right) x [top, bottom), clipped to the surface.
+void fill_rect(Surface& dst, int left, int top, int right, int bottom, Pixel color);
+
+// Edge bits of a 3-D edge.
+constexpr int kBdrRaisedOuter = 1;
+constexpr int kBdrSunkenOuter = 2;
+constexpr int kBdrRaisedInner = 4;
+constexpr int kBdrSunkenInner = 8;
+constexpr int kEdgeRaised = kBdrRaisedOuter | kBdrRaisedInner;  // 5
+constexpr int kEdgeSunken = kBdrSunkenOuter | kBdrSunkenInner;  // 10
+
+// The classic 3-D colours the edges are drawn in.
+constexpr Pixel kColor3dHighlight = rgb(255, 255, 255);
+constexpr Pixel kColor3dLight = rgb(192, 192, 192);
+constexpr Pixel kColor3dShadow = rgb(128, 128, 128);
+constexpr Pixel kColor3dDarkShadow = rgb(0, 0, 0);
+
+// Draws a 3-D edge of `edge_type` on all four sides of [left, right) x [top, bottom).
+void draw_edge(Surface& dst, int left, int top, int right, int bottom, int edge_type);
+
+}  // namespace tolvi

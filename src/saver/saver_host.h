@@ -1,0 +1,47 @@
+// What the saver screen needs of the window system. The GTK back end implements
+// it for the real screen; unit tests implement it with a scripted host.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/surface.h"
+
+namespace tolvi {
+
+class SaverHost {
+ public:
+  virtual ~SaverHost() = default;
+
+  // Screen size in pixels.
+  virtual int screen_width() = 0;
+  virtual int screen_height() = 0;
+
+  // The screen as it was before the saver window was shown, at screen size.
+  // False when no snapshot can be had.
+  virtual bool capture_desktop(Surface& out) = 0;
+
+  // Covers the screen with the window in this colour (not shown yet).
+  virtual void set_window_background(Pixel color) = 0;
+  // Where Display lies in the window (it may reach past the screen's edges).
+  virtual void place_display(int left, int top, int width, int height) = 0;
+  // Puts Display's image on the screen whole.
+  virtual void present(const Surface& display) = 0;
+
+  // Processes every pending event; timer ticks and input run nested inside.
+  virtual void yield() = 0;
+
+  // Timer1 (1 ms, one-shot in use) and Timer2 (1000 ms).
+  virtual void enable_timers() = 0;
+  virtual void disable_timer1() = 0;
+
+  // Normal state, topmost, shown (not modal).
+  virtual void show_window() = 0;
+
+  // ShowCursor: returns the new display counter.
+  virtual int32_t show_cursor(int32_t show) = 0;
+
+  // Ends the process at once with status 0; no other event runs after it.
+  [[noreturn]] virtual void end_process() = 0;
+};
+
+}  // namespace tolvi

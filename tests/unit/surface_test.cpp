@@ -1,0 +1,75 @@
+#include "platform/surface.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvi {
+namespace {
+
+constexpr Pixel kBack = 0x000000AA;
+
+// Fills a surface with distinct values: 1000 + 100 * y + x.
+Surface numbered(int w, int h) {
+  Surface s(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.set(x, y, static_cast<Pixel>(1000 + 100 * y + x));
+  return s;
+}
+
+TEST(Surface, ColorrefConversionSwapsRedAndBlue) {
+  EXPECT_EQ(pixel_from_colorref(0x000000FF), 0x00FF0000u);
+  EXPECT_EQ(pixel_from_colorref(0x00FF0000), 0x000000FFu);
+  EXPECT_EQ(colorref_from_pixel(pixel_from_colorref(0x00123456)), 0x00123456);
+}
+
+TEST(Surface, ResizeKeepsOverlapAndFillsWithBackground) {
+  Surface s = numbered(3, 2);
+  s.set_background(kBack);
+  s.set(1, 1, 7);
+  s.resize(4, 3);
+  EXPECT_EQ(s.at(1, 1), 7u);
+  EXPECT_EQ(s.at(3, 0), kBack);
+  EXPECT_EQ(s.at(0, 2), kBack);
+  s.resize(-5, 2);
+  EXPECT_EQ(s.width(), 0);
+}
+
+TEST(Surface, BlockCopyClipsToBothSurfaces) {
+  Surface src = numbered(4, 4);
+  Surface dst(10, 10, kBack);
+  dst.set_background(kBack);
+  block_copy(dst, 8, -1, 4, 4, src, -1, 0);  // dst x 8..9, y 0..2; src x 0, y 1..3
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      Pixel want = kBack;
+      if (y <= 2 && x >= 9) want = src.at(x - 9, y + 1);
+      EXPECT_EQ(dst.at(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(Surface, StretchRepeatsAndDropsWholeRowsAndColumns) {
+  Surface src = numbered(2, 2);
+  Surface dst(4, 4, kBack);
+  stretch_copy(dst, 0, 0, 4, 4, src, 0, 0, 2, 2);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.at(x, y), src.at(x / 2, y / 2));
+  Surface big = numbered(4, 4);
+  Surface small(2, 2);
+  stretch_copy(small, 0, 0, 2, 2, big, 0, 0, 4, 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(small.at(x, y), big.at(2 * x + 1, 2 * y + 1));
+}
+
+TEST(Surface, RaisedEdgeColoursItsRings) {
+  Surface s(5, 5, kBack);
+  s.set_background(kBack);
+  draw_edge(s, 0, 0, 5, 5, kEdgeRaised);
+  EXPECT_EQ(s.at(0, 0), kColor3dLight);
+  EXPECT_EQ(s.at(4, 4), kColor3dDarkShadow);
+  EXPECT_EQ(s.at(1, 1), kColor3dHighlight);
+  EXPECT_EQ(s.at(3, 3), kColor3dShadow);
+  EXPECT_EQ(s.at(2, 2), kBack);
+}
+
+}  // namespace
+}  // namespace tolvi
