@@ -1,0 +1,77 @@
+// The saver screen: its fields, load sequence, change-over, phase loop and ending.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/picture_loader.h"
+#include "platform/surface.h"
+#include "saver/saver_host.h"
+#include "startup/random.h"
+#include "startup/settings.h"
+
+namespace tolvi {
+
+class Tolvi_A {
+ public:
+  // `s_mode`: started with the S letter (the cursor was hidden and is shown again at the end).
+  Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Random& random, bool s_mode);
+
+  // Event handlers, called by the back end.
+  void Load();
+  void Timer1_Timer();  // the phase loop; returns only once Run_Flag is false
+  void Timer2_Timer();  // one-second tick: counts and performs the change-over
+  void KeyDown();       // any key: ends the saver
+  void MouseDown();     // any button, on the window or on Display: ends the saver
+  void Unload();
+
+  // Procedures of the window.
+  void Load_Image();
+  void Next_Effect();
+  void Shafll_SEQ();
+  void Draw_Wave(int16_t effect);
+  void Make_Dist_Table();
+
+  // Surfaces.
+  Surface Display;
+  Surface Master;
+  Surface Pic_Orgn;
+  int display_left = 0;  // Display's place in the window
+  int display_top = 0;
+
+  // Fields, all zero when the window is created.
+  int32_t Scr_W = 0;
+  int32_t Scr_H = 0;
+  int32_t Tgt_W = 0;
+  int32_t Tgt_H = 0;
+  int16_t Img_Pos = 0;
+  int16_t Sec_Count = 0;
+  std::array<int16_t, 6> Effect_Order{};  // positions 1..5
+  int16_t Effect_Pos = 0;
+  int16_t Effect_No = 0;
+  int32_t Wave_Amp = 0;
+  int32_t Wave_Freq = 0;
+  int32_t Block_Size = 0;
+  double Deg_Rad = 0.0;
+  int16_t Phase = 0;
+  bool Run_Flag = false;
+  int32_t Loop_I = 0;
+  int32_t Loop_J = 0;
+  int32_t Wave_Arg = 0;
+  double Wave_Ofs = 0.0;
+  int32_t Wave_Arg2 = 0;
+  int32_t Wave_Ofs2 = 0;
+  int32_t Pic_W = 0;
+  int32_t Pic_H = 0;
+  std::vector<int32_t> Dist_Table;  // (column 1..Pic_W, row 1..Pic_H)
+
+ private:
+  Settings& settings_;
+  SaverHost& host_;
+  PictureLoader& loader_;
+  Random& random_;
+  bool s_mode_;
+};
+
+}  // namespace tolvi
