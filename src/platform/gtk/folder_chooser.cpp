@@ -16,10 +16,10 @@ std::string cut_folder_path(const std::string& path) {
   return path;
 }
 
-std::optional<std::string> choose_folder(GtkWindow* parent) {
+std::optional<std::string> choose_folder(GtkWindow* parent, const std::string& title) {
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      kFolderChooserTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+      title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
+      "_OK", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(chooser), kChooserWidth, kChooserHeight);
