@@ -17,8 +17,7 @@ int16_t to_units(double pixels, double units_per_pixel) {
 
 int to_pixels(int16_t units, double units_per_pixel) {
   if (units_per_pixel <= 0) return 0;
-  const double pixels = std::nearbyint(units / units_per_pixel);
-  return std::max(0, static_cast<int>(pixels));
+  return static_cast<int>(std::nearbyint(units / units_per_pixel));
 }
 
 }  // namespace
@@ -33,10 +32,12 @@ void set_preview_geometry(Settings& settings, const HostRect& host, double units
   settings.Prev_Height = to_units(height, units_per_pixel_y);
 }
 
-PixelSize preview_picture_size(const Settings& settings, double units_per_pixel_x,
-                               double units_per_pixel_y) {
-  return {to_pixels(settings.Prev_Width, units_per_pixel_x),
-          to_pixels(settings.Prev_Height, units_per_pixel_y)};
+PixelRect preview_placement(const Settings& settings, double units_per_pixel_x,
+                            double units_per_pixel_y) {
+  return {to_pixels(settings.Prev_Left, units_per_pixel_x),
+          to_pixels(settings.Prev_Top, units_per_pixel_y),
+          std::max(0, to_pixels(settings.Prev_Width, units_per_pixel_x)),
+          std::max(0, to_pixels(settings.Prev_Height, units_per_pixel_y))};
 }
 
 }  // namespace tolvi

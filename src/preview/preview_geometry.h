@@ -21,7 +21,10 @@ struct HostRect {
   int32_t bottom = 0;
 };
 
-struct PixelSize {
+// Where the preview window and its picture go, in pixels of the host's client area.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
   int width = 0;
   int height = 0;
 };
@@ -31,9 +34,9 @@ struct PixelSize {
 void set_preview_geometry(Settings& settings, const HostRect& host, double units_per_pixel_x,
                           double units_per_pixel_y);
 
-// The picture's size in pixels: Prev_Width and Prev_Height divided back by the
-// units per pixel and rounded (ties to even); never negative.
-PixelSize preview_picture_size(const Settings& settings, double units_per_pixel_x,
-                               double units_per_pixel_y);
+// Prev_Left .. Prev_Height divided back by the units per pixel and rounded
+// (ties to even); the size is never negative.
+PixelRect preview_placement(const Settings& settings, double units_per_pixel_x,
+                            double units_per_pixel_y);
 
 }  // namespace tolvi

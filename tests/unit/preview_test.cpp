@@ -33,9 +33,11 @@ TEST(PreviewGeometry, HostSizeInLayoutUnitsAndBackToPixels) {
     EXPECT_EQ(settings.Prev_Top, 0);
     EXPECT_EQ(settings.Prev_Width, c.width_units);
     EXPECT_EQ(settings.Prev_Height, c.height_units);
-    const PixelSize size = preview_picture_size(settings, c.units_per_pixel, c.units_per_pixel);
-    EXPECT_EQ(size.width, c.width_pixels);
-    EXPECT_EQ(size.height, c.height_pixels);
+    const PixelRect place = preview_placement(settings, c.units_per_pixel, c.units_per_pixel);
+    EXPECT_EQ(place.left, 0);
+    EXPECT_EQ(place.top, 0);
+    EXPECT_EQ(place.width, c.width_pixels);
+    EXPECT_EQ(place.height, c.height_pixels);
   }
 }
 
@@ -44,9 +46,9 @@ TEST(PreviewGeometry, InvertedHostGivesNoPictureSize) {
   set_preview_geometry(settings, {100, 100, 40, 90}, 15, 15);
   EXPECT_EQ(settings.Prev_Width, -900);
   EXPECT_EQ(settings.Prev_Height, -150);
-  const PixelSize size = preview_picture_size(settings, 15, 15);
-  EXPECT_EQ(size.width, 0);
-  EXPECT_EQ(size.height, 0);
+  const PixelRect place = preview_placement(settings, 15, 15);
+  EXPECT_EQ(place.width, 0);
+  EXPECT_EQ(place.height, 0);
 }
 
 TEST(PreviewPicture, StretchesTheSampleOverTheWholeArea) {
