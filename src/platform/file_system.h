@@ -25,6 +25,11 @@ class FileSystem {
 
   // The attribute word of the file at `path`; nothing when it cannot be read.
   virtual std::optional<int> attributes(const std::string& path) = 0;
+
+  // The platform's description of why the last failed list or attributes call
+  // failed (for a POSIX system, strerror of its errno). The dialog's scan shows
+  // it in a message box.
+  virtual std::string error_text() { return "Path not found"; }
 };
 
 }  // namespace tolvi

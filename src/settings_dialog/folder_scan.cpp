@@ -1,0 +1,44 @@
+#include "settings_dialog/folder_scan.h"
+
+#include "startup/catalogue.h"
+
+namespace tolvi {
+namespace {
+
+// Dir_Part(pattern) + "/". Local until the catalogue's path helpers are built.
+std::string scan_base(const std::string& pattern) {
+  const std::size_t slash = pattern.rfind('/');
+  if (slash == std::string::npos) return "/";
+  return pattern.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void Scan_Folder(const std::string& pattern, int16_t attribute, ScanList list, FileSystem& files,
+                 ScanProgress& progress) {
+  const std::string base = scan_base(pattern);
+  std::vector<std::string> names;
+  if (!files.list(pattern, names)) {
+    progress.report_error(files.error_text());
+    return;
+  }
+  for (const std::string& name : names) {
+    const std::optional<int> word = files.attributes(base + name);
+    if (!word) {
+      progress.report_error(files.error_text());
+      return;
+    }
+    if (*word != attribute) continue;
+    if (list.Dlg_Count >= kMaxFiles) {
+      progress.report_error(kOverflowText);
+      return;
+    }
+    list.Dlg_List.resize(static_cast<std::size_t>(list.Dlg_Count) + 1);
+    list.Dlg_List[list.Dlg_Count] = base + name;
+    ++list.Dlg_Count;
+    progress.show_count(list.Dlg_Count);
+    progress.yield();
+  }
+}
+
+}  // namespace tolvi
