@@ -1,0 +1,170 @@
+// End-to-end test harness: an X server of the test's own, a private copy of
+// the program beside its own settings file, windows, input and screen read-back.
+//
+// Typical use:
+//   tolvi::e2e::XServer x(1024, 768);
+//   tolvi::e2e::Program tolvi;
+//   tolvi.write_ini({{"ｲﾝﾀｰﾊﾞﾙ", "10"}});
+//   tolvi.start({"/s"}, x.display_name());
+//   x.wait_until([&] { return !x.find_windows("Tolvi_AA").empty(); });
+//   x.key("a");
+//   EXPECT_EQ(tolvi.wait_for_exit(5.0), 0);
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib's macros clash with GoogleTest, so Xlib itself stays out of this header.
+struct _XDisplay;
+
+namespace tolvi::e2e {
+
+using WindowId = unsigned long;  // an X window id
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+  // Writes `bytes` to path() + "/" + name (creating it) and returns the full path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// The whole screen, or a part of it, read back as 0xRRGGBB pixels.
+struct Capture {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // row by row
+  // The pixel at screen position (sx, sy), which must lie inside the capture.
+  uint32_t at(int sx, int sy) const {
+    return pixels[static_cast<size_t>(sy - y) * width + (sx - x)];
+  }
+};
+
+// An Xvfb of the test's own on a free display number, with one Xlib
+// connection for the test. Killed and cleaned up by the destructor.
+class XServer {
+ public:
+  explicit XServer(int width = 1024, int height = 768, int depth = 24);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // ":N", to hand to a program as DISPLAY.
+  const std::string& display_name() const { return name_; }
+  _XDisplay* display() const { return display_; }
+  WindowId root() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // A mapped top-level window with WM_NAME and, unless told otherwise,
+  // _NET_WM_NAME (UTF-8) set to `caption`.
+  WindowId create_window(const std::string& caption, int width = 200, int height = 100, int x = 0,
+                         int y = 0, bool net_wm_name = true);
+  void destroy_window(WindowId window);
+
+  // Mapped top-level windows (children and, under a reparenting manager,
+  // grandchildren of the root) whose caption is `caption`.
+  std::vector<WindowId> find_windows(const std::string& caption);
+  // The caption of `window` (_NET_WM_NAME, else WM_NAME); empty when none.
+  std::string caption(WindowId window);
+  // Position and size of `window` relative to the root.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Geometry geometry(WindowId window);
+
+  // Starts counting windows that any client creates or maps directly on the root.
+  void watch_root();
+  // How many windows were created / mapped on the root since watch_root().
+  int created_windows();
+  int mapped_windows();
+
+  // Screen read-back (XGetImage of the root).
+  Capture capture(int x, int y, int width, int height);
+  Capture capture() { return capture(0, 0, width_, height_); }
+  uint32_t pixel(int x, int y);
+
+  // The root window's background: pattern(x, y) gives 0xRRGGBB for every pixel.
+  void set_root_pattern(const std::function<uint32_t(int, int)>& pattern);
+
+  // Input through XTEST, which GTK sees as real input.
+  void key(const std::string& keysym_name);  // press and release, e.g. "a", "Escape"
+  void click(int button = 1);                // press and release
+  void button(int button, bool press);
+  void move_pointer(int x, int y);
+
+  // True when the cursor image shown now has no opaque pixel.
+  bool cursor_hidden();
+
+  // Polls `done` (flushing first) every few milliseconds until it is true or
+  // `seconds` have passed; returns its last value.
+  bool wait_until(const std::function<bool()>& done, double seconds = 5.0);
+
+ private:
+  void open_display();
+  void drain_events();
+
+  int width_ = 0;
+  int height_ = 0;
+  pid_t pid_ = -1;
+  std::string name_;
+  _XDisplay* display_ = nullptr;
+  int created_ = 0;
+  int mapped_ = 0;
+};
+
+// A private copy of the program in a temporary folder of its own, so that it
+// reads and writes its own Tolvi.ini there.
+class Program {
+ public:
+  Program();
+  ~Program();  // kills the process when it still runs
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  const std::string& folder() const { return dir_.path(); }
+  std::string ini_path() const { return dir_.file("Tolvi.ini"); }
+
+  // Writes Tolvi.ini: section "Section" with the pairs in order (UTF-8).
+  void write_ini(const std::vector<std::pair<std::string, std::string>>& pairs);
+  // Writes Tolvi.ini with exactly these bytes.
+  void write_ini_bytes(const std::string& bytes);
+  // The current Tolvi.ini bytes; empty when there is none.
+  std::string read_ini() const;
+
+  // Starts the program with these arguments; DISPLAY is `display`, or unset
+  // when it is empty. Standard error goes to a file read by stderr_text().
+  void start(const std::vector<std::string>& args, const std::string& display);
+  bool running();
+  // The exit status (128 + signal when killed by a signal), or nothing when
+  // it did not end within `seconds` (it is then killed).
+  std::optional<int> wait_for_exit(double seconds = 5.0);
+  void kill();
+  std::string stderr_text() const;
+
+ private:
+  TempDir dir_;
+  std::string binary_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace tolvi::e2e
