@@ -1,9 +1,17 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace tolvi {
+
+namespace {
+
+// Spans up to this many pixels are copied inline rather than through memcpy.
+constexpr int kNarrowSpan = 4;
+
+}  // namespace
 
 Surface::Surface(int width, int height, Pixel background) : background_(background) {
   resize(width, height);
@@ -47,10 +55,19 @@ void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
   clip_span(dx, sx, w, dst.width(), src.width());
   clip_span(dy, sy, h, dst.height(), src.height());
   if (w <= 0 || h <= 0) return;
-  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Pixel);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(dst.row(dy + y) + dx, src.row(sy + y) + sx, bytes);
+  const std::ptrdiff_t dst_stride = dst.width();
+  const std::ptrdiff_t src_stride = src.width();
+  Pixel* to = dst.row(dy) + dx;
+  const Pixel* from = src.row(sy) + sx;
+  if (w <= kNarrowSpan) {
+    // Narrow columns (the two-pixel bands): a call per row would cost more than the copy.
+    for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) {
+      for (int x = 0; x < w; ++x) to[x] = from[x];
+    }
+    return;
   }
+  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Pixel);
+  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) std::memcpy(to, from, bytes);
 }
 
 namespace {
@@ -65,22 +82,23 @@ int source_index(int i, int dst_len, int src_len) {
 void stretch_copy(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
                   int sw, int sh) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-  const int x0 = std::max(0, -dx);
-  const int x1 = std::min(dw, dst.width() - dx);
-  const int y0 = std::max(0, -dy);
-  const int y1 = std::min(dh, dst.height() - dy);
-  if (x0 >= x1 || y0 >= y1) return;
-  std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
-  for (int x = x0; x < x1; ++x) columns[x - x0] = sx + source_index(x, dw, sw);
-  for (int y = y0; y < y1; ++y) {
+  // Destination offsets whose pixel and source pixel both lie inside their surfaces.
+  std::vector<int> columns;
+  std::vector<int> offsets;
+  for (int x = std::max(0, -dx); x < std::min(dw, dst.width() - dx); ++x) {
+    const int source_x = sx + source_index(x, dw, sw);
+    if (source_x < 0 || source_x >= src.width()) continue;
+    offsets.push_back(x);
+    columns.push_back(source_x);
+  }
+  if (offsets.empty()) return;
+  const std::size_t n = offsets.size();
+  for (int y = std::max(0, -dy); y < std::min(dh, dst.height() - dy); ++y) {
     const int source_y = sy + source_index(y, dh, sh);
     if (source_y < 0 || source_y >= src.height()) continue;
     const Pixel* from = src.row(source_y);
     Pixel* to = dst.row(dy + y) + dx;
-    for (int x = x0; x < x1; ++x) {
-      const int source_x = columns[x - x0];
-      if (source_x >= 0 && source_x < src.width()) to[x] = from[source_x];
-    }
+    for (std::size_t i = 0; i < n; ++i) to[offsets[i]] = from[columns[i]];
   }
 }
 

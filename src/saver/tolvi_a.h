@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,18 @@ class Tolvi_A {
   void Shafll_SEQ();
   void Draw_Wave(int16_t effect);
   void Make_Dist_Table();
+  // The rounded distance of (x2, y2) from (x1, y1).
+  static int32_t Distance(double x1, double y1, double x2, double y2);
+
+  // One pass of the phase loop: advance Phase, draw a frame of Effect_No, yield.
+  // Timer1_Timer repeats it while Run_Flag is true.
+  void run_frame();
+  // Dist_Table(column, row), both counted from 1; the caller keeps them in range.
+  int32_t dist_at(int32_t column, int32_t row) const {
+    return Dist_Table[static_cast<std::size_t>(column - 1) * dist_rows_ + (row - 1)];
+  }
+  int32_t dist_columns() const { return dist_columns_; }
+  int32_t dist_rows() const { return dist_rows_; }
 
   // Surfaces.
   Surface Display;
@@ -64,14 +77,28 @@ class Tolvi_A {
   int32_t Wave_Ofs2 = 0;
   int32_t Pic_W = 0;
   int32_t Pic_H = 0;
-  std::vector<int32_t> Dist_Table;  // (column 1..Pic_W, row 1..Pic_H)
+  std::vector<int32_t> Dist_Table;  // (column 1..Pic_W, row 1..Pic_H), column by column
 
  private:
+  // How a frame's loops ended: all done (present), Run_Flag cleared, or a table
+  // index outside Dist_Table (both unpresented).
+  enum class FrameEnd { kDone, kStopped, kFailed };
+  FrameEnd draw_bands(int16_t effect);
+  FrameEnd draw_blocks();
+  FrameEnd draw_rings();
+  void copy_band(int16_t effect);
+  void draw_parameters();
+  void capture_desktop();
+  // Centres Display on the screen and tells the host where it lies.
+  void centre_display();
+
   Settings& settings_;
   SaverHost& host_;
   PictureLoader& loader_;
   Random& random_;
   bool s_mode_;
+  int32_t dist_columns_ = 0;
+  int32_t dist_rows_ = 0;
 };
 
 }  // namespace tolvi

@@ -1,0 +1,157 @@
+// The phase loop and the five wave effects, drawn from Master into Display.
+//
+// The loop counters are the fields Loop_I and Loop_J, not locals: a change-over
+// run inside a yield may rebuild the distance table, which leaves Loop_I at the
+// new Pic_W + 1, and the frame then goes on from there. Every loop takes its
+// bound and step once, when it starts; parameters, sizes and pictures are read
+// afresh at each use.
+#include <cmath>
+
+#include "saver/rounding.h"
+#include "saver/tolvi_a.h"
+
+namespace tolvi {
+
+namespace {
+
+// The frames run through Phase 5, 10, ..., 1075 and then start again at 5.
+constexpr int16_t kPhaseLast = 1074;
+constexpr int16_t kPhaseStep = 5;
+
+}  // namespace
+
+void Tolvi_A::Timer1_Timer() {
+  host_.disable_timer1();
+  do {
+    run_frame();
+  } while (Run_Flag);
+}
+
+void Tolvi_A::run_frame() {
+  if (Phase > kPhaseLast) Phase = 0;
+  Phase = static_cast<int16_t>(Phase + kPhaseStep);
+  Draw_Wave(Effect_No);
+  host_.yield();
+}
+
+void Tolvi_A::Draw_Wave(int16_t effect) {
+  FrameEnd end = FrameEnd::kDone;
+  switch (effect) {
+    case 1:
+    case 2:
+    case 3:
+      end = draw_bands(effect);
+      break;
+    case 4:
+      end = draw_blocks();
+      break;
+    case 5:
+      end = draw_rings();
+      break;
+    default:
+      break;
+  }
+  if (end == FrameEnd::kDone) host_.present(Display);
+}
+
+// Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.
+Tolvi_A::FrameEnd Tolvi_A::draw_bands(int16_t effect) {
+  const int32_t bound = effect == 2 ? Pic_W : Pic_H;
+  for (Loop_I = 1; Loop_I <= bound; Loop_I += 1) {
+    Wave_Arg = Loop_I * Wave_Freq + Phase;
+    Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
+    copy_band(effect);
+    host_.yield();
+    if (!Run_Flag) return FrameEnd::kStopped;
+  }
+  return FrameEnd::kDone;
+}
+
+void Tolvi_A::copy_band(int16_t effect) {
+  switch (effect) {
+    case 1:
+      block_copy(Display, round_half_even(Wave_Ofs), Loop_I, Pic_W, 2, Master, 0, Loop_I);
+      return;
+    case 2:
+      block_copy(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Master, Loop_I, 0);
+      return;
+    default:
+      block_copy(Display, round_half_even(Wave_Ofs), round_half_even(Loop_I + Wave_Ofs), Pic_W, 4,
+                 Master, 0, Loop_I);
+      return;
+  }
+}
+
+// Effect 4: square blocks, moved down by their column's sine and sideways by their row's cosine.
+Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
+  const int32_t bound = Pic_W;
+  const int32_t step = Block_Size;
+  if (step < 1) return FrameEnd::kDone;  // a step that would never reach the bound
+  for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
+    Wave_Arg = Loop_I * Wave_Freq + Phase;
+    Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
+    const int32_t inner_bound = Pic_H;
+    const int32_t inner_step = Block_Size;
+    if (inner_step < 1) return FrameEnd::kDone;
+    for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
+      Wave_Arg2 = Loop_J * Wave_Freq + Phase;
+      Wave_Ofs2 = round_half_even(std::cos(Wave_Arg2 * Deg_Rad) * Wave_Amp);
+      block_copy(Display, Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size,
+                 Block_Size, Master, Loop_I, Loop_J);
+    }
+    host_.yield();
+    if (!Run_Flag) return FrameEnd::kStopped;
+  }
+  return FrameEnd::kDone;
+}
+
+// Effect 5: blocks one pixel larger than the step, moved along the diagonal by the
+// cosine of their distance from the centre.
+Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
+  const int32_t bound = Pic_W;
+  const int32_t step = Block_Size;
+  if (step < 1) return FrameEnd::kDone;
+  for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
+    const int32_t inner_bound = Pic_H;
+    const int32_t inner_step = Block_Size;
+    if (inner_step < 1) return FrameEnd::kDone;
+    for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
+      // After a rebuild inside a yield the counters may lie outside the new table.
+      if (Loop_I > dist_columns_ || Loop_J > dist_rows_) return FrameEnd::kFailed;
+      Wave_Arg = Phase + dist_at(Loop_I, Loop_J) * Wave_Freq;
+      Wave_Ofs = std::cos(Wave_Arg * Deg_Rad) * Wave_Amp;
+      const int32_t size = Block_Size + 1;
+      block_copy(Display, round_half_even(Loop_I + Wave_Ofs), round_half_even(Loop_J + Wave_Ofs),
+                 size, size, Master, Loop_I, Loop_J);
+    }
+    host_.yield();
+    if (!Run_Flag) return FrameEnd::kStopped;
+  }
+  return FrameEnd::kDone;
+}
+
+void Tolvi_A::Make_Dist_Table() {
+  Pic_W = Master.width();
+  Pic_H = Master.height();
+  Dist_Table.assign(static_cast<std::size_t>(Pic_W) * Pic_H, 0);
+  dist_columns_ = Pic_W;
+  dist_rows_ = Pic_H;
+  const double centre_x = Pic_W / 2.0;
+  const double centre_y = Pic_H / 2.0;
+  int32_t* cell = Dist_Table.data();
+  int32_t column = 1;
+  for (; column <= Pic_W; ++column) {
+    int32_t row = 1;
+    for (; row <= Pic_H; ++row) *cell++ = Distance(centre_x, centre_y, column, row);
+    Loop_J = row;
+  }
+  Loop_I = column;
+}
+
+int32_t Tolvi_A::Distance(double x1, double y1, double x2, double y2) {
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  return round_half_even(std::sqrt(dx * dx + dy * dy));
+}
+
+}  // namespace tolvi

@@ -1,0 +1,81 @@
+// The effect order, each effect's random parameters and the change-over.
+#include <algorithm>
+#include <cmath>
+
+#include "saver/tolvi_a.h"
+#include "startup/play_order.h"
+
+namespace tolvi {
+
+namespace {
+
+constexpr int kEffectCount = 5;
+
+// A parameter drawn as base + floor(u * span).
+struct Range {
+  int32_t base;
+  int32_t span;
+};
+
+struct EffectRanges {
+  Range freq;
+  Range amp;
+  Range block;  // span 0: not drawn
+};
+
+constexpr EffectRanges kRanges[kEffectCount] = {
+    {{1, 15}, {5, 96}, {0, 0}},   // 1: horizontal bands
+    {{1, 15}, {5, 96}, {0, 0}},   // 2: vertical bands
+    {{1, 15}, {5, 16}, {0, 0}},   // 3: bands right and down
+    {{1, 3}, {5, 26}, {10, 6}},   // 4: blocks
+    {{1, 4}, {5, 11}, {10, 17}},  // 5: rings
+};
+
+int32_t draw(Random& random, Range range) {
+  // Single precision, like the shuffle's draws; u * span can round up to span itself.
+  const float u = random.Rnd();
+  const auto offset = static_cast<int32_t>(std::floor(u * static_cast<float>(range.span)));
+  return range.base + std::min(offset, range.span - 1);
+}
+
+}  // namespace
+
+void Tolvi_A::Shafll_SEQ() {
+  Effect_Pos = 0;
+  shuffle(random_, kEffectCount, Effect_Order.data());
+}
+
+void Tolvi_A::Next_Effect() {
+  Effect_Pos = static_cast<int16_t>(Effect_Pos + 1);
+  if (Effect_Pos < 1 || Effect_Pos > kEffectCount) return;  // no such position: the call ends
+  Effect_No = Effect_Order[Effect_Pos];
+  random_.Randomize();
+  draw_parameters();
+  if (Effect_Pos == kEffectCount) Shafll_SEQ();
+}
+
+void Tolvi_A::draw_parameters() {
+  if (Effect_No < 1 || Effect_No > kEffectCount) return;
+  const EffectRanges& ranges = kRanges[Effect_No - 1];
+  Wave_Freq = draw(random_, ranges.freq);
+  Wave_Amp = draw(random_, ranges.amp);
+  if (ranges.block.span > 0) Block_Size = draw(random_, ranges.block);
+}
+
+void Tolvi_A::Timer2_Timer() {
+  Sec_Count = static_cast<int16_t>(Sec_Count + 1);
+  if (Sec_Count < settings_.Interval_Sec) return;
+  Sec_Count = 0;
+  if (settings_.File_Count != 0) Load_Image();
+  Next_Effect();
+  if (Display.width() != Master.width() || Display.height() != Master.height()) {
+    Make_Dist_Table();
+  }
+  Display.resize(Master.width(), Master.height());
+  centre_display();
+  block_copy(Display, 0, 0, Master.width(), Master.height(), Master, 0, 0);
+  host_.present(Display);
+  Phase = 0;
+}
+
+}  // namespace tolvi
