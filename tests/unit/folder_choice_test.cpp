@@ -224,14 +224,14 @@ Surface picture_of(int w, int h, Pixel color) {
   return Surface(w, h, color);
 }
 
-struct Thumbnail : FolderChoice {
+struct ThumbnailClick : FolderChoice {
   void click(const std::string& name) {
     host.select(name);
     dialog.List_1_Click();
   }
 };
 
-TEST_F(Thumbnail, ShowsSizeAndFitsTheSelectedPicture) {
+TEST_F(ThumbnailClick, ShowsSizeAndFitsTheSelectedPicture) {
   struct Case {
     const char* name;
     int w, h, tw, th;
@@ -267,7 +267,7 @@ TEST_F(Thumbnail, ShowsSizeAndFitsTheSelectedPicture) {
   }
 }
 
-TEST_F(Thumbnail, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
+TEST_F(ThumbnailClick, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
   host.texts[ControlId::Folder_Path] = "/pics";
   host.list_add("broken.jpg");
   host.list_add("good.bmp");
@@ -285,7 +285,7 @@ TEST_F(Thumbnail, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
   EXPECT_TRUE(host.visible[ControlId::Pic_K]);
 }
 
-TEST_F(Thumbnail, NoSelectionDoesNothing) {
+TEST_F(ThumbnailClick, NoSelectionDoesNothing) {
   host.list_add("a.bmp");
   dialog.List_1_Click();
   EXPECT_TRUE(pictures.asked.empty());
