@@ -32,17 +32,16 @@ Rgb mix(Rgb a, Rgb b, double t) {
 Rgb marble(int x, int y) {
   const double u = 2 * kPi * x / kTextureWidth;
   const double v = 2 * kPi * y / kTextureHeight;
-  const double turbulence = 0.9 * std::sin(7 * u + v + 0.3) + 0.5 * std::sin(17 * u - 2 * v + 1.7) +
-                            0.3 * std::sin(31 * u + 3 * v + 2.9) +
-                            0.15 * std::sin(61 * u - v + 0.8);
+  const double turbulence = 0.9 * std::sin(7 * u + v + 0.3) + 0.5 * std::sin(17 * u - v + 1.7) +
+                            0.25 * std::sin(29 * u + v + 2.9);
   const double vein = std::fabs(std::sin(3 * u + v + 2.2 * turbulence));
   const double cloud = 0.5 + 0.5 * std::sin(5 * u - v + 1.3 * turbulence);
   const Rgb stone{226, 221, 211};
   const Rgb shade{205, 200, 192};
   const Rgb dark{162, 156, 150};
   Rgb c = mix(stone, shade, cloud);
-  const double line = std::pow(1.0 - vein, 10.0);
-  return mix(c, dark, 0.75 * line);
+  const double line = std::pow(1.0 - vein, 14.0);
+  return mix(c, dark, 0.6 * line);
 }
 
 // A 24-bit bottom-up BMP.
@@ -136,7 +135,8 @@ bool write_icon(const std::string& path) {
   for (int band = 0; band < 3; ++band) {
     const double base = 16 + 4.5 * band;
     cairo_move_to(cr, 4, base);
-    for (double x = 4; x <= 28; x += 0.5) cairo_line_to(cr, x, base + 1.6 * std::sin(x * 0.6 + band));
+    for (double x = 4; x <= 28; x += 0.5)
+      cairo_line_to(cr, x, base + 1.6 * std::sin(x * 0.6 + band));
     set_rgb(cr, {255, 255, 255}, 0.9 - 0.2 * band);
     cairo_stroke(cr);
   }

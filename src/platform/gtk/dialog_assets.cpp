@@ -50,8 +50,7 @@ cairo_surface_t* asset_cairo_surface(const char* name) {
 GdkCursor* asset_cursor(const char* name, int hot_x, int hot_y) {
   GdkPixbuf* pixbuf = asset_pixbuf(name);
   if (!pixbuf) return nullptr;
-  GdkCursor* cursor =
-      gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hot_x, hot_y);
+  GdkCursor* cursor = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hot_x, hot_y);
   g_object_unref(pixbuf);
   return cursor;
 }

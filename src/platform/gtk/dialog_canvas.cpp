@@ -34,7 +34,9 @@ void ring(cairo_t* cr, const Rect& r, Pixel top_left, Pixel bottom_right) {
 }
 
 // A sunken single border.
-void sunken_single(cairo_t* cr, const Rect& r) { ring(cr, r, kColor3dShadow, kColor3dHighlight); }
+void sunken_single(cairo_t* cr, const Rect& r) {
+  ring(cr, r, kColor3dShadow, kColor3dHighlight);
+}
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer host) {
   if (!gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(widget)))) {
@@ -89,8 +91,8 @@ void GtkDialogHost::draw_image(cairo_t* cr, const Surface& image, const Rect& at
   if (image.width() <= 0 || image.height() <= 0) return;
   // cairo only reads the image here, so the cast does not let anything write to it.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<Pixel*>(image.pixels().data()));
-  cairo_surface_t* s = cairo_image_surface_create_for_data(
-      data, CAIRO_FORMAT_RGB24, image.width(), image.height(), image.width() * 4);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, image.width(),
+                                                           image.height(), image.width() * 4);
   cairo_set_source_surface(cr, s, at.left, at.top);
   cairo_rectangle(cr, at.left, at.top, at.width, at.height);
   cairo_fill(cr);
@@ -175,8 +177,12 @@ void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bo
   if (c.flags & kRightAligned) x = box.left + box.width - width - kTextPad;
   if (c.kind == ControlKind::kValueBox && !(c.flags & kRightAligned)) x += kTextPad;
   cairo_save(cr);
-  cairo_rectangle(cr, box.left, box.top, box.width, box.height);
-  cairo_clip(cr);
+  // Boxes and buttons keep their text inside; a transparent caption may run on
+  // past its width, as the heading fonts here are wider than the design's.
+  if (c.kind == ControlKind::kValueBox || is_button(c.kind)) {
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+    cairo_clip(cr);
+  }
   set_pixel_source(cr, c.kind == ControlKind::kLink ? kLinkColor : kTextColor);
   cairo_move_to(cr, x, box.top + (box.height - height) / 2.0);
   pango_cairo_show_layout(cr, layout);
@@ -262,10 +268,10 @@ void GtkDialogHost::apply_cursors() {
   if (!bin) return;
   gdk_window_set_cursor(bin, cursor_at(pointer_x_, pointer_y_));
   const bool waiting = pointer_shape_ == PointerShape::kHourglass;
-  GdkCursor* list = waiting ? wait_cursor_
+  GdkCursor* list = waiting                                   ? wait_cursor_
                     : state(ControlId::List_1).dialog_pointer ? dialog_cursor_
                                                               : nullptr;
-  GdkCursor* bar = waiting                                ? wait_cursor_
+  GdkCursor* bar = waiting                               ? wait_cursor_
                    : state(ControlId::HS).dialog_pointer ? dialog_cursor_
                                                          : nullptr;
   set_child_cursors(bin, list_scroll_, list);

@@ -142,7 +142,7 @@ GtkWidget* build_window(GtkWindow* parent, Chooser& chooser) {
 }  // namespace
 
 // The classic basic colours of a colour chooser, row by row.
-const std::array<int32_t, kChooserColumns * kPresetRows> kPresetColors = {
+const std::array<int32_t, kChooserColumns* kPresetRows> kPresetColors = {
     bgr(0xFF8080), bgr(0xFFFF80), bgr(0x80FF80), bgr(0x00FF80), bgr(0x80FFFF), bgr(0x0080FF),
     bgr(0xFF80C0), bgr(0xFF80FF), bgr(0xFF0000), bgr(0xFFFF00), bgr(0x80FF00), bgr(0x00FF40),
     bgr(0x00FFFF), bgr(0x0080C0), bgr(0x8080C0), bgr(0xFF00FF), bgr(0x804040), bgr(0xFF8040),

@@ -27,9 +27,15 @@ inline constexpr int kChooserWidth = 2 * kChooserMargin + kChooserColumns * kCel
 inline constexpr int kChooserHeight = kChooserButtonTop + kChooserButtonHeight + kChooserMargin;
 
 // Top-left corner of a preset cell (row 0..5) or custom cell (row 0..1).
-inline constexpr int cell_left(int column) { return kChooserMargin + column * kCellPitchX; }
-inline constexpr int preset_top(int row) { return kPresetTop + row * kCellPitchY; }
-inline constexpr int custom_top(int row) { return kCustomTop + row * kCellPitchY; }
+inline constexpr int cell_left(int column) {
+  return kChooserMargin + column * kCellPitchX;
+}
+inline constexpr int preset_top(int row) {
+  return kPresetTop + row * kCellPitchY;
+}
+inline constexpr int custom_top(int row) {
+  return kCustomTop + row * kCellPitchY;
+}
 
 // The preset colours, row by row, 0x00BBGGRR.
 extern const std::array<int32_t, kChooserColumns * kPresetRows> kPresetColors;

@@ -17,6 +17,9 @@ namespace tolvi::gtk {
 namespace {
 
 constexpr int kStateIndexOff = 0, kStateIndexOnY = 1, kStateIndexOnB = 2;
+constexpr const char* kBarCss =
+    "scrollbar { -GtkScrollbar-has-backward-stepper: true;"
+    " -GtkScrollbar-has-forward-stepper: true; }";
 
 bool has_image(ControlKind kind) {
   return kind == ControlKind::kPanel || kind == ControlKind::kPicture ||
@@ -130,9 +133,15 @@ void GtkDialogHost::build_list() {
 }
 
 void GtkDialogHost::build_bar() {
+  // A scroll bar with arrows at both ends, as the small step needs.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kBarCss, -1, nullptr);
   bar_adjustment_ = gtk_adjustment_new(kIntervalMin, kIntervalMin, kIntervalMax, kIntervalSmallStep,
                                        kIntervalLargeStep, 0);
   bar_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, bar_adjustment_);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(bar_), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
   gtk_range_set_round_digits(GTK_RANGE(bar_), 0);
   const Rect r = state(ControlId::HS).rect;
   gtk_widget_set_size_request(bar_, r.width, r.height);
@@ -195,9 +204,13 @@ void GtkDialogHost::end_process() {
 
 // --- Picture boxes ---
 
-Surface& GtkDialogHost::surface(ControlId box) { return images_[static_cast<std::size_t>(box)]; }
+Surface& GtkDialogHost::surface(ControlId box) {
+  return images_[static_cast<std::size_t>(box)];
+}
 
-void GtkDialogHost::refresh(ControlId box) { queue_control(box); }
+void GtkDialogHost::refresh(ControlId box) {
+  queue_control(box);
+}
 
 void GtkDialogHost::set_visible(ControlId control, bool visible) {
   state(control).visible = visible;
@@ -224,7 +237,9 @@ void GtkDialogHost::set_text(ControlId label, const std::string& text) {
   queue_control(label);
 }
 
-std::string GtkDialogHost::text(ControlId label) { return state(label).text; }
+std::string GtkDialogHost::text(ControlId label) {
+  return state(label).text;
+}
 
 void GtkDialogHost::set_swatch(int32_t colorref) {
   swatch_ = colorref;
@@ -233,7 +248,9 @@ void GtkDialogHost::set_swatch(int32_t colorref) {
 
 // --- List ---
 
-void GtkDialogHost::list_clear() { gtk_list_store_clear(list_store_); }
+void GtkDialogHost::list_clear() {
+  gtk_list_store_clear(list_store_);
+}
 
 void GtkDialogHost::list_add(const std::string& name) {
   gtk_list_store_insert_with_values(list_store_, nullptr, -1, 0, name.c_str(), -1);
@@ -261,7 +278,9 @@ void GtkDialogHost::list_set_horizontal_extent(int pixels) {
 
 // --- Bar ---
 
-void GtkDialogHost::set_bar_value(int value) { gtk_adjustment_set_value(bar_adjustment_, value); }
+void GtkDialogHost::set_bar_value(int value) {
+  gtk_adjustment_set_value(bar_adjustment_, value);
+}
 
 int GtkDialogHost::bar_value() {
   return static_cast<int>(std::lround(gtk_adjustment_get_value(bar_adjustment_)));
@@ -293,11 +312,13 @@ bool GtkDialogHost::open_link(const std::string& address) {
   return ok;
 }
 
-std::string GtkDialogHost::choose_folder(const std::string&) {
-  return gtk::choose_folder(window()).value_or("");
+std::string GtkDialogHost::choose_folder(const std::string& title) {
+  return gtk::choose_folder(window(), title).value_or("");
 }
 
-void GtkDialogHost::message_box(const std::string& text) { gtk::message_box(window(), text); }
+void GtkDialogHost::message_box(const std::string& text) {
+  gtk::message_box(window(), text);
+}
 
 void GtkDialogHost::yield() {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);

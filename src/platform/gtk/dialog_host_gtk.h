@@ -126,7 +126,7 @@ class GtkDialogHost : public DialogHost {
   std::array<Surface, kControlCount> images_{};
   Surface texture_;
   cairo_surface_t* state_pictures_[3] = {nullptr, nullptr, nullptr};  // Off, On_Y, On_B
-  int32_t swatch_ = 0x00FFFFFF;  // white at design
+  int32_t swatch_ = 0x00FFFFFF;                                       // white at design
   std::optional<ControlId> pressed_;
 
   GdkCursor* dialog_cursor_ = nullptr;

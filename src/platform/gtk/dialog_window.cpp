@@ -1,6 +1,7 @@
 #include "platform/gtk/dialog_host_gtk.h"
 #include "platform/gtk/modes.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/settings_path.h"
 #include "settings_dialog/tolvi_p.h"
 
 namespace tolvi::gtk {
@@ -14,9 +15,6 @@ class NoPictureLoader : public PictureLoader {
   bool load(const std::string&, Surface&) override { return false; }
 };
 
-// The settings file that OK writes.
-std::string dialog_settings_path() { return "Tolvi.ini"; }
-
 }  // namespace
 
 int run_settings_dialog(Settings& settings) {
@@ -24,7 +22,7 @@ int run_settings_dialog(Settings& settings) {
   g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", FALSE, nullptr);
   GtkDialogHost host;
   NoPictureLoader pictures;
-  Tolvi_P form(settings, host, posix_file_system(), pictures, dialog_settings_path());
+  Tolvi_P form(settings, host, posix_file_system(), pictures, settings_path());
   host.attach(&form);
   form.Form_Load();
   host.run_modal();

@@ -42,8 +42,8 @@ void zoom_rects(const ScreenRect& from, const ScreenRect& to) {
   values.foreground = 0xFFFFFF;
   values.line_width = kLineWidth;
   values.subwindow_mode = IncludeInferiors;
-  GC gc = XCreateGC(display, root, GCFunction | GCForeground | GCLineWidth | GCSubwindowMode,
-                    &values);
+  GC gc =
+      XCreateGC(display, root, GCFunction | GCForeground | GCLineWidth | GCSubwindowMode, &values);
   for (int step = 1; step <= kSteps; ++step) {
     const ScreenRect r = between(from, to, static_cast<double>(step) / kSteps);
     outline(display, root, gc, r);
