@@ -2,16 +2,48 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tolvi {
 
 namespace {
 
-// Spans up to this many pixels are copied inline rather than through memcpy.
+// Spans up to this many pixels are copied one pixel at a time.
 constexpr int kNarrowSpan = 4;
+// Pixel buffers from this size on are aligned to, and rounded up to, huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeThreshold = kHugePage;
 
 }  // namespace
+
+void* allocate_pixels(std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugeThreshold) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are only smaller
+    return p;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void free_pixels(void* p, std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugeThreshold) return std::free(p);
+#endif
+  ::operator delete(p);
+}
 
 Surface::Surface(int width, int height, Pixel background) : background_(background) {
   resize(width, height);
@@ -26,7 +58,7 @@ void Surface::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<Pixel> resized(static_cast<std::size_t>(width) * height, background_);
+  std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height, background_);
   const int keep_w = std::min(width, width_);
   const int keep_h = std::min(height, height_);
   for (int y = 0; y < keep_h; ++y) {
@@ -51,6 +83,38 @@ void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
 
 }  // namespace
 
+namespace {
+
+// Copies n pixels between rows of different surfaces. Library memcpy slows down
+// several times when source and destination are not aligned alike, which a
+// displaced band almost never is: aligned 16-byte stores from unaligned loads
+// instead.
+inline void copy_span(Pixel* to, const Pixel* from, std::size_t n) {
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+  }
+  for (; i + 4 <= n; i += 4) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + i),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < n; ++i) to[i] = from[i];
+#else
+  std::memcpy(to, from, n * sizeof(Pixel));
+#endif
+}
+
+}  // namespace
+
 void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
   clip_span(dx, sx, w, dst.width(), src.width());
   clip_span(dy, sy, h, dst.height(), src.height());
@@ -66,8 +130,8 @@ void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
     }
     return;
   }
-  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Pixel);
-  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) std::memcpy(to, from, bytes);
+  const auto n = static_cast<std::size_t>(w);
+  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) copy_span(to, from, n);
 }
 
 namespace {
