@@ -17,8 +17,6 @@ namespace tolvi {
 
 namespace {
 
-// Spans up to this many pixels are copied one pixel at a time.
-constexpr int kNarrowSpan = 4;
 // Pixel buffers from this size on are aligned to, and rounded up to, huge pages.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugeThreshold = kHugePage;
@@ -58,7 +56,8 @@ void Surface::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height, background_);
+  std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height,
+                                                    background_);
   const int keep_w = std::min(width, width_);
   const int keep_h = std::min(height, height_);
   for (int y = 0; y < keep_h; ++y) {
@@ -85,29 +84,52 @@ void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
 
 namespace {
 
+#if defined(__SSE2__)
+inline __m128i load4(const Pixel* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+inline void store4(Pixel* to, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+#endif
+
 // Copies n pixels between rows of different surfaces. Library memcpy slows down
 // several times when source and destination are not aligned alike, which a
-// displaced band almost never is: aligned 16-byte stores from unaligned loads
-// instead.
+// displaced band almost never is; and a block's short rows want no loop at all.
+// So: 16-byte moves, the last one overlapping the one before it, with branches
+// that depend on n alone (the same for every row of a copy).
 inline void copy_span(Pixel* to, const Pixel* from, std::size_t n) {
 #if defined(__SSE2__)
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  if (n <= 8) {
+    const __m128i head = load4(from), tail = load4(from + n - 4);
+    store4(to, head);
+    store4(to + n - 4, tail);
+    return;
+  }
+  if (n <= 16) {
+    const __m128i a = load4(from), b = load4(from + 4);
+    const __m128i c = load4(from + n - 8), d = load4(from + n - 4);
+    store4(to, a);
+    store4(to + 4, b);
+    store4(to + n - 8, c);
+    store4(to + n - 4, d);
+    return;
+  }
   std::size_t i = 0;
-  for (; i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
   for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + i), a);
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+    const __m128i a = load4(from + i), b = load4(from + i + 4);
+    const __m128i c = load4(from + i + 8), d = load4(from + i + 12);
+    store4(to + i, a);
+    store4(to + i + 4, b);
+    store4(to + i + 8, c);
+    store4(to + i + 12, d);
   }
-  for (; i + 4 <= n; i += 4) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + i),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  }
-  for (; i < n; ++i) to[i] = from[i];
+  for (; i + 4 <= n; i += 4) store4(to + i, load4(from + i));
+  if (i < n) store4(to + n - 4, load4(from + n - 4));
 #else
   std::memcpy(to, from, n * sizeof(Pixel));
 #endif
@@ -123,10 +145,12 @@ void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
   const std::ptrdiff_t src_stride = src.width();
   Pixel* to = dst.row(dy) + dx;
   const Pixel* from = src.row(sy) + sx;
-  if (w <= kNarrowSpan) {
-    // Narrow columns (the two-pixel bands): a call per row would cost more than the copy.
+  if (w == 2) {
+    // The two-pixel columns of the vertical bands: one 8-byte move per row.
     for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) {
-      for (int x = 0; x < w; ++x) to[x] = from[x];
+      uint64_t pair;
+      std::memcpy(&pair, from, sizeof pair);
+      std::memcpy(to, &pair, sizeof pair);
     }
     return;
   }
