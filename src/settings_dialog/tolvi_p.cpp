@@ -13,6 +13,7 @@ namespace {
 constexpr ControlId kPanels[4] = {ControlId::Pic_C, ControlId::Pic_1_0, ControlId::Pic_1_1,
                                   ControlId::Pic_1_2};
 constexpr int kEdgeType = kEdgeRaised;  // 5
+constexpr int32_t kMaxColor = 0x00FFFFFF;
 
 // The controls that show the dialog's own pointer (lbl_OK carries it already).
 constexpr ControlId kPointerControls[] = {
@@ -60,7 +61,10 @@ void Tolvi_P::Form_Load() {
 
   Set_Order(settings_.Order_Mode);
   Set_Size(settings_.Size_Mode);
-  host_.set_swatch(settings_.Back_Color);
+  // The swatch refuses what is not a colour, and stays white.
+  if (settings_.Back_Color >= 0 && settings_.Back_Color <= kMaxColor) {
+    host_.set_swatch(settings_.Back_Color);
+  }
 
   Draw_Edge(host_.surface(ControlId::Pic_K), kEdgeType);
   host_.refresh(ControlId::Pic_K);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class ScriptedDialogHost : public DialogHost {
   std::string folder_answer;          // what the folder browser returns
   std::function<void(int)> on_yield;  // runs inside the n-th yield (from 1)
   std::optional<int32_t> color_answer;
+  std::optional<ScreenPoint> pointer_answer = ScreenPoint{};  // nothing: the call fails
+  ScreenRect window{100, 50, 633, 475};
 
   // --- Record ---
   std::map<ControlId, std::string> texts;
@@ -55,6 +58,14 @@ class ScriptedDialogHost : public DialogHost {
   bool unloaded = false;
   int bar = kIntervalMin;
   int32_t swatch_color = 0x00FFFFFF;
+  std::vector<std::pair<ScreenRect, ScreenRect>> zooms;  // from, to
+  std::vector<std::array<int32_t, 16>> custom_colors;    // one per chooser shown
+  std::vector<std::string> links;
+  std::set<ControlId> dialog_pointer;
+  int list_extent = 0;
+  // The calls that order matters for: "state <name> <picture>", "chooser",
+  // "zoom", "unload", "end".
+  std::vector<std::string> calls;
 
   void select(const std::string& name) {
     const auto it = std::find(list.begin(), list.end(), name);
@@ -63,12 +74,19 @@ class ScriptedDialogHost : public DialogHost {
 
   // --- DialogHost ---
   void place_window(int, int) override {}
-  ScreenRect window_rect() override { return {}; }
-  std::optional<ScreenPoint> cursor_pos() override { return ScreenPoint{}; }
-  void animate_rects(const ScreenRect&, const ScreenRect&) override {}
-  void unload() override { unloaded = true; }
+  ScreenRect window_rect() override { return window; }
+  std::optional<ScreenPoint> cursor_pos() override { return pointer_answer; }
+  void animate_rects(const ScreenRect& from, const ScreenRect& to) override {
+    zooms.emplace_back(from, to);
+    calls.push_back("zoom");
+  }
+  void unload() override {
+    unloaded = true;
+    calls.push_back("unload");
+  }
   void end_process() override {
     ended = true;
+    calls.push_back("end");
     throw ProcessEnded{};
   }
   Surface& surface(ControlId box) override { return surfaces[box]; }
@@ -79,7 +97,12 @@ class ScriptedDialogHost : public DialogHost {
     placed[control] = {left, top, width, height};
     surfaces[control].resize(width, height);
   }
-  void show_state(ControlId button, StatePicture picture) override { states[button] = picture; }
+  void show_state(ControlId button, StatePicture picture) override {
+    states[button] = picture;
+    static constexpr const char* kNames[] = {"none", "Img_Off", "Img_On_Y", "Img_On_B"};
+    calls.push_back(std::string("state ") + control(button).name + " " +
+                    kNames[static_cast<int>(picture)]);
+  }
   void set_text(ControlId label, const std::string& text) override {
     texts[label] = text;
     text_history[label].push_back(text);
@@ -99,15 +122,20 @@ class ScriptedDialogHost : public DialogHost {
     if (selected < 0 || selected >= list_count()) return std::nullopt;
     return list[selected];
   }
-  void list_set_horizontal_extent(int) override {}
+  void list_set_horizontal_extent(int pixels) override { list_extent = pixels; }
   void set_bar_value(int value) override { bar = value; }
   int bar_value() override { return bar; }
-  void use_dialog_pointer(ControlId) override {}
+  void use_dialog_pointer(ControlId control) override { dialog_pointer.insert(control); }
   void set_pointer(PointerShape shape) override { pointers.push_back(shape); }
-  std::optional<int32_t> choose_color(const std::array<int32_t, 16>&) override {
+  std::optional<int32_t> choose_color(const std::array<int32_t, 16>& custom) override {
+    custom_colors.push_back(custom);
+    calls.push_back("chooser");
     return color_answer;
   }
-  bool open_link(const std::string&) override { return true; }
+  bool open_link(const std::string& address) override {
+    links.push_back(address);
+    return true;
+  }
   std::string choose_folder(const std::string& title) override {
     folder_titles.push_back(title);
     return folder_answer;
