@@ -3,20 +3,10 @@
 #include "startup/catalogue.h"
 
 namespace tolvi {
-namespace {
-
-// Dir_Part(pattern) + "/". Local until the catalogue's path helpers are built.
-std::string scan_base(const std::string& pattern) {
-  const std::size_t slash = pattern.rfind('/');
-  if (slash == std::string::npos) return "/";
-  return pattern.substr(0, slash + 1);
-}
-
-}  // namespace
 
 void Scan_Folder(const std::string& pattern, int16_t attribute, ScanList list, FileSystem& files,
                  ScanProgress& progress) {
-  const std::string base = scan_base(pattern);
+  const std::string base = Dir_Part(pattern) + "/";
   std::vector<std::string> names;
   if (!files.list(pattern, names)) {
     progress.report_error(files.error_text());

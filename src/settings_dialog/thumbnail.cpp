@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <cmath>
 
+#include "settings_dialog/skin.h"
+
 namespace tolvi {
 
 ThumbnailFit fit_thumbnail(int width, int height) {
@@ -32,7 +34,7 @@ void draw_thumbnail(const Surface& picture, Surface& thumb) {
   const int th = round_even(fit.height);
   thumb.resize(tw, th);
   stretch_copy(thumb, 0, 0, tw, th, picture, 0, 0, picture.width(), picture.height());
-  draw_edge(thumb, 0, 0, tw, th, kEdgeRaised);
+  Draw_Edge(thumb, kEdgeRaised);
 }
 
 }  // namespace tolvi

@@ -31,10 +31,12 @@ class StartupHost {
 // The argument text: the arguments after the program name joined by single blanks.
 std::string argument_text(int argc, const char* const* argv);
 
-// The mode letter: the second character of the upper-cased text, or 0 when too short.
+// The mode letter: the second character of the upper-cased text, 0 when the
+// text is too short, '?' when that character lies outside ASCII.
 char mode_letter(const std::string& text);
 
-// The preview host handle read from the fourth character on.
+// The preview host handle: the number read from the fourth character on,
+// blanks skipped, rounded to the nearest whole number; 0 when there is none.
 uint32_t preview_handle(const std::string& text);
 
 // Runs start-up and returns the process's exit status.

@@ -4,6 +4,9 @@
 
 namespace tolvi::gtk {
 
+constexpr int kChooserWidth = 640;
+constexpr int kChooserHeight = 420;
+
 std::string cut_folder_path(const std::string& path) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -13,12 +16,14 @@ std::string cut_folder_path(const std::string& path) {
   return path;
 }
 
-std::optional<std::string> choose_folder(GtkWindow* parent) {
+std::optional<std::string> choose_folder(GtkWindow* parent, const std::string& title) {
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      kFolderChooserTitle, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+      title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
+      "_OK", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(chooser), kChooserWidth, kChooserHeight);
+  gtk_window_set_position(GTK_WINDOW(chooser), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
   std::optional<std::string> result;

@@ -1,13 +1,25 @@
 // The program file: opens the display and hands over to the entry procedure.
 #include <cstdio>
 
-#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+#include "platform/gtk/startup_host.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/settings_path.h"
+#include "startup/main_procedure.h"
+#include "startup/settings.h"
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fputs("tolvi: cannot open the X display\n", stderr);
+  const std::string text = tolvi::argument_text(argc, argv);
+  // Every mode needs the display, if only for the instance test.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fputs(tolvi::gtk::kNoDisplayMessage, stderr);
     return 1;
   }
-  std::fputs("tolvi: not built yet\n", stderr);
-  return 0;
+  tolvi::gtk::GtkStartupHost host(display);
+  tolvi::Settings settings;
+  tolvi::Random random(tolvi::system_clock());
+  return tolvi::Main(text, settings, host, tolvi::posix_file_system(), random,
+                     tolvi::settings_path());
 }

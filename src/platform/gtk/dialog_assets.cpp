@@ -1,0 +1,58 @@
+#include "platform/gtk/dialog_assets.h"
+
+#include <gdk/gdk.h>
+
+#include "platform/assets.h"
+
+namespace tolvi::gtk {
+
+GdkPixbuf* asset_pixbuf(const char* name) {
+  const std::span<const unsigned char> bytes = asset(name);
+  if (bytes.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf) g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+Surface asset_surface(const char* name) {
+  GdkPixbuf* pixbuf = asset_pixbuf(name);
+  if (!pixbuf) return {};
+  const int w = gdk_pixbuf_get_width(pixbuf);
+  const int h = gdk_pixbuf_get_height(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  Surface out(w, h);
+  for (int y = 0; y < h; ++y) {
+    const guchar* p = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < w; ++x, p += channels) out.set(x, y, rgb(p[0], p[1], p[2]));
+  }
+  g_object_unref(pixbuf);
+  return out;
+}
+
+cairo_surface_t* asset_cairo_surface(const char* name) {
+  GdkPixbuf* pixbuf = asset_pixbuf(name);
+  if (!pixbuf) return nullptr;
+  cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  g_object_unref(pixbuf);
+  return surface;
+}
+
+GdkCursor* asset_cursor(const char* name, int hot_x, int hot_y) {
+  GdkPixbuf* pixbuf = asset_pixbuf(name);
+  if (!pixbuf) return nullptr;
+  GdkCursor* cursor = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hot_x, hot_y);
+  g_object_unref(pixbuf);
+  return cursor;
+}
+
+}  // namespace tolvi::gtk

@@ -1,0 +1,327 @@
+#include "platform/gtk/dialog_host_gtk.h"
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "platform/gtk/dialog_assets.h"
+#include "platform/gtk/dialog_color_chooser.h"
+#include "platform/gtk/dialog_zoom.h"
+#include "platform/gtk/folder_chooser.h"
+#include "platform/gtk/message_box.h"
+#include "settings_dialog/tolvi_p.h"
+#include "startup/main_procedure.h"
+
+namespace tolvi::gtk {
+
+namespace {
+
+constexpr int kStateIndexOff = 0, kStateIndexOnY = 1, kStateIndexOnB = 2;
+constexpr const char* kBarCss =
+    "scrollbar { -GtkScrollbar-has-backward-stepper: true;"
+    " -GtkScrollbar-has-forward-stepper: true; }";
+
+bool has_image(ControlKind kind) {
+  return kind == ControlKind::kPanel || kind == ControlKind::kPicture ||
+         kind == ControlKind::kHiddenPicture;
+}
+
+Pixel image_background(ControlKind kind) {
+  if (kind == ControlKind::kPicture) return kValueBoxColor;
+  if (kind == ControlKind::kHiddenPicture) return kScratchColor;
+  return 0;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer host) {
+  static_cast<GtkDialogHost*>(host)->close_box();
+  return TRUE;
+}
+
+void on_bar_changed(GtkAdjustment*, gpointer form) {
+  if (form) static_cast<Tolvi_P*>(form)->HS_Change();
+}
+
+void on_list_changed(GtkTreeSelection*, gpointer form) {
+  if (form) static_cast<Tolvi_P*>(form)->List_1_Click();
+}
+
+}  // namespace
+
+GtkDialogHost::GtkDialogHost() {
+  for (const Control& c : form_controls()) {
+    ControlState& s = state(c.id);
+    s.rect = outer_rect(c.id);
+    s.visible = c.kind != ControlKind::kHiddenPicture;
+    s.text = c.caption;
+    if (!has_image(c.kind)) continue;
+    const Rect r = client_rect(c.id);
+    images_[static_cast<std::size_t>(c.id)] = Surface(r.width, r.height, image_background(c.kind));
+  }
+  texture_ = asset_surface(kTextureAsset);
+  state_pictures_[kStateIndexOff] = asset_cairo_surface(kOffAsset);
+  state_pictures_[kStateIndexOnY] = asset_cairo_surface(kOnYAsset);
+  state_pictures_[kStateIndexOnB] = asset_cairo_surface(kOnBAsset);
+  dialog_cursor_ = asset_cursor(kDialogPointerAsset, kDialogPointerHotX, kDialogPointerHotY);
+  link_cursor_ = asset_cursor(kLinkPointerAsset, kLinkPointerHotX, kLinkPointerHotY);
+  wait_cursor_ = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  build_window();
+}
+
+GtkDialogHost::~GtkDialogHost() {
+  if (window_) gtk_widget_destroy(window_);
+  for (cairo_surface_t* s : state_pictures_) {
+    if (s) cairo_surface_destroy(s);
+  }
+  for (GdkCursor* c : {dialog_cursor_, link_cursor_, wait_cursor_}) {
+    if (c) g_object_unref(c);
+  }
+  g_main_loop_unref(loop_);
+}
+
+void GtkDialogHost::build_window() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, kDialogCaption);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_modal(window, TRUE);
+  if (GdkPixbuf* icon = asset_pixbuf(kIconAsset)) {
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+
+  canvas_ = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_set_size_request(canvas_, kClientWidth, kClientHeight);
+  gtk_layout_set_size(GTK_LAYOUT(canvas_), kClientWidth, kClientHeight);
+  gtk_widget_add_events(canvas_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+  gtk_container_add(GTK_CONTAINER(window_), canvas_);
+  build_list();
+  build_bar();
+  connect_canvas(canvas_, this, list_scroll_, bar_);
+}
+
+void GtkDialogHost::build_list() {
+  list_store_ = gtk_list_store_new(1, G_TYPE_STRING);
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_store_), 0, GTK_SORT_ASCENDING);
+  list_view_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(list_store_));
+  g_object_unref(list_store_);
+  GtkTreeView* view = GTK_TREE_VIEW(list_view_);
+  gtk_tree_view_set_headers_visible(view, FALSE);
+  gtk_tree_view_set_enable_search(view, FALSE);
+  GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+  PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
+  pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
+  g_object_set(renderer, "font-desc", font, "ypad", 0, nullptr);
+  pango_font_description_free(font);
+  list_column_ = gtk_tree_view_column_new_with_attributes("", renderer, "text", 0, nullptr);
+  gtk_tree_view_column_set_sizing(list_column_, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(list_column_, control(ControlId::List_1).width);
+  gtk_tree_view_append_column(view, list_column_);
+
+  list_scroll_ = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkScrolledWindow* scroll = GTK_SCROLLED_WINDOW(list_scroll_);
+  gtk_scrolled_window_set_policy(scroll, GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(scroll, GTK_SHADOW_IN);
+  gtk_scrolled_window_set_overlay_scrolling(scroll, FALSE);
+  gtk_container_add(GTK_CONTAINER(list_scroll_), list_view_);
+  const Rect r = state(ControlId::List_1).rect;
+  gtk_widget_set_size_request(list_scroll_, r.width, r.height);
+  gtk_layout_put(GTK_LAYOUT(canvas_), list_scroll_, r.left, r.top);
+}
+
+void GtkDialogHost::build_bar() {
+  // A scroll bar with arrows at both ends, as the small step needs.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kBarCss, -1, nullptr);
+  bar_adjustment_ = gtk_adjustment_new(kIntervalMin, kIntervalMin, kIntervalMax, kIntervalSmallStep,
+                                       kIntervalLargeStep, 0);
+  bar_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, bar_adjustment_);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(bar_), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  gtk_range_set_round_digits(GTK_RANGE(bar_), 0);
+  const Rect r = state(ControlId::HS).rect;
+  gtk_widget_set_size_request(bar_, r.width, r.height);
+  gtk_layout_put(GTK_LAYOUT(canvas_), bar_, r.left, r.top);
+}
+
+void GtkDialogHost::run_modal() {
+  g_signal_connect(bar_adjustment_, "value-changed", G_CALLBACK(on_bar_changed), form_);
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_)), "changed",
+                   G_CALLBACK(on_list_changed), form_);
+  if (unloaded_) return;
+  gtk_widget_show_all(window_);
+  apply_cursors();
+  g_main_loop_run(loop_);
+}
+
+// --- Window ---
+
+void GtkDialogHost::place_window(int client_width, int client_height) {
+  gtk_widget_set_size_request(canvas_, client_width, client_height);
+  gtk_layout_set_size(GTK_LAYOUT(canvas_), client_width, client_height);
+  GdkWindow* root = gdk_get_default_root_window();
+  const int left = (gdk_window_get_width(root) - client_width) / 2;
+  const int top = (gdk_window_get_height(root) - client_height) / 2;
+  gtk_window_move(GTK_WINDOW(window_), left, top);
+  placed_ = {left, top, left + client_width, top + client_height};
+}
+
+ScreenRect GtkDialogHost::window_rect() {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  if (!w || !gtk_widget_get_mapped(window_)) return placed_;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(w, &frame);
+  return {frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+}
+
+std::optional<ScreenPoint> GtkDialogHost::cursor_pos() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return std::nullopt;
+  ScreenPoint p;
+  gdk_device_get_position(pointer, nullptr, &p.x, &p.y);
+  return p;
+}
+
+void GtkDialogHost::animate_rects(const ScreenRect& from, const ScreenRect& to) {
+  zoom_rects(from, to);
+}
+
+void GtkDialogHost::unload() {
+  unloaded_ = true;
+  gtk_widget_hide(window_);
+  if (g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+void GtkDialogHost::end_process() {
+  gdk_display_flush(gdk_display_get_default());
+  _exit(0);
+}
+
+// --- Picture boxes ---
+
+Surface& GtkDialogHost::surface(ControlId box) {
+  return images_[static_cast<std::size_t>(box)];
+}
+
+void GtkDialogHost::refresh(ControlId box) {
+  queue_control(box);
+}
+
+void GtkDialogHost::set_visible(ControlId control, bool visible) {
+  state(control).visible = visible;
+  queue_control(control);
+}
+
+void GtkDialogHost::move_control(ControlId control, int left, int top, int width, int height) {
+  queue_control(control);
+  const Rect base = client_rect(tolvi::control(control).container);
+  state(control).rect = {base.left + left, base.top + top, width, height};
+  if (has_image(tolvi::control(control).kind)) surface(control).resize(width, height);
+  queue_control(control);
+}
+
+// --- Buttons, captions, swatch ---
+
+void GtkDialogHost::show_state(ControlId button, StatePicture picture) {
+  state(button).state = picture;
+  queue_control(button);
+}
+
+void GtkDialogHost::set_text(ControlId label, const std::string& text) {
+  state(label).text = text;
+  queue_control(label);
+}
+
+std::string GtkDialogHost::text(ControlId label) {
+  return state(label).text;
+}
+
+void GtkDialogHost::set_swatch(int32_t colorref) {
+  swatch_ = colorref;
+  queue_control(ControlId::lbl_Color);
+}
+
+// --- List ---
+
+void GtkDialogHost::list_clear() {
+  gtk_list_store_clear(list_store_);
+}
+
+void GtkDialogHost::list_add(const std::string& name) {
+  gtk_list_store_insert_with_values(list_store_, nullptr, -1, 0, name.c_str(), -1);
+}
+
+int GtkDialogHost::list_count() {
+  return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(list_store_), nullptr);
+}
+
+std::optional<std::string> GtkDialogHost::list_selected() {
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter iter;
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_));
+  if (!gtk_tree_selection_get_selected(selection, &model, &iter)) return std::nullopt;
+  gchar* text = nullptr;
+  gtk_tree_model_get(model, &iter, 0, &text, -1);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+void GtkDialogHost::list_set_horizontal_extent(int pixels) {
+  gtk_tree_view_column_set_fixed_width(list_column_, pixels);
+}
+
+// --- Bar ---
+
+void GtkDialogHost::set_bar_value(int value) {
+  gtk_adjustment_set_value(bar_adjustment_, value);
+}
+
+int GtkDialogHost::bar_value() {
+  return static_cast<int>(std::lround(gtk_adjustment_get_value(bar_adjustment_)));
+}
+
+// --- Pointers ---
+
+void GtkDialogHost::use_dialog_pointer(ControlId control) {
+  state(control).dialog_pointer = true;
+  apply_cursors();
+}
+
+void GtkDialogHost::set_pointer(PointerShape shape) {
+  pointer_shape_ = shape;
+  apply_cursors();
+  gdk_display_flush(gdk_display_get_default());
+}
+
+// --- Services ---
+
+std::optional<int32_t> GtkDialogHost::choose_color(const std::array<int32_t, 16>& custom) {
+  return gtk::choose_color(window(), custom);
+}
+
+bool GtkDialogHost::open_link(const std::string& address) {
+  GError* error = nullptr;
+  const bool ok = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
+  if (error) g_error_free(error);
+  return ok;
+}
+
+std::string GtkDialogHost::choose_folder(const std::string& title) {
+  return gtk::choose_folder(window(), title).value_or("");
+}
+
+void GtkDialogHost::message_box(const std::string& text) {
+  gtk::message_box(window(), text);
+}
+
+void GtkDialogHost::yield() {
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+}  // namespace tolvi::gtk

@@ -1,0 +1,152 @@
+#include "platform/gtk/startup_host.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtk/gtk.h>
+
+#include "platform/gtk/modes.h"
+
+namespace tolvi::gtk {
+
+namespace {
+
+constexpr long kMaxPropertyItems = 1 << 16;
+// The counter ShowCursor(FALSE) returns for a cursor that was shown once.
+constexpr int32_t kHiddenCursorCount = -1;
+
+// Windows may vanish while they are looked at; that is not an error here.
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+std::vector<Window> client_list(Display* d) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Window> windows;
+  const Atom list = XInternAtom(d, "_NET_CLIENT_LIST", True);
+  if (list == None) return windows;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), list, 0, kMaxPropertyItems, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_WINDOW && format == 32) {
+    const auto* ids = reinterpret_cast<const unsigned long*>(data);
+    windows.assign(ids, ids + count);
+  }
+  if (data) XFree(data);
+  return windows;
+}
+
+std::vector<Window> children(Display* d, Window parent) {
+  Window root = 0, up = 0, *kids = nullptr;
+  unsigned count = 0;
+  std::vector<Window> windows;
+  if (XQueryTree(d, parent, &root, &up, &kids, &count) && kids) windows.assign(kids, kids + count);
+  if (kids) XFree(kids);
+  return windows;
+}
+
+// The mapped children of the root and, for reparenting managers, their mapped children.
+std::vector<Window> mapped_top_levels(Display* d) {
+  std::vector<Window> found;
+  for (const Window top : children(d, DefaultRootWindow(d))) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, top, &attributes) || attributes.map_state == IsUnmapped) continue;
+    found.push_back(top);
+    for (const Window inner : children(d, top)) {
+      if (XGetWindowAttributes(d, inner, &attributes) && attributes.map_state != IsUnmapped)
+        found.push_back(inner);
+    }
+  }
+  return found;
+}
+
+std::string net_wm_name(Display* d, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  std::string text;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, kMaxPropertyItems, False,
+                         utf8, &type, &format, &count, &after, &data) == Success &&
+      data && type == utf8 && format == 8)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+std::string wm_name(Display* d, Window w) {
+  XTextProperty property{};
+  if (!XGetWMName(d, w, &property)) return {};
+  char** list = nullptr;
+  int count = 0;
+  std::string text;
+  if (Xutf8TextPropertyToTextList(d, &property, &list, &count) >= Success && list && count > 0)
+    text = list[0];
+  if (list) XFreeStringList(list);
+  if (property.value) XFree(property.value);
+  return text;
+}
+
+bool has_caption(Display* d, Window w, std::string_view caption) {
+  const std::string name = net_wm_name(d, w);
+  return (name.empty() ? wm_name(d, w) : name) == caption;
+}
+
+// GTK is started only for a mode that makes a window.
+bool start_gtk() {
+  if (gtk_init_check(nullptr, nullptr)) return true;
+  std::fputs(kNoDisplayMessage, stderr);
+  return false;
+}
+
+}  // namespace
+
+GtkStartupHost::~GtkStartupHost() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool GtkStartupHost::window_exists(std::string_view caption) {
+  XErrorHandler previous = XSetErrorHandler(ignore_error);
+  // The client list misses windows a manager does not manage (override-redirect
+  // ones), so the tree is walked as well.
+  std::vector<Window> windows = client_list(display_);
+  const std::vector<Window> walked = mapped_top_levels(display_);
+  windows.insert(windows.end(), walked.begin(), walked.end());
+  bool found = false;
+  for (const Window w : windows) {
+    if (has_caption(display_, w, caption)) {
+      found = true;
+      break;
+    }
+  }
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return found;
+}
+
+int GtkStartupHost::start_preview(uint32_t host_window) {
+  if (!start_gtk()) return 1;
+  return run_preview_window(host_window);
+}
+
+int GtkStartupHost::start_dialog(Settings& settings) {
+  if (!start_gtk()) return 1;
+  return run_settings_dialog(settings);
+}
+
+int32_t GtkStartupHost::hide_cursor() {
+  return kHiddenCursorCount;
+}
+
+int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden) {
+  if (!start_gtk()) return 1;
+  return run_saver_window(settings, random, cursor_hidden);
+}
+
+}  // namespace tolvi::gtk

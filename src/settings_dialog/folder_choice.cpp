@@ -1,0 +1,74 @@
+// The folder choice, Clear and the thumbnail of the selected picture.
+#include "settings_dialog/folder_choice.h"
+
+#include "settings_dialog/folder_scan.h"
+#include "settings_dialog/thumbnail.h"
+#include "settings_dialog/tolvi_p.h"
+#include "startup/catalogue.h"
+
+namespace tolvi {
+namespace {
+
+// A scan's count, yields and message boxes go to the dialog.
+class DialogScanProgress : public ScanProgress {
+ public:
+  explicit DialogScanProgress(DialogHost& host) : host_(host) {}
+  void show_count(int16_t count) override {
+    host_.set_text(ControlId::lbl_Kei, std::to_string(count));
+  }
+  void yield() override { host_.yield(); }
+  void report_error(const std::string& text) override { host_.message_box(text); }
+
+ private:
+  DialogHost& host_;
+};
+
+}  // namespace
+
+void Tolvi_P::lbl_Folder_MouseUp() {
+  host_.set_pointer(PointerShape::kHourglass);
+  const std::string path = host_.choose_folder(kFolderBrowserTitle);
+  // A cancelled browser leaves the folder, the list and the count as they were.
+  if (path.empty()) {
+    host_.set_pointer(PointerShape::kDefault);
+    return;
+  }
+  host_.set_text(ControlId::Folder_Path, path);
+  Dlg_Count = 0;
+  DialogScanProgress progress(host_);
+  for (const int16_t attribute : kPassAttributes) {
+    for (int kind = 0; kind < 4; ++kind) {
+      if (settings_.Kind_On[kind] != 1) continue;
+      Scan_Folder(path + kKindPatterns[kind], attribute, {Dlg_List, Dlg_Count}, files_, progress);
+    }
+  }
+  host_.list_clear();
+  for (int i = 0; i < Dlg_Count; ++i) host_.list_add(listed_name(Dlg_List[i], files_));
+  host_.set_text(ControlId::lbl_Kei, std::to_string(host_.list_count()));
+  host_.set_pointer(PointerShape::kDefault);
+}
+
+void Tolvi_P::lbl_Clear_MouseUp() {
+  host_.list_clear();
+  host_.set_text(ControlId::Folder_Path, "");
+}
+
+void Tolvi_P::List_1_Click() {
+  const std::optional<std::string> entry = host_.list_selected();
+  if (!entry) return;
+  host_.set_pointer(PointerShape::kHourglass);
+  host_.set_visible(ControlId::Pic_K, false);
+  const std::string path = host_.text(ControlId::Folder_Path) + "/" + *entry;
+  Surface& picture = host_.surface(ControlId::Pic_F);
+  pictures_.load(path, picture);  // on failure Pic_F keeps its picture
+  host_.set_text(ControlId::lbl_PreSize, size_caption(picture.width(), picture.height()));
+  const ThumbnailFit fit = fit_thumbnail(picture.width(), picture.height());
+  host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_even(fit.width),
+                     round_even(fit.height));
+  draw_thumbnail(picture, host_.surface(ControlId::Pic_K));
+  host_.refresh(ControlId::Pic_K);
+  host_.set_visible(ControlId::Pic_K, true);
+  host_.set_pointer(PointerShape::kDefault);
+}
+
+}  // namespace tolvi

@@ -1,0 +1,23 @@
+// The dialog's skin: the tiled texture of the panels and the 3-D edge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/surface.h"
+
+namespace tolvi {
+
+// Covers `box` with `texture`, column by column from the box's own top-left
+// corner, each column from the top, one tile beyond the outer size
+// (outer_width x outer_height) in each direction; what falls outside is clipped.
+void Tile_Back(Surface& box, const Surface& texture, int outer_width, int outer_height);
+
+// A 3-D edge of `edge_type` on all four sides of the box's whole image.
+void Draw_Edge(Surface& box, int edge_type);
+
+// The classic system colours of indexes 0 (scroll bar) to 15 (button face),
+// 0x00BBGGRR, as the standard desktop scheme sets them.
+std::array<int32_t, 16> classic_system_colors();
+
+}  // namespace tolvi

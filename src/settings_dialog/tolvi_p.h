@@ -1,0 +1,73 @@
+// The settings dialog Tolvi_P: its load sequence, the handlers of its controls
+// and the choices it holds. It knows no widgets: the back end forwards the
+// events of the form's controls here and realises what the handlers ask of the
+// DialogHost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/picture_loader.h"
+#include "settings_dialog/dialog_host.h"
+#include "settings_dialog/form_layout.h"
+#include "startup/settings.h"
+
+namespace tolvi {
+
+class Tolvi_P {
+ public:
+  // `ini_path` is the settings file that OK writes.
+  Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
+          std::string ini_path);
+
+  // The load sequence, run before the window is shown; ends with the opening zoom.
+  void Form_Load();
+  // The closing zoom, however the dialog is closed.
+  void Form_Unload();
+
+  // --- Events from the back end ---
+  // Any mouse button went down on a control (a button's caption, the link).
+  void mouse_down(ControlId control);
+  // The mouse button came up; delivered to the control that took the press,
+  // wherever the pointer is now.
+  void mouse_up(ControlId control);
+  // HS changed its value or its thumb moved while dragged.
+  void HS_Change();
+  // The frame's close box: unloads without saving. The modal display then returns.
+  void close_box();
+
+  // --- The choices ---
+  void Set_Order(int16_t index);
+  void Set_Size(int16_t index);
+  void Toggle_Kind(int16_t index);
+
+  // --- Folder choice, list scan, thumbnail (folder_choice.cpp) ---
+  void lbl_Folder_MouseUp();
+  void lbl_Clear_MouseUp();
+  // A click on an entry of List_1: the thumbnail and size of the selected picture.
+  void List_1_Click();
+
+  // The dialog's own scan list: entries 0 to Dlg_Count - 1 are valid.
+  std::vector<std::string> Dlg_List;
+  int16_t Dlg_Count = 0;
+
+ private:
+  void fill_list_from_catalogue();
+  void show_list_count();
+  void run_push_action(ControlId button);
+  void choose_color();
+  void ok();
+  void cancel();
+  void unload();
+  void open_link();
+
+  Settings& settings_;
+  DialogHost& host_;
+  FileSystem& files_;
+  PictureLoader& pictures_;
+  std::string ini_path_;
+};
+
+}  // namespace tolvi

@@ -1,0 +1,94 @@
+#include "startup/settings_file.h"
+
+#include <optional>
+
+#include "platform/posix/atomic_file.h"
+#include "startup/catalogue.h"
+#include "startup/ini_text.h"
+#include "startup/settings_keys.h"
+#include "startup/settings_number.h"
+#include "startup/text_encoding.h"
+
+namespace tolvi {
+
+namespace {
+
+constexpr std::size_t kValueBytes = 255;  // a value comes back cut to this
+constexpr std::size_t kNameBytes = 127;   // section and key names pass whole up to this
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The file as UTF-8 text: a file that is not valid UTF-8 is read as code page 932.
+std::string read_profile(const std::string& path) {
+  std::string bytes = read_whole_file(path).value_or(std::string());
+  if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
+  if (is_valid_utf8(bytes)) return bytes;
+  return cp932_to_utf8(bytes).value_or(std::string());
+}
+
+// A line break inside a value would start a new line of the file.
+std::string one_line(std::string_view value) {
+  std::string line(value);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+template <typename Field, typename Convert>
+void read_number(const std::string& key, const std::string& path, Field& field, Field fallback,
+                 Convert convert) {
+  const std::string text = Read_Ini(kIniSection, key, path);
+  if (text.empty()) {
+    field = fallback;
+    return;
+  }
+  if (const auto value = convert(text)) field = *value;
+}
+
+}  // namespace
+
+std::string Read_Ini(const std::string& section, const std::string& key, const std::string& path) {
+  const auto value =
+      ini_lookup(read_profile(path), cut_utf8(section, kNameBytes), cut_utf8(key, kNameBytes));
+  if (!value) return {};
+  return cut_utf8(*value, kValueBytes);
+}
+
+void Write_Ini(const std::string& section, const std::string& key, const std::string& value,
+               const std::string& path) {
+  const std::string text = ini_assign(read_profile(path), cut_utf8(section, kNameBytes),
+                                      cut_utf8(key, kNameBytes), one_line(value));
+  replace_file(path, text);
+}
+
+std::string ini_number(long value) {
+  const std::string digits = std::to_string(value);
+  return value < 0 ? digits : " " + digits;
+}
+
+void Load_Settings(Settings& settings, const std::string& path, FileSystem& files) {
+  for (int index = 0; index < 4; ++index)
+    read_number(kind_key(index), path, settings.Kind_On[index], int16_t{1}, floor_int16);
+  settings.File_Count = 0;
+  settings.Img_Dir = Read_Ini(kIniSection, kKeyFolder, path);
+  if (!Folder_Exists(settings.Img_Dir, files))
+    settings.Img_Dir.clear();
+  else
+    Make_File_List(settings, settings.Img_Dir, files);
+  read_number(kKeyOrder, path, settings.Order_Mode, int16_t{0}, floor_int16);
+  read_number(kKeySize, path, settings.Size_Mode, int16_t{2}, floor_int16);
+  read_number(kKeyColor, path, settings.Back_Color, int32_t{0}, nearest_int32);
+  read_number(kKeyInterval, path, settings.Interval_Sec, int16_t{10}, nearest_int16);
+}
+
+void Save_Settings(const std::string& folder, const Settings& settings, int32_t color, int interval,
+                   const std::string& path) {
+  Write_Ini(kIniSection, kKeyFolder, folder, path);
+  Write_Ini(kIniSection, kKeyOrder, ini_number(settings.Order_Mode), path);
+  Write_Ini(kIniSection, kKeySize, ini_number(settings.Size_Mode), path);
+  for (int index = 0; index < 4; ++index)
+    Write_Ini(kIniSection, kind_key(index), ini_number(settings.Kind_On[index]), path);
+  Write_Ini(kIniSection, kKeyColor, ini_number(color), path);
+  Write_Ini(kIniSection, kKeyInterval, ini_number(interval), path);
+}
+
+}  // namespace tolvi

@@ -1,0 +1,109 @@
+#include "startup/text_encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace tolvi {
+
+namespace {
+
+constexpr char32_t kReplacementBase = 0xDC00;
+
+// Decodes one UTF-8 sequence at text[i]; its length goes to `length`, 0 when invalid.
+char32_t decode(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  length = 0;
+  if (lead < 0x80) {
+    length = 1;
+    return lead;
+  }
+  std::size_t count = 0;
+  char32_t cp = 0, min = 0;
+  if ((lead & 0xE0) == 0xC0)
+    count = 2, cp = lead & 0x1F, min = 0x80;
+  else if ((lead & 0xF0) == 0xE0)
+    count = 3, cp = lead & 0x0F, min = 0x800;
+  else if ((lead & 0xF8) == 0xF0)
+    count = 4, cp = lead & 0x07, min = 0x10000;
+  else
+    return 0;
+  if (i + count > text.size()) return 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  length = count;
+  return cp;
+}
+
+}  // namespace
+
+std::size_t utf8_char_length(std::string_view text, std::size_t i) {
+  std::size_t length = 0;
+  decode(text, i, length);
+  return length == 0 ? 1 : length;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 0;
+    decode(text, i, length);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::optional<std::string> cp932_to_utf8(std::string_view bytes) {
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(bytes.size() * 3 + 4, '\0');
+  char* in_ptr = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string cut_utf8(std::string_view text, std::size_t max_bytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + utf8_char_length(text, end);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
+std::u16string utf16_units(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 0;
+    const char32_t cp = decode(text, i, length);
+    if (length == 0) {
+      units.push_back(
+          static_cast<char16_t>(kReplacementBase + static_cast<unsigned char>(text[i])));
+      i += 1;
+      continue;
+    }
+    i += length;
+    if (cp < 0x10000) {
+      units.push_back(static_cast<char16_t>(cp));
+      continue;
+    }
+    const char32_t v = cp - 0x10000;
+    units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+    units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+  }
+  return units;
+}
+
+}  // namespace tolvi

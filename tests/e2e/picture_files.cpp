@@ -1,0 +1,44 @@
+#include "picture_files.h"
+
+namespace tolvi::e2e {
+
+namespace {
+
+void put_le(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+  constexpr uint32_t kHeaderBytes = 14 + 40;
+  const uint32_t row_bytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  const uint32_t data_bytes = row_bytes * static_cast<uint32_t>(height);
+  std::string out = "BM";
+  put_le(out, kHeaderBytes + data_bytes, 4);
+  put_le(out, 0, 4);
+  put_le(out, kHeaderBytes, 4);
+  put_le(out, 40, 4);
+  put_le(out, static_cast<uint32_t>(width), 4);
+  put_le(out, static_cast<uint32_t>(height), 4);  // bottom-up rows
+  put_le(out, 1, 2);
+  put_le(out, 24, 2);
+  put_le(out, 0, 4);
+  put_le(out, data_bytes, 4);
+  put_le(out, 2835, 4);
+  put_le(out, 2835, 4);
+  put_le(out, 0, 4);
+  put_le(out, 0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      out += static_cast<char>(c & 0xFF);
+      out += static_cast<char>((c >> 8) & 0xFF);
+      out += static_cast<char>((c >> 16) & 0xFF);
+    }
+    out.append(row_bytes - static_cast<uint32_t>(width) * 3, '\0');
+  }
+  return out;
+}
+
+}  // namespace tolvi::e2e

@@ -1,0 +1,13 @@
+// Picture files for end-to-end tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tolvi::e2e {
+
+// An uncompressed 24-bit BMP of width x height; colour(x, y) gives 0xRRGGBB.
+std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, int)>& colour);
+
+}  // namespace tolvi::e2e

@@ -1,0 +1,354 @@
+// The saver screen of the real program: the window over the screen, the
+// pictures and the desktop snapshot where they belong, the change-over,
+// input, the cursor and the instance test, all read back from the screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "picture_files.h"
+#include "platform/surface.h"
+#include "startup/settings_keys.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr const char* kCaption = "Tolvi_AA";
+constexpr double kStartSeconds = 10.0;
+constexpr double kQuickExitSeconds = 2.0;  // generous: the whole suite runs in parallel
+
+// The background colour: blue on the screen, 0xFF0000 in the settings' BBGGRR form.
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr const char* kBlueSetting = "16711680";
+
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kYellow = 0xFFFF00;
+constexpr uint32_t kMagenta = 0xFF00FF;
+
+// Picture pixels that name their own position: bit 23 set, x in bits 10 to 19,
+// y in bits 0 to 9. Neither the background nor a solid test colour looks like one.
+uint32_t position_colour(int x, int y) {
+  return 0x800000u | (static_cast<uint32_t>(x) << 10) | static_cast<uint32_t>(y);
+}
+bool is_position_colour(uint32_t c) {
+  return (c & 0xF00000u) == 0x800000u;
+}
+int position_x(uint32_t c) {
+  return static_cast<int>((c >> 10) & 1023u);
+}
+int position_y(uint32_t c) {
+  return static_cast<int>(c & 1023u);
+}
+
+struct Rect {
+  int left, top, width, height;
+  bool contains(int x, int y) const {
+    return x >= left && x < left + width && y >= top && y < top + height;
+  }
+};
+
+// An X server, a picture folder and the program, set up for one saver run.
+class SaverRun {
+ public:
+  SaverRun(int width, int height) : x(width, height) {}
+
+  void add_picture(const std::string& name, const std::string& bytes) {
+    pictures.write(name, bytes);
+  }
+  void start(std::vector<std::pair<std::string, std::string>> ini,
+             const std::vector<std::string>& args = {"/s"}) {
+    ini.insert(ini.begin(), {kKeyFolder, pictures.path()});
+    ini.push_back({kKeyColor, kBlueSetting});
+    tolvi.write_ini(ini);
+    tolvi.start(args, x.display_name());
+  }
+  bool window_shown() {
+    return x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kStartSeconds);
+  }
+  // Samples one screen pixel until `count` distinct runs of colours other
+  // than `skip` were seen (or `seconds` passed); returns the runs.
+  std::vector<uint32_t> colour_runs(int sx, int sy, size_t count, uint32_t skip, double seconds);
+
+  XServer x;
+  TempDir pictures;
+  Program tolvi;
+};
+
+std::vector<uint32_t> SaverRun::colour_runs(int sx, int sy, size_t count, uint32_t skip,
+                                            double seconds) {
+  std::vector<uint32_t> runs;
+  x.wait_until(
+      [&] {
+        const uint32_t c = x.pixel(sx, sy);
+        if (c != skip && (runs.empty() || runs.back() != c)) runs.push_back(c);
+        return runs.size() >= count;
+      },
+      seconds);
+  return runs;
+}
+
+void pause_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures: placed where the staging puts them, over the background, moving.
+
+struct PlacementCase {
+  const char* name;
+  int screen_w, screen_h;
+  int picture_w, picture_h;
+  int size_mode;
+  Rect display;  // where Display lies on the screen
+};
+
+class PicturePlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PicturePlacement, CentredOverTheBackgroundAndMoving) {
+  const PlacementCase& c = GetParam();
+  SaverRun run(c.screen_w, c.screen_h);
+  run.add_picture("p.bmp", bmp_bytes(c.picture_w, c.picture_h, position_colour));
+  run.start({{kKeySize, std::to_string(c.size_mode)}});
+  ASSERT_TRUE(run.window_shown());
+  const auto window = run.x.find_windows(kCaption).front();
+  const auto g = run.x.geometry(window);
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_EQ(g.width, c.screen_w);
+  EXPECT_EQ(g.height, c.screen_h);
+
+  const Rect& d = c.display;
+  // Which edges of Display have shown picture pixels (within a few pixels of the edge).
+  constexpr int kStrip = 4;
+  bool left = false, right = false, top = false, bottom = false;
+  std::vector<uint32_t> previous;
+  int changes = 0;
+  for (int shot = 0; shot < 8; ++shot) {
+    pause_ms(150);
+    const Capture screen = run.x.capture();
+    int wrong_outside = 0, wrong_inside = 0;
+    for (int y = 0; y < c.screen_h; ++y) {
+      for (int x = 0; x < c.screen_w; ++x) {
+        const uint32_t p = screen.at(x, y);
+        if (!d.contains(x, y)) {
+          wrong_outside += p != kBlue;
+          continue;
+        }
+        if (p == kBlue) continue;
+        const bool from_picture =
+            is_position_colour(p) && position_x(p) < c.picture_w && position_y(p) < c.picture_h;
+        wrong_inside += !from_picture;
+        if (!from_picture) continue;
+        left |= x < d.left + kStrip;
+        right |= x >= d.left + d.width - kStrip;
+        top |= y < d.top + kStrip;
+        bottom |= y >= d.top + d.height - kStrip;
+      }
+    }
+    EXPECT_EQ(wrong_outside, 0) << "shot " << shot;
+    EXPECT_EQ(wrong_inside, 0) << "shot " << shot;
+    if (!previous.empty() && previous != screen.pixels) ++changes;
+    previous = screen.pixels;
+  }
+  EXPECT_TRUE(left && right && top && bottom)
+      << "edges reached: " << left << right << top << bottom;
+  EXPECT_GE(changes, 5);  // the picture moves from frame to frame
+  run.x.key("space");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saver, PicturePlacement,
+    testing::Values(PlacementCase{"OwnSize", 640, 480, 200, 100, 2, {220, 190, 200, 100}},
+                    PlacementCase{
+                        "OwnSizeOddDifference", 640, 480, 201, 101, 2, {219, 189, 201, 101}},
+                    PlacementCase{"Fit640Wide", 640, 480, 200, 100, 0, {0, 80, 640, 320}},
+                    PlacementCase{"Fit800Tall", 800, 600, 300, 400, 1, {175, 0, 450, 600}},
+                    PlacementCase{"FullScreen", 800, 600, 200, 100, 3, {0, 100, 800, 400}},
+                    PlacementCase{"LargerThanTheScreen", 320, 240, 400, 300, 2, {0, 0, 320, 240}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Change-over: the catalogue's order, one picture per tick, and a picture
+// that cannot be read.
+
+TEST(Saver, SequentialOrderFollowsTheSortedCatalogueOnePicturePerTick) {
+  SaverRun run(640, 480);
+  const auto solid = [](uint32_t colour) {
+    return bmp_bytes(300, 200, [colour](int, int) { return colour; });
+  };
+  // Sorted by code unit: "C.bmp" < "a.bmp" < "b.bmp".
+  run.add_picture("b.bmp", solid(kGreen));
+  run.add_picture("C.bmp", solid(kYellow));
+  run.add_picture("a.bmp", solid(kMagenta));
+  run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
+  ASSERT_TRUE(run.window_shown());
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 5, kBlue, 15.0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kYellow, kMagenta, kGreen, kYellow, kMagenta}));
+  // Four change-overs at one a second (with room for a loaded machine).
+  EXPECT_GT(seconds, 3.0);
+  EXPECT_LT(seconds, 9.0);
+}
+
+TEST(Saver, AnUnreadablePictureGivesOneIntervalOfBackgroundAndTheShowGoesOn) {
+  SaverRun run(640, 480);
+  run.add_picture("a.bmp", bmp_bytes(300, 200, [](int, int) { return kGreen; }));
+  run.add_picture("b.bmp", "BM this is not a picture");
+  run.add_picture("c.bmp", bmp_bytes(300, 200, [](int, int) { return kYellow; }));
+  run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
+  ASSERT_TRUE(run.window_shown());
+  // Skip the background shown before the first frame.
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 4, 0, 15.0);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow, kGreen}));
+  EXPECT_TRUE(run.tolvi.running());
+}
+
+// ---------------------------------------------------------------------------
+// No pictures: the desktop as it was, squeezed to the size of the size mode.
+
+struct SnapshotCase {
+  int size_mode;
+  Rect display;
+};
+
+class DesktopSnapshot : public testing::TestWithParam<SnapshotCase> {};
+
+// The colours of the desktop pattern stretched to the target size, as the
+// snapshot must hold them.
+std::set<uint32_t> stretched_pattern(int screen_w, int screen_h, int target_w, int target_h) {
+  Surface desktop(screen_w, screen_h);
+  for (int y = 0; y < screen_h; ++y)
+    for (int x = 0; x < screen_w; ++x) desktop.set(x, y, position_colour(x, y));
+  Surface target(target_w, target_h);
+  stretch_copy(target, 0, 0, target_w, target_h, desktop, 0, 0, screen_w, screen_h);
+  return {target.pixels().begin(), target.pixels().end()};
+}
+
+TEST_P(DesktopSnapshot, TheWavedPictureIsTheDesktopAtTheSizeOfTheSizeMode) {
+  const SnapshotCase& c = GetParam();
+  constexpr int kW = 1024, kH = 768;
+  SaverRun run(kW, kH);
+  run.x.set_root_pattern(position_colour);
+  run.start({{kKeySize, std::to_string(c.size_mode)}});
+  ASSERT_TRUE(run.window_shown());
+  const Rect& d = c.display;
+  const std::set<uint32_t> expected = stretched_pattern(kW, kH, d.width, d.height);
+  pause_ms(1000);
+  const Capture screen = run.x.capture();
+  std::set<uint32_t> seen;
+  int wrong_outside = 0, foreign_inside = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t p = screen.at(x, y);
+      if (!d.contains(x, y)) {
+        wrong_outside += p != kBlue;
+      } else if (p != kBlue) {
+        foreign_inside += !expected.contains(p);
+        seen.insert(p);
+      }
+    }
+  }
+  EXPECT_EQ(wrong_outside, 0);
+  EXPECT_EQ(foreign_inside, 0);  // only desktop pixels that the squeeze keeps
+  // Most of the squeezed desktop is on show (the waves hide a part of it).
+  EXPECT_GT(seen.size(), expected.size() / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saver, DesktopSnapshot,
+    testing::Values(SnapshotCase{0, {192, 144, 640, 480}}, SnapshotCase{1, {112, 84, 800, 600}},
+                    SnapshotCase{2, {0, 0, 1024, 768}}, SnapshotCase{3, {0, 0, 1024, 768}},
+                    SnapshotCase{9, {0, 0, 1024, 768}}),
+    [](const auto& info) { return "SizeMode" + std::to_string(info.param.size_mode); });
+
+// ---------------------------------------------------------------------------
+// Input, cursor, instance test.
+
+TEST(Saver, AKeyEndsTheProcessAtOnceWithNothingLeft) {
+  for (const char* key : {"a", "Shift_L", "Escape"}) {
+    SCOPED_TRACE(key);
+    SaverRun run(640, 480);
+    run.start({});
+    ASSERT_TRUE(run.window_shown());
+    pause_ms(200);
+    run.x.key(key);
+    EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+    EXPECT_TRUE(run.x.find_windows(kCaption).empty());
+    EXPECT_EQ(run.tolvi.stderr_text(), "");
+  }
+}
+
+TEST(Saver, AClickEndsItOnThePictureAndOnTheBackground) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{320, 240}, {5, 5}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    SaverRun run(640, 480);
+    run.add_picture("p.bmp", bmp_bytes(100, 100, position_colour));
+    run.start({{kKeySize, "2"}});
+    ASSERT_TRUE(run.window_shown());
+    run.x.move_pointer(x, y);
+    pause_ms(200);
+    EXPECT_TRUE(run.tolvi.running());
+    run.x.click(3);
+    EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+  }
+}
+
+TEST(Saver, PointerMotionDoesNotEndIt) {
+  SaverRun run(640, 480);
+  run.start({});
+  ASSERT_TRUE(run.window_shown());
+  for (int i = 0; i < 20; ++i) {
+    run.x.move_pointer(10 + 30 * i, 400 - 15 * i);
+    pause_ms(20);
+  }
+  run.x.move_pointer(200, 200);  // to where it is already: still a motion event
+  run.x.move_pointer(200, 200);
+  pause_ms(500);
+  EXPECT_TRUE(run.tolvi.running());
+  EXPECT_FALSE(run.x.find_windows(kCaption).empty());
+}
+
+TEST(Saver, TheCursorIsHiddenOverTheWindowWithSlashSOnly) {
+  {
+    SaverRun run(640, 480);
+    run.start({}, {"/s"});
+    ASSERT_TRUE(run.window_shown());
+    run.x.move_pointer(300, 200);
+    EXPECT_TRUE(run.x.wait_until([&] { return run.x.cursor_hidden(); }, kStartSeconds));
+    run.x.key("a");
+    EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+    EXPECT_FALSE(run.x.cursor_hidden());  // back once the saver has ended
+  }
+  {
+    SaverRun run(640, 480);
+    run.start({}, {});
+    ASSERT_TRUE(run.window_shown());
+    run.x.move_pointer(300, 200);
+    pause_ms(300);
+    EXPECT_FALSE(run.x.cursor_hidden());
+  }
+}
+
+TEST(Saver, ASecondStartWhileItRunsEndsAtOnce) {
+  SaverRun run(640, 480);
+  run.start({});
+  ASSERT_TRUE(run.window_shown());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/s"}, {}}) {
+    Program second;
+    second.start(args, run.x.display_name());
+    EXPECT_EQ(second.wait_for_exit(5.0), 0);
+  }
+  EXPECT_EQ(run.x.find_windows(kCaption).size(), 1u);
+  EXPECT_TRUE(run.tolvi.running());
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
