@@ -18,7 +18,7 @@
 #include "platform/assets.h"
 #include "platform/gtk/end_with_window.h"
 #include "platform/gtk/modes.h"
-#include "platform/gtk/picture_bytes.h"
+#include "platform/gtk/pixbuf_loader.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
 
@@ -115,8 +115,9 @@ int run_preview_window(uint32_t host_window) {
   Settings geometry;
   set_preview_geometry(geometry, *host_rect, kUnitsPerPixel, kUnitsPerPixel);
   const PixelRect place = preview_placement(geometry, kUnitsPerPixel, kUnitsPerPixel);
-  Surface picture =
-      preview_picture(decode_picture_bytes(asset(kSampleAsset)), place.width, place.height);
+  Surface sample;
+  load_picture_bytes(asset(kSampleAsset), sample);
+  Surface picture = preview_picture(sample, place.width, place.height);
   cairo_surface_t* image = wrap_surface(picture);
 
   GtkWidget* window = make_form(place, image);
