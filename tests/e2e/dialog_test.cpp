@@ -278,9 +278,14 @@ TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
     if (image) XFree(image);
     return spot;
   };
+  // Moving the pointer again on every poll: a motion the program saw too early is repeated.
   auto shows = [&](ControlId id, std::pair<int, int> spot) {
-    point_at(id);
-    return x.wait_until([&] { return hot_spot() == spot; }, 2.0);
+    return x.wait_until(
+        [&] {
+          point_at(id);
+          return hot_spot() == spot;
+        },
+        2.0);
   };
   EXPECT_TRUE(shows(lbl_OK, {12, 1}));
   EXPECT_TRUE(shows(lbl_Kind_2, {12, 1}));
