@@ -101,7 +101,7 @@ std::string ini_assign(std::string_view text, std::string_view section, std::str
   const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   const auto views = split_lines(text);
   std::vector<std::string> lines(views.begin(), views.end());
-  const std::string entry = std::string(trim(key)) + "=" + std::string(trim(value));
+  const std::string entry = std::string(trim(key)) + "=" + std::string(value);
   const std::size_t header = find_section(views, section);
   if (header == views.size()) {
     lines.push_back("[" + std::string(trim(section)) + "]");

@@ -18,7 +18,7 @@ namespace tolvi {
 std::optional<std::string> ini_lookup(std::string_view text, std::string_view section,
                                       std::string_view key);
 
-// `text` with key=value set in `section`: the key's first line is replaced, or
+// `text` with key=value (the value as given) set in `section`: the key's first line is replaced, or
 // a line is added, or the section is added at the end.
 std::string ini_assign(std::string_view text, std::string_view section, std::string_view key,
                        std::string_view value);

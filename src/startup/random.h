@@ -11,10 +11,11 @@ namespace tolvi {
 class Random {
  public:
   explicit Random(Clock& clock) : clock_(clock) {}
+  virtual ~Random() = default;
   // Re-seeds from the time of day; the same time does not restart the same sequence.
-  void Randomize();
-  // The next value u, 0 <= u < 1.
-  float Rnd();
+  virtual void Randomize();
+  // The next value u, 0 <= u < 1. Virtual so that tests can script the draws.
+  virtual float Rnd();
 
  private:
   Clock& clock_;

@@ -64,6 +64,12 @@ void end_process(pid_t pid, double grace) {
   waitpid(pid, nullptr, 0);
 }
 
+// Windows of the program under test come and go while the test looks at them;
+// a request about a vanished window is not a failure of the test.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
 int status_code(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -144,6 +150,7 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
+  XSetErrorHandler(ignore_x_error);
   open_display();
 }
 

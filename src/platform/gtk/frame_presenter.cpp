@@ -1,11 +1,13 @@
 #include "platform/gtk/frame_presenter.h"
 
+#include <gdk/gdkx.h>
+
 namespace tolvi::gtk {
 
 namespace {
 
-// Longest wait for a paint: a window that is not mapped gets none, and the
-// caller must go on drawing all the same.
+// Longest wait for a frame: a window that is not mapped gets no paint and
+// may get no frame-clock tick, and the caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
 
 void set_source_pixel(cairo_t* cr, Pixel color) {
@@ -18,16 +20,24 @@ gboolean set_flag(gpointer flag) {
   return G_SOURCE_REMOVE;
 }
 
+// Surface pixels as a cairo image without a copy (the layouts are the same).
+cairo_surface_t* wrap_pixels(const Pixel* pixels, int width, int height) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<Pixel*>(pixels));
+  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, width * 4);
+}
+
 }  // namespace
 
 FramePresenter::FramePresenter(GtkWidget* widget) : widget_(widget) {
   gtk_widget_set_app_paintable(widget_, TRUE);
   draw_handler_ = g_signal_connect(widget_, "draw", G_CALLBACK(on_draw), this);
+  tick_callback_ = gtk_widget_add_tick_callback(widget_, on_tick, this, nullptr);
 }
 
 FramePresenter::~FramePresenter() {
+  gtk_widget_remove_tick_callback(widget_, tick_callback_);
   g_signal_handler_disconnect(widget_, draw_handler_);
-  if (front_ != nullptr) cairo_surface_destroy(front_);
+  if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
 }
 
 void FramePresenter::set_background(Pixel color) {
@@ -42,50 +52,62 @@ void FramePresenter::place(int left, int top) {
 
 void FramePresenter::present(const Surface& frame) {
   ++presents_;
-  upload(frame);
-  // Any paint from here on shows this frame (or a later one).
-  const uint64_t wanted = paints_ + 1;
-  gtk_widget_queue_draw(widget_);
-  wait_for_paint(wanted);
-}
-
-void FramePresenter::upload(const Surface& frame) {
-  front_left_ = next_left_;
-  front_top_ = next_top_;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
-  GdkWindow* window = gtk_widget_get_window(widget_);
-  if (window == nullptr || frame.width() <= 0 || frame.height() <= 0) {
-    front_width_ = front_height_ = 0;
+  front_ = {next_left_, next_top_, frame.width(), frame.height()};
+  const bool empty = frame.width() <= 0 || frame.height() <= 0;
+  const bool shared = !empty && upload_shared(frame);
+  if (!empty && !shared) upload_cairo(frame);
+  if (shared && front_ == painted_) {
+    // Same place as the last paint: straight onto the window, paced by the clock.
+    shared_->put(GDK_WINDOW_XID(gtk_widget_get_window(widget_)), front_.left, front_.top);
+    wait_for(ticks_, ticks_ + 1);
     return;
   }
-  if (front_ == nullptr || front_width_ != frame.width() || front_height_ != frame.height()) {
-    if (front_ != nullptr) cairo_surface_destroy(front_);
-    front_ = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, frame.width(),
-                                               frame.height());
-    front_width_ = frame.width();
-    front_height_ = frame.height();
+  // A new place (or no shared memory): GTK repaints the window, background included.
+  const uint64_t wanted = paints_ + 1;
+  gtk_widget_queue_draw(widget_);
+  wait_for(paints_, wanted);
+}
+
+bool FramePresenter::upload_shared(const Surface& frame) {
+  if (shared_unavailable_) return false;
+  if (!shared_ || shared_->width() != frame.width() || shared_->height() != frame.height()) {
+    shared_.reset();
+    GdkWindow* window = gtk_widget_get_window(widget_);
+    GdkVisual* visual = gdk_window_get_visual(window);
+    shared_ = ShmImage::create(GDK_WINDOW_XDISPLAY(window), GDK_VISUAL_XVISUAL(visual),
+                               gdk_visual_get_depth(visual), frame.width(), frame.height());
+    if (!shared_) {
+      shared_unavailable_ = true;
+      return false;
+    }
   }
-  // The surface's pixels are cairo's RGB24 layout: wrap them without a copy.
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<Pixel*>(frame.row(0)));
-  cairo_surface_t* image = cairo_image_surface_create_for_data(
-      data, CAIRO_FORMAT_RGB24, frame.width(), frame.height(), frame.width() * 4);
-  cairo_t* cr = cairo_create(front_);
+  shared_->copy_from(frame);
+  return true;
+}
+
+void FramePresenter::upload_cairo(const Surface& frame) {
+  if (cairo_front_ == nullptr || cairo_image_surface_get_width(cairo_front_) != frame.width() ||
+      cairo_image_surface_get_height(cairo_front_) != frame.height()) {
+    if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
+    cairo_front_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width(), frame.height());
+  }
+  cairo_surface_t* image = wrap_pixels(frame.row(0), frame.width(), frame.height());
+  cairo_t* cr = cairo_create(cairo_front_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_paint(cr);
   cairo_destroy(cr);
-  cairo_surface_flush(front_);
   cairo_surface_destroy(image);
 }
 
-void FramePresenter::wait_for_paint(uint64_t wanted) {
+void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   bool timed_out = false;
   GSource* timeout = g_timeout_source_new(kPaintWaitMs);
   g_source_set_callback(timeout, set_flag, &timed_out, nullptr);
   g_source_attach(timeout, nullptr);
-  // Blocking iterations: the frame clock decides when the paint comes, and
-  // other events (ticks, input, a nested present) run meanwhile.
-  while (paints_ < wanted && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  // Blocking iterations: other events (ticks, input, a nested present) run meanwhile.
+  while (counter < wanted && !timed_out) g_main_context_iteration(nullptr, TRUE);
   g_source_destroy(timeout);
   g_source_unref(timeout);
 }
@@ -95,21 +117,38 @@ gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
   return TRUE;
 }
 
+gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock*, gpointer self) {
+  ++static_cast<FramePresenter*>(self)->ticks_;
+  return G_SOURCE_CONTINUE;
+}
+
 void FramePresenter::draw(cairo_t* cr) {
   ++paints_;
+  painted_ = front_;
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  const bool has_frame = front_ != nullptr && front_width_ > 0;
+  const bool has_frame = front_.width > 0 && front_.height > 0;
   // The background only around the frame: every pixel is written once.
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget_),
                   gtk_widget_get_allocated_height(widget_));
-  if (has_frame) cairo_rectangle(cr, front_left_, front_top_, front_width_, front_height_);
+  if (has_frame) cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
   set_source_pixel(cr, background_);
   cairo_fill(cr);
-  if (!has_frame) return;
-  cairo_set_source_surface(cr, front_, front_left_, front_top_);
-  cairo_rectangle(cr, front_left_, front_top_, front_width_, front_height_);
+  if (has_frame) paint_front(cr);
+}
+
+void FramePresenter::paint_front(cairo_t* cr) {
+  cairo_surface_t* image = nullptr;
+  if (shared_ && shared_->width() == front_.width && shared_->height() == front_.height) {
+    image = wrap_pixels(shared_->pixels(), front_.width, front_.height);
+  } else if (cairo_front_ != nullptr) {
+    image = cairo_surface_reference(cairo_front_);
+  }
+  if (image == nullptr) return;
+  cairo_set_source_surface(cr, image, front_.left, front_.top);
+  cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
   cairo_fill(cr);
+  cairo_surface_destroy(image);
 }
 
 }  // namespace tolvi::gtk

@@ -16,6 +16,7 @@ double seconds_of(clockid_t clock) {
 
 void FrameStats::present_began() {
   present_began_ = seconds_of(CLOCK_MONOTONIC);
+  present_began_cpu_ = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void FrameStats::frame_presented(int effect) {
@@ -27,6 +28,7 @@ void FrameStats::frame_presented(int effect) {
     span.wall += wall - last_wall_;
     span.cpu += cpu - last_cpu_;
     span.presenting += wall - present_began_;
+    span.presenting_cpu += cpu - present_began_cpu_;
   }
   last_wall_ = wall;
   last_cpu_ = cpu;
@@ -36,9 +38,12 @@ void FrameStats::print(std::FILE* out) const {
   for (std::size_t effect = 0; effect < spans_.size(); ++effect) {
     const Span& span = spans_[effect];
     if (span.frames == 0 || span.wall <= 0) continue;
-    std::fprintf(out, "frame-stats effect=%zu frames=%llu fps=%.1f cpu=%.1f%% present=%.2fms\n",
+    std::fprintf(out,
+                 "frame-stats effect=%zu frames=%llu fps=%.1f cpu=%.1f%% present=%.2fms "
+                 "present-cpu=%.2fms\n",
                  effect, static_cast<unsigned long long>(span.frames), span.frames / span.wall,
-                 100.0 * span.cpu / span.wall, 1000.0 * span.presenting / span.frames);
+                 100.0 * span.cpu / span.wall, 1000.0 * span.presenting / span.frames,
+                 1000.0 * span.presenting_cpu / span.frames);
   }
 }
 

@@ -15,7 +15,8 @@ class FrameStats {
   // A frame of `effect` (1 to 5; anything else counts as 0) was presented now.
   void frame_presented(int effect);
   // One line per effect seen: frames, frames per second, CPU share of one core,
-  // milliseconds per frame spent presenting.
+  // milliseconds per frame spent presenting
+  // (wall and CPU).
   void print(std::FILE* out) const;
 
  private:
@@ -23,12 +24,14 @@ class FrameStats {
     uint64_t frames = 0;
     double wall = 0;
     double cpu = 0;
-    double presenting = 0;  // wall time inside present
+    double presenting = 0;      // wall time inside present
+    double presenting_cpu = 0;  // CPU time inside present
   };
   std::array<Span, 6> spans_{};
   double last_wall_ = -1;
   double last_cpu_ = 0;
   double present_began_ = 0;
+  double present_began_cpu_ = 0;
 };
 
 }  // namespace tolvi::gtk

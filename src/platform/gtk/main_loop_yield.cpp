@@ -56,8 +56,9 @@ bool MainLoopYield::probe() {
   g_poll(fds_.data(), static_cast<guint>(fd_count_), 0);
   const bool ready = g_main_context_check(context, max_priority, fds_.data(), fd_count_) != FALSE;
   g_main_context_release(context);
-  // The timeout is rounded up to whole milliseconds: look a millisecond early.
-  due_us_ = timeout < 0 ? -1 : now + static_cast<int64_t>(timeout > 0 ? timeout - 1 : 0) * 1000;
+  // The timeout is rounded up to whole milliseconds, as the loop's own poll
+  // would wait: a source is handled no later than a blocking loop would.
+  due_us_ = timeout < 0 ? -1 : now + static_cast<int64_t>(timeout) * 1000;
   last_poll_us_ = now;
   return ready;
 }

@@ -23,6 +23,7 @@
 #include "platform/gtk/frame_stats.h"
 #include "platform/gtk/main_loop_yield.h"
 #include "platform/gtk/modes.h"
+#include "platform/gtk/pixbuf_loader.h"
 #include "saver/saver_host.h"
 #include "saver/tolvi_a.h"
 #include "startup/main_procedure.h"
@@ -33,26 +34,6 @@ namespace {
 
 constexpr guint kTimer1IntervalMs = 1;
 constexpr guint kTimer2IntervalMs = 1000;
-
-// Stand-in until the shared picture loader is in place.
-class SaverPictureLoader final : public PictureLoader {
- public:
-  bool load(const std::string& path, Surface& out) override {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-    if (pixbuf == nullptr) return false;
-    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    const int n = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* px = gdk_pixbuf_read_pixels(pixbuf);
-    out.resize(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const guchar* p = px + y * stride + x * n;
-        out.set(x, y, rgb(p[0], p[1], p[2]));
-      }
-    g_object_unref(pixbuf);
-    return true;
-  }
-};
 
 class GtkSaverHost final : public SaverHost {
  public:
@@ -239,7 +220,7 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
   GtkSaverHost host(cursor_hidden);
-  SaverPictureLoader loader;
+  PixbufLoader loader;
   Tolvi_A saver(settings, host, loader, random, cursor_hidden);
   host.attach(saver);
   saver.Load();

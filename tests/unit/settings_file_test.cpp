@@ -1,0 +1,224 @@
+// The settings file: the nine keys, their conversions and defaults, and the
+// profile file's own rules.
+#include "startup/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/posix/posix_file_system.h"
+#include "startup/settings_keys.h"
+#include "temp_folder.h"
+
+namespace tolvi {
+namespace {
+
+using tolvi::testing::TempFolder;
+
+Settings load(const std::string& ini_path) {
+  Settings settings;
+  Load_Settings(settings, ini_path, posix_file_system());
+  return settings;
+}
+
+std::string ini_with(const std::string& key, const std::string& value) {
+  return "[Section]\n" + key + "=" + value + "\n";
+}
+
+TEST(LoadSettings, NoFileGivesTheDefaults) {
+  TempFolder dir;
+  const Settings s = load(dir.file("Tolvi.ini"));
+  EXPECT_EQ(s.Kind_On, (std::array<int16_t, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(s.Img_Dir, "");
+  EXPECT_EQ(s.Order_Mode, 0);
+  EXPECT_EQ(s.Size_Mode, 2);
+  EXPECT_EQ(s.Back_Color, 0);
+  EXPECT_EQ(s.Interval_Sec, 10);
+}
+
+struct ValueCase {
+  const char* key;
+  const char* text;
+  int expected;  // the field's value after loading into a record of zeros
+};
+
+int16_t field_of(const Settings& s, const std::string& key) {
+  if (key == kKeyOrder) return s.Order_Mode;
+  if (key == kKeySize) return s.Size_Mode;
+  if (key == kKeyInterval) return s.Interval_Sec;
+  return s.Kind_On[0];
+}
+
+TEST(LoadSettings, ConvertsEachValueAsItsKeySays) {
+  const std::string kind0 = kind_key(0);
+  const ValueCase cases[] = {
+      {kKeySize, "2.7", 2},          {kKeySize, "-0.5", -1},         // floor
+      {kKeyInterval, "10.5", 10},    {kKeyInterval, "11.5", 12},     // halves to even
+      {kKeyInterval, "12.5001", 13}, {kKeyInterval, "500", 500},     // no range of its own
+      {kKeySize, "abc", 0},          {kKeySize, "7", 7},             // unreadable keeps 0
+      {kKeySize, " 3 ", 3},          {kKeySize, "1e1", 10},          // blanks, exponent
+      {kKeySize, "0x10", 0},         {kKeySize, "2 3", 0},           // not decimal numbers
+      {kKeyOrder, "40000", 0},       {kKeyOrder, "32767.9", 32767},  // 16-bit range
+      {kKeyOrder, "-32768", -32768}, {kKeyOrder, "-32768.5", 0},
+      {kKeyInterval, "32767.5", 0},  {kind0.c_str(), "2", 2},
+      {kind0.c_str(), "-1", -1},     {kind0.c_str(), "1.9", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    TempFolder dir;
+    dir.write("Tolvi.ini", ini_with(c.key, c.text));
+    EXPECT_EQ(field_of(load(dir.file("Tolvi.ini")), c.key), c.expected);
+  }
+}
+
+TEST(LoadSettings, ColourIsTheNearest32BitNumber) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {" 16777215", 16777215},   {"2.5", 2},        {"3.5", 4},  {"-2147483648", INT32_MIN},
+      {"2147483647", INT32_MAX}, {"2147483648", 0}, {"blue", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    TempFolder dir;
+    dir.write("Tolvi.ini", ini_with(kKeyColor, text));
+    EXPECT_EQ(load(dir.file("Tolvi.ini")).Back_Color, expected);
+  }
+}
+
+TEST(LoadSettings, AnUnreadableKeyDoesNotStopTheOthers) {
+  TempFolder dir;
+  dir.write("Tolvi.ini", "[Section]\n画像のｻｲｽﾞ=abc\nｲﾝﾀｰﾊﾞﾙ=30\n背景色=255\n画像処理方法=1\n");
+  const Settings s = load(dir.file("Tolvi.ini"));
+  EXPECT_EQ(s.Size_Mode, 0);
+  EXPECT_EQ(s.Interval_Sec, 30);
+  EXPECT_EQ(s.Back_Color, 255);
+  EXPECT_EQ(s.Order_Mode, 1);
+}
+
+TEST(LoadSettings, AMissingFolderIsEmptiedAndAnExistingOneIsScanned) {
+  TempFolder dir;
+  dir.write("p.gif");
+  dir.write("Tolvi.ini", ini_with(kKeyFolder, dir.file("gone")));
+  EXPECT_EQ(load(dir.file("Tolvi.ini")).Img_Dir, "");
+
+  dir.write("Tolvi.ini", ini_with(kKeyFolder, dir.path()) + "画像種類_0=0\n");
+  const Settings s = load(dir.file("Tolvi.ini"));
+  EXPECT_EQ(s.Img_Dir, dir.path());
+  ASSERT_EQ(s.File_Count, 1);
+  EXPECT_EQ(s.File_List[1], dir.file("p.gif"));
+  EXPECT_EQ(s.Kind_On[0], 0);
+}
+
+TEST(SettingsFile, TheWrittenValuesReadBackUnchanged) {
+  TempFolder dir;
+  const std::string ini = dir.file("Tolvi.ini");
+  Settings chosen;
+  chosen.Order_Mode = 1;
+  chosen.Size_Mode = 3;
+  chosen.Kind_On = {1, 0, -1, 2};
+  Save_Settings(dir.path(), chosen, 16777215, 60, ini);
+  const std::string text = dir.read("Tolvi.ini");
+  EXPECT_NE(text.find("画像処理方法= 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("画像種類_2=-1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("背景色= 16777215\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("画像のﾌｫﾙﾀﾞ"), text.find("[Section]\n") + 10);  // the table's order
+
+  const Settings s = load(ini);
+  EXPECT_EQ(s.Img_Dir, dir.path());
+  EXPECT_EQ(s.Order_Mode, 1);
+  EXPECT_EQ(s.Size_Mode, 3);
+  EXPECT_EQ(s.Kind_On, chosen.Kind_On);
+  EXPECT_EQ(s.Back_Color, 16777215);
+  EXPECT_EQ(s.Interval_Sec, 60);
+}
+
+TEST(SettingsFile, NumbersAreWrittenWithABlankOrAMinus) {
+  EXPECT_EQ(ini_number(1), " 1");
+  EXPECT_EQ(ini_number(0), " 0");
+  EXPECT_EQ(ini_number(-5), "-5");
+  EXPECT_EQ(ini_number(16777215), " 16777215");
+}
+
+TEST(ReadIni, CutsAValueTo255BytesOnACharacterBoundary) {
+  TempFolder dir;
+  const std::string ascii(300, 'a');
+  const std::string japanese = "あ" + std::string(253, 'b') + "い";  // い would end at byte 259
+  dir.write("Tolvi.ini", "[S]\na=" + ascii + "\nj=" + japanese + "\n");
+  EXPECT_EQ(Read_Ini("S", "a", dir.file("Tolvi.ini")), std::string(255, 'a'));
+  EXPECT_EQ(Read_Ini("S", "j", dir.file("Tolvi.ini")), "あ" + std::string(252, 'b'));
+}
+
+TEST(ReadIni, MissingFileSectionOrKeyReadsEmpty) {
+  TempFolder dir;
+  EXPECT_EQ(Read_Ini("Section", "k", dir.file("none.ini")), "");
+  dir.write("Tolvi.ini", "[Other]\nk=1\n[Section]\nj=2\nk=\n");
+  EXPECT_EQ(Read_Ini("Section", "k", dir.file("Tolvi.ini")), "");
+  EXPECT_EQ(Read_Ini("Nowhere", "k", dir.file("Tolvi.ini")), "");
+  EXPECT_EQ(Read_Ini("other", "K", dir.file("Tolvi.ini")), "1");
+}
+
+TEST(ReadIni, AFileInCodePage932IsRead) {
+  TempFolder dir;
+  // "[Section]\n画像のﾌｫﾙﾀﾞ=/写真\n" in code page 932 (half-width katakana are one byte).
+  const std::string cp932 =
+      "[Section]\r\n\x89\xe6\x91\x9c\x82\xcc\xcc\xab\xd9\xc0\xde=/\x8e\xca\x90\x5e\r\n";
+  dir.write("Tolvi.ini", cp932);
+  EXPECT_EQ(Read_Ini(kIniSection, kKeyFolder, dir.file("Tolvi.ini")), "/写真");
+
+  // Writing turns the whole file into UTF-8 and keeps its line ends.
+  Write_Ini(kIniSection, kKeySize, " 2", dir.file("Tolvi.ini"));
+  EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\r\n画像のﾌｫﾙﾀﾞ=/写真\r\n画像のｻｲｽﾞ= 2\r\n");
+}
+
+TEST(WriteIni, KeepsAFileInNeitherEncodingByteForByte) {
+  TempFolder dir;
+  const std::string odd = "[Other]\nname=\x81\xff\n[Section]\n";  // \x81\xff is no code page 932
+  dir.write("Tolvi.ini", odd);
+  Write_Ini("Section", "k", "v", dir.file("Tolvi.ini"));
+  EXPECT_EQ(dir.read("Tolvi.ini"), odd + "k=v\n");
+}
+
+TEST(WriteIni, KeepsTheRestOfTheFile) {
+  TempFolder dir;
+  dir.write("Tolvi.ini",
+            "; made by hand\n[Other]\nx = 1\n\n[ section ]\n; size\nSIZE = 9\nkeep=yes\n\n"
+            "[Last]\ny=2\n");
+  Write_Ini("Section", "size", " 3", dir.file("Tolvi.ini"));
+  Write_Ini("Section", "new", "v", dir.file("Tolvi.ini"));
+  Write_Ini("Added", "k", "w", dir.file("Tolvi.ini"));
+  EXPECT_EQ(dir.read("Tolvi.ini"),
+            "; made by hand\n[Other]\nx = 1\n\n[ section ]\n; size\nsize= 3\nkeep=yes\nnew=v\n\n"
+            "[Last]\ny=2\n[Added]\nk=w\n");
+  EXPECT_EQ(Read_Ini("SECTION", "Size", dir.file("Tolvi.ini")), "3");
+}
+
+TEST(WriteIni, AFolderThatCannotBeWrittenIsNotACrash) {
+  TempFolder dir;
+  dir.write("plain");
+  const std::string ini = dir.file("plain/Tolvi.ini");  // its folder is a file
+  Write_Ini("Section", "k", "v", ini);
+  Save_Settings("/x", Settings{}, 0, 10, ini);
+  EXPECT_EQ(Read_Ini("Section", "k", ini), "");
+  EXPECT_EQ(dir.read("plain"), "x");
+}
+
+TEST(WriteIni, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const std::string ini = dir.write("Tolvi.ini", "[Section]\nk=1\n", 0600);
+  Write_Ini("Section", "k", "2", ini);
+  Write_Ini("Section", "k", "line\nbreak", ini);  // a break would start a new key
+  EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\nk=line break\n");
+  struct stat info {};
+  ASSERT_EQ(stat(ini.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries, (void)entry;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(WriteIni, MakesTheConfigurationFolderWhenMissing) {
+  TempFolder dir;
+  const std::string ini = dir.file("config/tolvi/Tolvi.ini");
+  Write_Ini("Section", "k", "v", ini);
+  EXPECT_EQ(Read_Ini("Section", "k", ini), "v");
+}
+
+}  // namespace
+}  // namespace tolvi
