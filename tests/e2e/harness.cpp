@@ -154,7 +154,21 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
   open_display();
 }
 
+namespace {
+
+XErrorHandler previous_error_handler = nullptr;
+
+// The program's windows come and go while the harness walks the tree: a window
+// gone between two requests is not an error of the test.
+int ignore_vanished_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
+
+}  // namespace
+
 void XServer::open_display() {
+  if (!previous_error_handler) previous_error_handler = XSetErrorHandler(ignore_vanished_windows);
   const auto deadline = deadline_after(kServerStartSeconds);
   while (!display_ && SteadyClock::now() < deadline) {
     display_ = XOpenDisplay(name_.c_str());
