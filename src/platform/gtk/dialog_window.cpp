@@ -8,8 +8,6 @@
 namespace tolvi::gtk {
 
 int run_settings_dialog(Settings& settings) {
-  // Track clicks page the bar by its large step, as a scroll bar's track does.
-  g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", FALSE, nullptr);
   GtkDialogHost host;
   PixbufLoader pictures;
   Tolvi_P form(settings, host, posix_file_system(), pictures, settings_path());
