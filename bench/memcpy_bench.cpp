@@ -7,8 +7,8 @@
 
 namespace {
 
-void memcpy_frame(benchmark::State& state) {
-  const auto bytes = static_cast<std::size_t>(state.range(0)) * state.range(1) * 4;
+void memcpy_frame(benchmark::State& state, int width, int height) {
+  const auto bytes = static_cast<std::size_t>(width) * height * 4;
   std::vector<uint8_t> from(bytes, 1);
   std::vector<uint8_t> to(bytes);
   for (auto _ : state) {
@@ -21,5 +21,6 @@ void memcpy_frame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(memcpy_frame)->Name("memcpy/1920x1080")->Args({1920, 1080});
-BENCHMARK(memcpy_frame)->Name("memcpy/3840x2160")->Args({3840, 2160});
+// Registered by name alone, so the names carry no argument suffix.
+BENCHMARK_CAPTURE(memcpy_frame, 1920x1080, 1920, 1080)->Name("memcpy/1920x1080");
+BENCHMARK_CAPTURE(memcpy_frame, 3840x2160, 3840, 2160)->Name("memcpy/3840x2160");

@@ -2,16 +2,46 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tolvi {
 
 namespace {
 
-// Spans up to this many pixels are copied inline rather than through memcpy.
-constexpr int kNarrowSpan = 4;
+// Pixel buffers from this size on are aligned to, and rounded up to, huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeThreshold = kHugePage;
 
 }  // namespace
+
+void* allocate_pixels(std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugeThreshold) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are only smaller
+    return p;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void free_pixels(void* p, std::size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugeThreshold) return std::free(p);
+#endif
+  ::operator delete(p);
+}
 
 Surface::Surface(int width, int height, Pixel background) : background_(background) {
   resize(width, height);
@@ -26,7 +56,8 @@ void Surface::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::vector<Pixel> resized(static_cast<std::size_t>(width) * height, background_);
+  std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height,
+                                                    background_);
   const int keep_w = std::min(width, width_);
   const int keep_h = std::min(height, height_);
   for (int y = 0; y < keep_h; ++y) {
@@ -51,6 +82,61 @@ void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+inline __m128i load4(const Pixel* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+inline void store4(Pixel* to, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+#endif
+
+// Copies n pixels between rows of different surfaces. Library memcpy slows down
+// several times when source and destination are not aligned alike, which a
+// displaced band almost never is; and a block's short rows want no loop at all.
+// So: 16-byte moves, the last one overlapping the one before it, with branches
+// that depend on n alone (the same for every row of a copy).
+inline void copy_span(Pixel* to, const Pixel* from, std::size_t n) {
+#if defined(__SSE2__)
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  if (n <= 8) {
+    const __m128i head = load4(from), tail = load4(from + n - 4);
+    store4(to, head);
+    store4(to + n - 4, tail);
+    return;
+  }
+  if (n <= 16) {
+    const __m128i a = load4(from), b = load4(from + 4);
+    const __m128i c = load4(from + n - 8), d = load4(from + n - 4);
+    store4(to, a);
+    store4(to + 4, b);
+    store4(to + n - 8, c);
+    store4(to + n - 4, d);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = load4(from + i), b = load4(from + i + 4);
+    const __m128i c = load4(from + i + 8), d = load4(from + i + 12);
+    store4(to + i, a);
+    store4(to + i + 4, b);
+    store4(to + i + 8, c);
+    store4(to + i + 12, d);
+  }
+  for (; i + 4 <= n; i += 4) store4(to + i, load4(from + i));
+  if (i < n) store4(to + n - 4, load4(from + n - 4));
+#else
+  std::memcpy(to, from, n * sizeof(Pixel));
+#endif
+}
+
+}  // namespace
+
 void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
   clip_span(dx, sx, w, dst.width(), src.width());
   clip_span(dy, sy, h, dst.height(), src.height());
@@ -59,15 +145,17 @@ void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
   const std::ptrdiff_t src_stride = src.width();
   Pixel* to = dst.row(dy) + dx;
   const Pixel* from = src.row(sy) + sx;
-  if (w <= kNarrowSpan) {
-    // Narrow columns (the two-pixel bands): a call per row would cost more than the copy.
+  if (w == 2) {
+    // The two-pixel columns of the vertical bands: one 8-byte move per row.
     for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) {
-      for (int x = 0; x < w; ++x) to[x] = from[x];
+      uint64_t pair;
+      std::memcpy(&pair, from, sizeof pair);
+      std::memcpy(to, &pair, sizeof pair);
     }
     return;
   }
-  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Pixel);
-  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) std::memcpy(to, from, bytes);
+  const auto n = static_cast<std::size_t>(w);
+  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) copy_span(to, from, n);
 }
 
 namespace {

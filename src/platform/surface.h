@@ -6,6 +6,7 @@
 // and are converted with pixel_from_colorref where they enter a surface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,6 +29,25 @@ constexpr Pixel rgb(int r, int g, int b) {
   return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) |
          static_cast<Pixel>(b & 0xFF);
 }
+
+void* allocate_pixels(std::size_t bytes);
+void free_pixels(void* p, std::size_t bytes);
+
+// Storage for a surface's pixels: screen-sized images go on huge pages where the
+// system offers them, so column-wise copies do not run out of address translations.
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixels(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { free_pixels(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PixelAllocator<U>&) const {
+    return true;
+  }
+};
 
 class Surface {
  public:
@@ -56,7 +76,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
-  std::vector<Pixel> pixels_;
+  std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
 };
 
 // Copies w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`. A pixel is

@@ -11,8 +11,6 @@ namespace {
 constexpr int kLayoutSurfaceSize = 45;
 // The system window colour, behind whatever a picture leaves transparent.
 constexpr Pixel kSystemWindowColor = rgb(255, 255, 255);
-// Degree-to-radian factor of the renderer (3.1456, not pi).
-constexpr double kDegRad = 3.1456 / 180;
 
 // Half of a difference, rounded down: an odd difference puts the extra pixel
 // right of or below the picture.

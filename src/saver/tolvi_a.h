@@ -16,6 +16,10 @@ namespace tolvi {
 
 class Tolvi_A {
  public:
+  // Degree-to-radian factor of the renderer (3.1456, not pi: every angle comes out a
+  // little larger than its degrees).
+  static constexpr double kDegRad = 3.1456 / 180;
+
   // `s_mode`: started with the S letter (the cursor was hidden and is shown again at the end).
   Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Random& random, bool s_mode);
 

@@ -17,12 +17,13 @@ constexpr std::size_t kValueBytes = 255;  // a value comes back cut to this
 constexpr std::size_t kNameBytes = 127;   // section and key names pass whole up to this
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The file as UTF-8 text: a file that is not valid UTF-8 is read as code page 932.
+// The file as UTF-8 text: a file that is not valid UTF-8 is read as code page
+// 932; one that is neither is kept byte for byte, so a write loses none of it.
 std::string read_profile(const std::string& path) {
   std::string bytes = read_whole_file(path).value_or(std::string());
   if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
   if (is_valid_utf8(bytes)) return bytes;
-  return cp932_to_utf8(bytes).value_or(std::string());
+  return cp932_to_utf8(bytes).value_or(bytes);
 }
 
 // A line break inside a value would start a new line of the file.

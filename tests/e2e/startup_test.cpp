@@ -4,6 +4,9 @@
 
 #include "harness.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace tolvi::e2e {
 namespace {
 
@@ -37,6 +40,38 @@ TEST(Startup, EveryModeEndsAtOnceBesideAnOpenDialog) {
 
 TEST(Startup, AnOldStyleCaptionCountsToo) {
   expect_refused_beside("Tolviの設定", false);
+}
+
+// Starts the saver beside whatever the test made and tells whether it was
+// refused: ended at once, silently, with status 0. A saver that starts keeps
+// running (or, while it is not built, says so) and is killed.
+bool saver_refused(XServer& x) {
+  Program tolvi;
+  tolvi.start({"/s"}, x.display_name());
+  const auto status = tolvi.wait_for_exit(2.0);
+  return status == 0 && tolvi.stderr_text().empty();
+}
+
+WindowId unmapped_window(XServer& x, const std::string& caption) {
+  Display* d = x.display();
+  const Window w = XCreateSimpleWindow(d, x.root(), 0, 0, 10, 10, 0, 0, 0);
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
+                  static_cast<int>(caption.size()));
+  XSync(d, False);
+  return w;
+}
+
+TEST(Startup, AnUnmappedWindowCountsOnlyWhenAManagerListsIt) {
+  XServer x(640, 480);
+  Window w = unmapped_window(x, "Tolvi_AA");
+  x.create_window("Tolvi_AA ", 20, 20);  // a different caption, mapped
+  EXPECT_FALSE(saver_refused(x));
+  // A window manager lists its clients, iconified ones included.
+  XChangeProperty(x.display(), x.root(), XInternAtom(x.display(), "_NET_CLIENT_LIST", False),
+                  XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&w), 1);
+  XSync(x.display(), False);
+  EXPECT_TRUE(saver_refused(x));
 }
 
 TEST(Startup, WithoutADisplayEveryModeEndsWithOneLineAndStatus1) {

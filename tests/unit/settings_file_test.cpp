@@ -167,6 +167,14 @@ TEST(ReadIni, AFileInCodePage932IsRead) {
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\r\n画像のﾌｫﾙﾀﾞ=/写真\r\n画像のｻｲｽﾞ= 2\r\n");
 }
 
+TEST(WriteIni, KeepsAFileInNeitherEncodingByteForByte) {
+  TempFolder dir;
+  const std::string odd = "[Other]\nname=\x81\xff\n[Section]\n";  // \x81\xff is no code page 932
+  dir.write("Tolvi.ini", odd);
+  Write_Ini("Section", "k", "v", dir.file("Tolvi.ini"));
+  EXPECT_EQ(dir.read("Tolvi.ini"), odd + "k=v\n");
+}
+
 TEST(WriteIni, KeepsTheRestOfTheFile) {
   TempFolder dir;
   dir.write("Tolvi.ini",

@@ -47,6 +47,25 @@ TEST(Surface, BlockCopyClipsToBothSurfaces) {
   }
 }
 
+TEST(Surface, BlockCopyOfEveryWidthMatchesAPixelByPixelCopy) {
+  // Widths and offsets that take each path of the row copy: short, overlapping, long.
+  const Surface src = numbered(70, 5);
+  for (int w = 1; w <= 40; ++w) {
+    for (int dx : {-3, 0, 1, 2, 3, 33}) {
+      Surface dst(50, 4, kBack);
+      block_copy(dst, dx, 1, w, 3, src, 5, 2);
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 50; ++x) {
+          const int from_x = x - dx + 5, from_y = y - 1 + 2;
+          const bool inside = x >= dx && x < dx + w && y >= 1 && y < 4 && from_y < 5;
+          ASSERT_EQ(dst.at(x, y), inside ? src.at(from_x, from_y) : kBack)
+              << "w " << w << " dx " << dx << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(Surface, StretchRepeatsAndDropsWholeRowsAndColumns) {
   Surface src = numbered(2, 2);
   Surface dst(4, 4, kBack);

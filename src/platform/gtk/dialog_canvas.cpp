@@ -48,8 +48,21 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer host) {
 
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer host) {
   if (event->type != GDK_BUTTON_PRESS) return TRUE;  // the extra events of double clicks
-  static_cast<GtkDialogHost*>(host)->press(event->x, event->y);
+  static_cast<GtkDialogHost*>(host)->press(event->x, event->y, event->button);
   return TRUE;
+}
+
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer host) {
+  return static_cast<GtkDialogHost*>(host)->key(event->keyval);
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer host) {
+  static_cast<GtkDialogHost*>(host)->focus_lost();
+  return FALSE;
+}
+
+gboolean on_bar_timer(gpointer host) {
+  return static_cast<GtkDialogHost*>(host)->bar_timer_tick();
 }
 
 gboolean on_release(GtkWidget*, GdkEventButton*, gpointer host) {
@@ -62,19 +75,26 @@ gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer host) {
   return FALSE;
 }
 
+gboolean on_enter(GtkWidget*, GdkEventCrossing* event, gpointer host) {
+  static_cast<GtkDialogHost*>(host)->pointer_moved(event->x, event->y);
+  return FALSE;
+}
+
 void on_child_realized(GtkWidget*, gpointer host) {
   static_cast<GtkDialogHost*>(host)->apply_cursors();
 }
 
 }  // namespace
 
-void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list, GtkWidget* bar) {
+void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list) {
   g_signal_connect(canvas, "draw", G_CALLBACK(on_draw), host);
   g_signal_connect(canvas, "button-press-event", G_CALLBACK(on_press), host);
   g_signal_connect(canvas, "button-release-event", G_CALLBACK(on_release), host);
   g_signal_connect(canvas, "motion-notify-event", G_CALLBACK(on_motion), host);
+  g_signal_connect(canvas, "enter-notify-event", G_CALLBACK(on_enter), host);
+  g_signal_connect(canvas, "key-press-event", G_CALLBACK(on_key), host);
+  g_signal_connect(canvas, "focus-out-event", G_CALLBACK(on_focus_out), host);
   g_signal_connect_after(list, "map", G_CALLBACK(on_child_realized), host);
-  g_signal_connect_after(bar, "map", G_CALLBACK(on_child_realized), host);
 }
 
 void GtkDialogHost::draw(cairo_t* cr) {
@@ -131,6 +151,9 @@ void GtkDialogHost::draw_control(cairo_t* cr, const Control& c) {
       return;
     case ControlKind::kPicture:
       draw_image(cr, surface(c.id), s.rect);
+      return;
+    case ControlKind::kScrollBar:
+      draw_bar(cr);
       return;
     default:
       return;
@@ -201,7 +224,8 @@ void GtkDialogHost::queue_control(ControlId id) {
 std::optional<ControlId> GtkDialogHost::mouse_target(double x, double y) const {
   const auto controls = form_controls();
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const bool takes_mouse = is_button(it->kind) || it->kind == ControlKind::kLink;
+    const bool takes_mouse = is_button(it->kind) || it->kind == ControlKind::kLink ||
+                             it->kind == ControlKind::kScrollBar;
     if (!takes_mouse || !state(it->id).visible) continue;
     Rect r = state(it->id).rect;
     if (is_button(it->kind)) r = caption_rect(it->id);
@@ -210,7 +234,12 @@ std::optional<ControlId> GtkDialogHost::mouse_target(double x, double y) const {
   return std::nullopt;
 }
 
-void GtkDialogHost::press(double x, double y) {
+void GtkDialogHost::press(double x, double y, unsigned button) {
+  const Rect bar = state(ControlId::HS).rect;
+  if (bar.contains(static_cast<int>(x), static_cast<int>(y))) {
+    if (button == 1) bar_press(x - bar.left);  // a scroll bar answers the left button only
+    return;
+  }
   const std::optional<ControlId> target = mouse_target(x, y);
   if (!target || !form_) return;
   pressed_ = target;
@@ -218,6 +247,12 @@ void GtkDialogHost::press(double x, double y) {
 }
 
 void GtkDialogHost::release() {
+  if (bar_.held()) {
+    bar_.release();
+    if (bar_timer_) g_source_remove(bar_timer_);
+    bar_timer_ = 0;
+    queue_control(ControlId::HS);
+  }
   if (!pressed_ || !form_) return;
   const ControlId target = *pressed_;
   pressed_.reset();
@@ -228,6 +263,117 @@ void GtkDialogHost::close_box() {
   if (form_) form_->close_box();
 }
 
+// --- The interval bar ---
+
+namespace {
+
+constexpr int kRepeatDelayMs = 350;
+constexpr int kRepeatMs = 50;
+constexpr Pixel kBarFace = rgb(192, 192, 192);
+constexpr Pixel kBarTrack = rgb(232, 232, 232);
+
+void raised_box(cairo_t* cr, const Rect& r, bool pressed) {
+  fill(cr, r.left, r.top, r.width, r.height, kBarFace);
+  if (pressed) {
+    ring(cr, r, kColor3dShadow, kColor3dShadow);
+    return;
+  }
+  ring(cr, r, kColor3dLight, kColor3dDarkShadow);
+  ring(cr, {r.left + 1, r.top + 1, r.width - 2, r.height - 2}, kColor3dHighlight, kColor3dShadow);
+}
+
+void arrow(cairo_t* cr, const Rect& r, int direction) {
+  const double cx = r.left + r.width / 2.0;
+  const double cy = r.top + r.height / 2.0;
+  set_pixel_source(cr, rgb(0, 0, 0));
+  cairo_move_to(cr, cx + 2 * direction, cy - 4);
+  cairo_line_to(cr, cx - 2 * direction, cy);
+  cairo_line_to(cr, cx + 2 * direction, cy + 4);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+void GtkDialogHost::draw_bar(cairo_t* cr) {
+  const Rect r = state(ControlId::HS).rect;
+  const int a = bar_.arrow_width();
+  fill(cr, r.left, r.top, r.width, r.height, kBarTrack);
+  const Rect left{r.left, r.top, a, r.height};
+  const Rect right{r.left + r.width - a, r.top, a, r.height};
+  const auto under = bar_.part_at(static_cast<int>(pointer_x_) - r.left);
+  const auto held = bar_.held_part();
+  using Part = ScrollBarModel::Part;
+  raised_box(cr, left, held == Part::kLeftArrow && under == Part::kLeftArrow);
+  raised_box(cr, right, held == Part::kRightArrow && under == Part::kRightArrow);
+  arrow(cr, left, +1);
+  arrow(cr, right, -1);
+  const Rect t = bar_.thumb();
+  raised_box(cr, {r.left + t.left, r.top, t.width, t.height}, false);
+}
+
+void GtkDialogHost::bar_changed() {
+  queue_control(ControlId::HS);
+  if (form_) form_->HS_Change();
+}
+
+void GtkDialogHost::bar_press(double x) {
+  gtk_widget_grab_focus(canvas_);
+  bar_focused_ = true;
+  const bool changed = bar_.press(static_cast<int>(x));
+  if (changed) bar_changed();
+  if (bar_timer_) g_source_remove(bar_timer_);
+  bar_timer_ = 0;
+  bar_repeating_ = false;
+  if (bar_.part_at(static_cast<int>(x)) != ScrollBarModel::Part::kThumb) {
+    bar_timer_ = g_timeout_add(kRepeatDelayMs, on_bar_timer, this);
+  }
+  queue_control(ControlId::HS);
+}
+
+bool GtkDialogHost::bar_timer_tick() {
+  if (!bar_.held()) {
+    bar_timer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (bar_.repeat()) bar_changed();
+  if (bar_repeating_) return G_SOURCE_CONTINUE;
+  bar_repeating_ = true;
+  bar_timer_ = g_timeout_add(kRepeatMs, on_bar_timer, this);
+  return G_SOURCE_REMOVE;
+}
+
+bool GtkDialogHost::key(unsigned keyval) {
+  if (!bar_focused_) return false;
+  bool changed = false;
+  switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_Up:
+      changed = bar_.step(-1);
+      break;
+    case GDK_KEY_Right:
+    case GDK_KEY_Down:
+      changed = bar_.step(+1);
+      break;
+    case GDK_KEY_Page_Up:
+      changed = bar_.page(-1);
+      break;
+    case GDK_KEY_Page_Down:
+      changed = bar_.page(+1);
+      break;
+    case GDK_KEY_Home:
+      changed = bar_.set_value(kIntervalMin);
+      break;
+    case GDK_KEY_End:
+      changed = bar_.set_value(kIntervalMax);
+      break;
+    default:
+      return false;
+  }
+  if (changed) bar_changed();
+  return true;
+}
+
 // --- Pointers ---
 
 GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
@@ -235,12 +381,16 @@ GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
   const std::optional<ControlId> target = mouse_target(x, y);
   if (!target) return nullptr;
   if (*target == ControlId::lbl_URL) return link_cursor_;
+  if (*target == ControlId::HS && !state(ControlId::HS).dialog_pointer) return nullptr;
   return state(*target).dialog_pointer ? dialog_cursor_ : nullptr;
 }
 
 void GtkDialogHost::pointer_moved(double x, double y) {
   pointer_x_ = x;
   pointer_y_ = y;
+  if (bar_.held() && bar_.drag(static_cast<int>(x) - state(ControlId::HS).rect.left)) {
+    bar_changed();
+  }
   GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(canvas_));
   if (bin) gdk_window_set_cursor(bin, cursor_at(x, y));
 }
@@ -271,11 +421,7 @@ void GtkDialogHost::apply_cursors() {
   GdkCursor* list = waiting                                   ? wait_cursor_
                     : state(ControlId::List_1).dialog_pointer ? dialog_cursor_
                                                               : nullptr;
-  GdkCursor* bar = waiting                               ? wait_cursor_
-                   : state(ControlId::HS).dialog_pointer ? dialog_cursor_
-                                                         : nullptr;
   set_child_cursors(bin, list_scroll_, list);
-  set_child_cursors(bin, bar_, bar);
 }
 
 }  // namespace tolvi::gtk

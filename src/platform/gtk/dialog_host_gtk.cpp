@@ -17,9 +17,6 @@ namespace tolvi::gtk {
 namespace {
 
 constexpr int kStateIndexOff = 0, kStateIndexOnY = 1, kStateIndexOnB = 2;
-constexpr const char* kBarCss =
-    "scrollbar { -GtkScrollbar-has-backward-stepper: true;"
-    " -GtkScrollbar-has-forward-stepper: true; }";
 
 bool has_image(ControlKind kind) {
   return kind == ControlKind::kPanel || kind == ControlKind::kPicture ||
@@ -37,17 +34,15 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer host) {
   return TRUE;
 }
 
-void on_bar_changed(GtkAdjustment*, gpointer form) {
-  if (form) static_cast<Tolvi_P*>(form)->HS_Change();
-}
-
 void on_list_changed(GtkTreeSelection*, gpointer form) {
   if (form) static_cast<Tolvi_P*>(form)->List_1_Click();
 }
 
 }  // namespace
 
-GtkDialogHost::GtkDialogHost() {
+GtkDialogHost::GtkDialogHost()
+    : bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
+           kIntervalSmallStep, kIntervalLargeStep) {
   for (const Control& c : form_controls()) {
     ControlState& s = state(c.id);
     s.rect = outer_rect(c.id);
@@ -69,6 +64,7 @@ GtkDialogHost::GtkDialogHost() {
 }
 
 GtkDialogHost::~GtkDialogHost() {
+  if (bar_timer_) g_source_remove(bar_timer_);
   if (window_) gtk_widget_destroy(window_);
   for (cairo_surface_t* s : state_pictures_) {
     if (s) cairo_surface_destroy(s);
@@ -96,11 +92,12 @@ void GtkDialogHost::build_window() {
   gtk_widget_set_size_request(canvas_, kClientWidth, kClientHeight);
   gtk_layout_set_size(GTK_LAYOUT(canvas_), kClientWidth, kClientHeight);
   gtk_widget_add_events(canvas_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+                                     GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                     GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
+  gtk_widget_set_can_focus(canvas_, TRUE);
   gtk_container_add(GTK_CONTAINER(window_), canvas_);
   build_list();
-  build_bar();
-  connect_canvas(canvas_, this, list_scroll_, bar_);
+  connect_canvas(canvas_, this, list_scroll_);
 }
 
 void GtkDialogHost::build_list() {
@@ -132,24 +129,7 @@ void GtkDialogHost::build_list() {
   gtk_layout_put(GTK_LAYOUT(canvas_), list_scroll_, r.left, r.top);
 }
 
-void GtkDialogHost::build_bar() {
-  // A scroll bar with arrows at both ends, as the small step needs.
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, kBarCss, -1, nullptr);
-  bar_adjustment_ = gtk_adjustment_new(kIntervalMin, kIntervalMin, kIntervalMax, kIntervalSmallStep,
-                                       kIntervalLargeStep, 0);
-  bar_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, bar_adjustment_);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(bar_), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-  gtk_range_set_round_digits(GTK_RANGE(bar_), 0);
-  const Rect r = state(ControlId::HS).rect;
-  gtk_widget_set_size_request(bar_, r.width, r.height);
-  gtk_layout_put(GTK_LAYOUT(canvas_), bar_, r.left, r.top);
-}
-
 void GtkDialogHost::run_modal() {
-  g_signal_connect(bar_adjustment_, "value-changed", G_CALLBACK(on_bar_changed), form_);
   g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_)), "changed",
                    G_CALLBACK(on_list_changed), form_);
   if (unloaded_) return;
@@ -279,11 +259,11 @@ void GtkDialogHost::list_set_horizontal_extent(int pixels) {
 // --- Bar ---
 
 void GtkDialogHost::set_bar_value(int value) {
-  gtk_adjustment_set_value(bar_adjustment_, value);
+  if (bar_.set_value(value)) bar_changed();
 }
 
 int GtkDialogHost::bar_value() {
-  return static_cast<int>(std::lround(gtk_adjustment_get_value(bar_adjustment_)));
+  return bar_.value();
 }
 
 // --- Pointers ---

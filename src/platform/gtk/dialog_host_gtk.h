@@ -8,7 +8,7 @@
 //   kPanel, kCaption, kValueBox, kSwatch, kPushButton, kChoiceButton,
 //   kToggleButton, kPicture, kLink: drawn on the canvas
 //   kList: GtkTreeView over a sorted GtkListStore in a GtkScrolledWindow
-//   kScrollBar: GtkScrollbar over a 10..60 adjustment
+//   kScrollBar: drawn on the canvas (ScrollBarModel): arrows, track, thumb, keys
 //   kHiddenPicture: a surface only
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/dialog_scroll_bar.h"
 #include "platform/surface.h"
 #include "settings_dialog/dialog_host.h"
 #include "settings_dialog/form_layout.h"
@@ -31,7 +32,7 @@ namespace tolvi::gtk {
 class GtkDialogHost;
 
 // Connects the canvas's drawing and mouse signals, and the children's mapping (dialog_canvas.cpp).
-void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list, GtkWidget* bar);
+void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list);
 
 class GtkDialogHost : public DialogHost {
  public:
@@ -80,8 +81,11 @@ class GtkDialogHost : public DialogHost {
 
   // --- Canvas (dialog_canvas.cpp) ---
   void draw(cairo_t* cr);
-  void press(double x, double y);
+  void press(double x, double y, unsigned button);
   void release();
+  bool key(unsigned keyval);
+  void focus_lost() { bar_focused_ = false; }
+  bool bar_timer_tick();
   void pointer_moved(double x, double y);
   void close_box();
   void apply_cursors();
@@ -97,12 +101,14 @@ class GtkDialogHost : public DialogHost {
 
   void build_window();
   void build_list();
-  void build_bar();
   void draw_panel(cairo_t* cr, ControlId id);
   void draw_control(cairo_t* cr, const Control& c);
   void draw_button(cairo_t* cr, const Control& c);
   void draw_text(cairo_t* cr, const Control& c, const Rect& box, bool centred);
   void draw_image(cairo_t* cr, const Surface& image, const Rect& at);
+  void draw_bar(cairo_t* cr);
+  void bar_press(double x);
+  void bar_changed();
   std::optional<ControlId> mouse_target(double x, double y) const;
   GdkCursor* cursor_at(double x, double y) const;
   void queue_control(ControlId id);
@@ -116,8 +122,10 @@ class GtkDialogHost : public DialogHost {
   GtkWidget* list_view_ = nullptr;
   GtkListStore* list_store_ = nullptr;
   GtkTreeViewColumn* list_column_ = nullptr;
-  GtkWidget* bar_ = nullptr;
-  GtkAdjustment* bar_adjustment_ = nullptr;
+  ScrollBarModel bar_;
+  guint bar_timer_ = 0;
+  bool bar_repeating_ = false;
+  bool bar_focused_ = false;
   GMainLoop* loop_ = nullptr;
   bool unloaded_ = false;
   ScreenRect placed_{};

@@ -6,10 +6,8 @@
 // - The window is realised, reparented into the host and only then mapped, so
 //   no window manager ever manages it.
 // - The host ends a preview by destroying its pane, which destroys our window
-//   with it. That DestroyNotify is caught before GDK sees it and the process
-//   ends there with status 0, before GTK can warn about the lost window.
-#include <unistd.h>
-
+//   with it; the process then ends with status 0 before GTK can warn about
+//   the lost window (end_with_window.h).
 #include <algorithm>
 #include <optional>
 
@@ -18,8 +16,9 @@
 #include <gtk/gtk.h>
 
 #include "platform/assets.h"
+#include "platform/gtk/end_with_window.h"
 #include "platform/gtk/modes.h"
-#include "platform/gtk/picture_bytes.h"
+#include "platform/gtk/pixbuf_loader.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
 
@@ -48,16 +47,10 @@ std::optional<HostRect> read_host_rect(GdkDisplay* gdk_display, Window host) {
                   top + attributes.height + border};
 }
 
-GdkFilterReturn end_with_our_window(GdkXEvent* native, GdkEvent*, gpointer data) {
-  const auto* event = static_cast<const XEvent*>(native);
-  const Window self = *static_cast<const Window*>(data);
-  if (event->type == DestroyNotify && event->xdestroywindow.window == self) _exit(kEndStatus);
-  return GDK_FILTER_CONTINUE;
-}
-
 gboolean draw_picture(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* image = static_cast<cairo_surface_t*>(data);
-  cairo_set_source_rgb(cr, 192 / 255.0, 192 / 255.0, 192 / 255.0);
+  constexpr auto channel = [](int shift) { return ((kPreviewBackground >> shift) & 0xFF) / 255.0; };
+  cairo_set_source_rgb(cr, channel(16), channel(8), channel(0));
   cairo_paint(cr);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_paint(cr);
@@ -122,14 +115,14 @@ int run_preview_window(uint32_t host_window) {
   Settings geometry;
   set_preview_geometry(geometry, *host_rect, kUnitsPerPixel, kUnitsPerPixel);
   const PixelRect place = preview_placement(geometry, kUnitsPerPixel, kUnitsPerPixel);
-  Surface picture =
-      preview_picture(decode_picture_bytes(asset(kSampleAsset)), place.width, place.height);
+  Surface sample;
+  load_picture_bytes(asset(kSampleAsset), sample);
+  Surface picture = preview_picture(sample, place.width, place.height);
   cairo_surface_t* image = wrap_surface(picture);
 
   GtkWidget* window = make_form(place, image);
   gtk_widget_realize(window);
-  Window self = GDK_WINDOW_XID(gtk_widget_get_window(window));
-  gdk_window_add_filter(nullptr, end_with_our_window, &self);
+  end_with_window(window, kEndStatus);
   if (!embed(window, host, place) || !show(window)) return kEndStatus;
   gtk_main();
   return kEndStatus;

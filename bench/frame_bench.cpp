@@ -1,0 +1,118 @@
+// One frame of each wave effect on a picture staged at full screen, beside the
+// memcpy of the same frame (memcpy_bench.cpp).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/picture_loader.h"
+#include "saver/saver_host.h"
+#include "saver/tolvi_a.h"
+
+namespace {
+
+using tolvi::Surface;
+
+// Effect parameters at the middle of their ranges (block 10 for effect 5).
+struct Parameters {
+  int32_t freq, amp, block;
+};
+constexpr Parameters kMiddle[6] = {{},         {8, 52, 0},  {8, 52, 0},
+                                   {8, 12, 0}, {2, 17, 12}, {2, 10, 10}};
+
+class QuietHost : public tolvi::SaverHost {
+ public:
+  QuietHost(int width, int height) : width_(width), height_(height) {}
+  int screen_width() override { return width_; }
+  int screen_height() override { return height_; }
+  bool capture_desktop(Surface&) override { return false; }
+  void set_window_background(tolvi::Pixel) override {}
+  void place_display(int, int, int, int) override {}
+  void present(const Surface& display) override { benchmark::DoNotOptimize(display.row(0)); }
+  void yield() override {}
+  void enable_timers() override {}
+  void disable_timer1() override {}
+  void show_window() override {}
+  int32_t show_cursor(int32_t show) override { return show; }
+  [[noreturn]] void end_process() override { std::abort(); }
+
+ private:
+  int width_;
+  int height_;
+};
+
+// A 16:9 picture with a pattern, so the fit fills the screen exactly.
+class PatternLoader : public tolvi::PictureLoader {
+ public:
+  bool load(const std::string&, Surface& out) override {
+    out = Surface(480, 270);
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x) out.set(x, y, tolvi::rgb(x, y, x ^ y));
+    return true;
+  }
+};
+
+class ZeroClock : public tolvi::Clock {
+ public:
+  double seconds_since_midnight() override { return 0.0; }
+};
+
+void frame(benchmark::State& state, int16_t effect, int width, int height) {
+  tolvi::Settings settings;
+  settings.Size_Mode = 3;
+  settings.File_List.push_back("pattern");
+  settings.File_Count = 1;
+  settings.Play_Order = {0, 1};
+  QuietHost host(width, height);
+  PatternLoader loader;
+  ZeroClock clock;
+  tolvi::Random random(clock);
+  tolvi::Tolvi_A screen(settings, host, loader, random, false);
+  screen.Load();
+  screen.Effect_No = effect;
+  screen.Wave_Freq = kMiddle[effect].freq;
+  screen.Wave_Amp = kMiddle[effect].amp;
+  screen.Block_Size = kMiddle[effect].block;
+  if (screen.Master.width() != width || screen.Master.height() != height) {
+    state.SkipWithError("the picture was not staged at full screen");
+    return;
+  }
+  for (auto _ : state) {
+    screen.run_frame();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
+}
+
+void register_frames() {
+  for (int effect = 1; effect <= 5; ++effect) {
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+      const std::string name = "frame/effect" + std::to_string(effect) + "/" + std::to_string(w) +
+                               "x" + std::to_string(h);
+      benchmark::RegisterBenchmark(name.c_str(), frame, static_cast<int16_t>(effect), w, h);
+    }
+  }
+}
+
+const bool kRegistered = (register_frames(), true);
+
+void dist_table(benchmark::State& state, int width, int height) {
+  tolvi::Settings settings;
+  QuietHost host(3840, 2160);
+  PatternLoader loader;
+  ZeroClock clock;
+  tolvi::Random random(clock);
+  tolvi::Tolvi_A screen(settings, host, loader, random, false);
+  screen.Master.resize(width, height);
+  for (auto _ : state) {
+    screen.Make_Dist_Table();
+    benchmark::DoNotOptimize(screen.Dist_Table.data());
+  }
+}
+
+const bool kDistTableRegistered =
+    (benchmark::RegisterBenchmark("make_dist_table/3840x2160", dist_table, 3840, 2160)
+         ->Unit(benchmark::kMillisecond),
+     true);
+
+}  // namespace
