@@ -65,12 +65,6 @@ void end_process(pid_t pid, double grace) {
   waitpid(pid, nullptr, 0);
 }
 
-// Windows of the program under test come and go while the test looks at them;
-// a request about a vanished window is not a failure of the test.
-int ignore_x_error(Display*, XErrorEvent*) {
-  return 0;
-}
-
 // In a child just forked: ends it with `signal` when the test process dies
 // before it, so that a crashed or killed test leaves no server or program behind.
 void die_with_parent(pid_t parent, int signal) {
@@ -160,7 +154,6 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
-  XSetErrorHandler(ignore_x_error);
   open_display();
 }
 
