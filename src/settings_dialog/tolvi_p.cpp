@@ -39,6 +39,35 @@ Tolvi_P::Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, Pictur
       ini_path_(std::move(ini_path)) {}
 
 void Tolvi_P::Form_Load() {
+  load_frame();
+  load_list_and_kinds();
+  for (ControlId button : kPushButtons) host_.show_state(button, StatePicture::Img_Off);
+  load_choices();
+  Draw_Edge(host_.surface(ControlId::Pic_K), kEdgeType);
+  host_.refresh(ControlId::Pic_K);
+  load_interval();
+  for (ControlId c : kPointerControls) host_.use_dialog_pointer(c);
+  const std::optional<ScreenPoint> pointer = host_.cursor_pos();
+  settings_.Cur_X = pointer ? static_cast<int16_t>(pointer->x) : 0;
+  settings_.Cur_Y = pointer ? static_cast<int16_t>(pointer->y) : 0;
+  Anime_Open();
+  host_.set_pointer(PointerShape::kDefault);
+}
+
+void Tolvi_P::Form_Unload() {
+  Anime_Close();
+}
+
+void Tolvi_P::Anime_Open() {
+  host_.animate_rects(point_rect(settings_), host_.window_rect());
+}
+
+void Tolvi_P::Anime_Close() {
+  host_.animate_rects(host_.window_rect(), point_rect(settings_));
+}
+
+// The window's size and place, the list's sideways extent, the textured panels.
+void Tolvi_P::load_frame() {
   host_.place_window(control(ControlId::Pic_C).width, control(ControlId::Pic_C).height);
   host_.list_set_horizontal_extent(control(ControlId::List_1).width + kListExtraExtent);
   for (ControlId panel : kPanels) {
@@ -46,7 +75,10 @@ void Tolvi_P::Form_Load() {
     Tile_Back(host_.surface(panel), host_.texture(), c.width, c.height);
     host_.refresh(panel);
   }
+}
 
+// The folder, the list and its count, the emptied size caption, the kind buttons.
+void Tolvi_P::load_list_and_kinds() {
   host_.set_text(ControlId::Folder_Path, settings_.Img_Dir);
   host_.list_clear();
   fill_list_from_catalogue();
@@ -56,36 +88,24 @@ void Tolvi_P::Form_Load() {
     host_.show_state(kKindButtons[i],
                      settings_.Kind_On[i] == 1 ? StatePicture::Img_On_Y : StatePicture::Img_Off);
   }
+}
 
-  for (ControlId button : kPushButtons) host_.show_state(button, StatePicture::Img_Off);
-
+// The order, the size and the swatch.
+void Tolvi_P::load_choices() {
   Set_Order(settings_.Order_Mode);
   Set_Size(settings_.Size_Mode);
   // The swatch refuses what is not a colour, and stays white.
   if (settings_.Back_Color >= 0 && settings_.Back_Color <= kMaxColor) {
     host_.set_swatch(settings_.Back_Color);
   }
+}
 
-  Draw_Edge(host_.surface(ControlId::Pic_K), kEdgeType);
-  host_.refresh(ControlId::Pic_K);
-
-  // The bar refuses a value outside its range and keeps the one it has.
+// The bar refuses a value outside its range and keeps the one it has; the seconds follow it.
+void Tolvi_P::load_interval() {
   if (settings_.Interval_Sec >= kIntervalMin && settings_.Interval_Sec <= kIntervalMax) {
     host_.set_bar_value(settings_.Interval_Sec);
   }
   HS_Change();
-
-  for (ControlId c : kPointerControls) host_.use_dialog_pointer(c);
-
-  const std::optional<ScreenPoint> pointer = host_.cursor_pos();
-  settings_.Cur_X = pointer ? static_cast<int16_t>(pointer->x) : 0;
-  settings_.Cur_Y = pointer ? static_cast<int16_t>(pointer->y) : 0;
-  host_.animate_rects(point_rect(settings_), host_.window_rect());  // Anime_Open
-  host_.set_pointer(PointerShape::kDefault);
-}
-
-void Tolvi_P::Form_Unload() {
-  host_.animate_rects(host_.window_rect(), point_rect(settings_));  // Anime_Close
 }
 
 void Tolvi_P::fill_list_from_catalogue() {

@@ -54,6 +54,13 @@ class Tolvi_P {
   int16_t Dlg_Count = 0;
 
  private:
+  void load_frame();
+  void load_list_and_kinds();
+  void load_choices();
+  void load_interval();
+  // The zooms between the pointer's place at load (Cur_X, Cur_Y) and the window.
+  void Anime_Open();
+  void Anime_Close();
   void fill_list_from_catalogue();
   void show_list_count();
   void run_push_action(ControlId button);

@@ -78,10 +78,12 @@ void Sort_Files(Settings& settings) {
 }
 
 std::string listed_name(const std::string& path, FileSystem& files) {
+  // Where the listing folds case, the name spelled as asked for wins; a file that
+  // exists under that very name needs no walk through its whole folder.
+  const std::string asked = path.substr(path.rfind(kSeparator) + 1);
+  if (files.attributes(path)) return asked;
   std::vector<std::string> names;
   if (!files.list(path, names) || names.empty()) return {};
-  // Where the listing folds case, the name spelled as asked for wins.
-  const std::string asked = path.substr(path.rfind(kSeparator) + 1);
   if (std::find(names.begin(), names.end(), asked) != names.end()) return asked;
   return names.front();
 }

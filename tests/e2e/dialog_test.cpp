@@ -166,7 +166,11 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
 
 TEST_F(Dialog, OkWritesWhatWasPressedWithAnyMouseButton) {
   open({{"画像処理方法", "0"}, {"画像のｻｲｽﾞ", "2"}, {"ｲﾝﾀｰﾊﾞﾙ", "10"}});
-  click(lbl_Rdm_Seq_1, 3);
+  // A choice acts on the press: chosen while the button is still down.
+  point_at(lbl_Rdm_Seq_1);
+  x.button(3, true);
+  EXPECT_TRUE(x.wait_until([&] { return yellowish(at_picture(lbl_Rdm_Seq_1)); }));
+  x.button(3, false);
   click(lbl_Size_1, 2);
   click(lbl_Kind_1, 1);
   EXPECT_TRUE(yellowish(at_picture(lbl_Rdm_Seq_1)));

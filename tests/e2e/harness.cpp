@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,10 +65,11 @@ void end_process(pid_t pid, double grace) {
   waitpid(pid, nullptr, 0);
 }
 
-// Windows of the program under test come and go while the test looks at them;
-// a request about a vanished window is not a failure of the test.
-int ignore_x_error(Display*, XErrorEvent*) {
-  return 0;
+// In a child just forked: ends it with `signal` when the test process dies
+// before it, so that a crashed or killed test leaves no server or program behind.
+void die_with_parent(pid_t parent, int signal) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  if (getppid() != parent) _exit(127);
 }
 
 int status_code(int status) {
@@ -131,8 +133,10 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
   const std::string screen =
       std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   const std::string fd_text = std::to_string(fds[1]);
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    die_with_parent(parent, SIGTERM);
     close(fds[0]);
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
@@ -150,7 +154,6 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
-  XSetErrorHandler(ignore_x_error);
   open_display();
 }
 
@@ -413,8 +416,10 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   argv.push_back(nullptr);
   const std::string err_path = dir_.file("stderr.txt");
   const std::string config = dir_.file("config");
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ != 0) return;
+  die_with_parent(parent, SIGKILL);
   if (display.empty())
     unsetenv("DISPLAY");
   else

@@ -1,0 +1,176 @@
+// The folder button, the scan's live count, the list and the thumbnail of the
+// settings dialog, through the real folder chooser.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+
+#include "harness.h"
+#include "settings_dialog/folder_choice.h"
+#include "settings_dialog/form_layout.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr const char* kDialogCaption = "Tolviの設定";
+constexpr uint32_t kRed = 0xE01010;
+
+// A 24-bit bottom-up BMP of one colour (0xRRGGBB).
+std::string bmp_bytes(int w, int h, uint32_t color) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  const int size = 54 + row * h;
+  std::string b(static_cast<size_t>(size), '\0');
+  auto put = [&](int at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4);
+  put(26, 1, 2), put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(54 + y * row + x * 3, color, 3);
+  return b;
+}
+
+struct Point {
+  int x, y;
+};
+
+class DialogFolder : public testing::Test {
+ protected:
+  XServer x{1024, 768};
+  Program tolvi;
+  // The chooser opens in the home folder; the test's own holds the picture folder.
+  TempDir home;
+  const std::string pics = home.file("Pics");
+  WindowId dialog = 0;
+  XServer::Geometry at;
+
+  void SetUp() override {
+    std::filesystem::create_directory(pics);
+    setenv("HOME", home.path().c_str(), 1);
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(pics + "/" + name, std::ios::binary) << bytes;
+    return pics + "/" + name;
+  }
+
+  void open_dialog() {
+    tolvi.write_ini({{"画像のﾌｫﾙﾀﾞ", ""}});
+    tolvi.start({"/c"}, x.display_name());
+    ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kDialogCaption).empty(); }, 10));
+    dialog = x.find_windows(kDialogCaption).front();
+    // Settled once the window keeps its place and the OK button is painted.
+    ASSERT_TRUE(x.wait_until(
+        [&] {
+          at = x.geometry(dialog);
+          return at.width == kClientWidth && at.height == kClientHeight;
+        },
+        10));
+    settle();
+  }
+  void settle() { usleep(300 * 1000); }
+
+  Point centre(ControlId id) {
+    const Rect r = is_button(control(id).kind) ? caption_rect(id) : outer_rect(id);
+    return {at.x + r.left + r.width / 2, at.y + r.top + r.height / 2};
+  }
+  void press(ControlId id) {
+    const Point p = centre(id);
+    x.move_pointer(p.x, p.y);
+    x.click(1);
+  }
+  Capture grab(ControlId id) {
+    const Rect r = outer_rect(id);
+    return x.capture(at.x + r.left, at.y + r.top, r.width, r.height);
+  }
+  // Pixels darker than mid grey: text.
+  static int dark_pixels(const Capture& c) {
+    int n = 0;
+    for (uint32_t p : c.pixels) n += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 100;
+    return n;
+  }
+  void xdotool(const std::string& args) {
+    const std::string command = "DISPLAY=" + x.display_name() + " xdotool " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // Types `folder` (relative to the home folder) into the chooser's location field and confirms it.
+  void choose_in_browser(const std::string& folder) {
+    ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kFolderBrowserTitle).empty(); }, 10));
+    const WindowId chooser = x.find_windows(kFolderBrowserTitle).front();
+    settle();
+    const XServer::Geometry g = x.geometry(chooser);
+    x.move_pointer(g.x + g.width / 2, g.y + g.height / 2);
+    // The location field completes names inline, and follows a folder typed
+    // with a trailing "/", only at its end: type a stray "Q" first, the path
+    // before it, and remove the "Q" last.
+    xdotool("key ctrl+l");
+    xdotool("type Q");
+    xdotool("key Home");
+    xdotool("type --delay 30 '" + folder + "'");
+    xdotool("key End BackSpace");
+    usleep(300 * 1000);
+    xdotool("key Return");
+    ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kFolderBrowserTitle).empty(); }, 10));
+  }
+};
+
+TEST_F(DialogFolder, ChoosesAFolderShowsTheCountAndThumbnailAndOkSavesIt) {
+  write("a.bmp", bmp_bytes(400, 300, kRed));
+  write("b.bmp", bmp_bytes(30, 40, 0x00FF00));
+  write("c.gif", "not really a picture");
+  write("notes.txt", "no picture");
+  open_dialog();
+  ASSERT_EQ(dark_pixels(grab(ControlId::lbl_Kei)), 0);  // empty before any scan
+
+  press(ControlId::lbl_Folder);
+  choose_in_browser("Pics");
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  settle();
+  EXPECT_GT(dark_pixels(grab(ControlId::lbl_Kei)), 0);
+  EXPECT_GT(dark_pixels(grab(ControlId::Folder_Path)), 0);
+
+  // The first entry (a.bmp) is 400 x 300: a 100 x 75 thumbnail under a raised edge.
+  const Rect list = outer_rect(ControlId::List_1);
+  x.move_pointer(at.x + list.left + 20, at.y + list.top + 9);
+  x.click(1);
+  const Rect k = outer_rect(ControlId::Pic_K);
+  const int kx = at.x + k.left, ky = at.y + k.top;
+  ASSERT_TRUE(x.wait_until([&] { return x.pixel(kx + 50, ky + 37) == kRed; }, 5));
+  EXPECT_EQ(x.pixel(kx + 97, ky + 72), kRed);
+  EXPECT_EQ(x.pixel(kx, ky), 0xC0C0C0u);       // raised edge, outer light
+  EXPECT_EQ(x.pixel(kx + 99, ky + 74), 0u);    // outer dark shadow
+  EXPECT_NE(x.pixel(kx + 50, ky + 80), kRed);  // the box shrank to 75 rows
+  EXPECT_GT(dark_pixels(grab(ControlId::lbl_PreSize)), 0);
+
+  press(ControlId::lbl_OK);
+  ASSERT_EQ(tolvi.wait_for_exit(10), 0);
+  EXPECT_NE(tolvi.read_ini().find("画像のﾌｫﾙﾀﾞ=" + pics + "\n"), std::string::npos)
+      << tolvi.read_ini();
+}
+
+TEST_F(DialogFolder, AnswersAKindPressWhileAFolderOfThousandsIsScanned) {
+  constexpr int kFiles = 30000;
+  for (int i = 0; i < kFiles; ++i) std::ofstream(pics + "/p" + std::to_string(i) + ".bmp");
+  open_dialog();
+  press(ControlId::lbl_Folder);
+  choose_in_browser("Pics");
+  // As soon as the count starts running, switch BMP off. Answered inside the
+  // scan, it empties the list at once, and the scan, undisturbed, refills it
+  // with every file when it ends. Answered only after the scan, it would leave
+  // the list empty.
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::lbl_Kei)) > 0; }, 10));
+  const Capture kind_before = grab(ControlId::lbl_Kind_0);
+  press(ControlId::lbl_Kind_0);
+  ASSERT_TRUE(
+      x.wait_until([&] { return grab(ControlId::lbl_Kind_0).pixels != kind_before.pixels; }, 10));
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 60));
+
+  press(ControlId::lbl_Can);
+  EXPECT_EQ(tolvi.wait_for_exit(10), 0);
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
