@@ -13,6 +13,7 @@
 #include "picture_files.h"
 #include "platform/surface.h"
 #include "startup/settings_keys.h"
+#include "window_mapping.h"
 
 namespace tolvi::e2e {
 namespace {
@@ -335,6 +336,29 @@ TEST(Saver, TheCursorIsHiddenOverTheWindowWithSlashSOnly) {
     pause_ms(300);
     EXPECT_FALSE(run.x.cursor_hidden());
   }
+}
+
+TEST(Saver, AnUnmappedWindowDoesNotStallIt) {
+  SaverRun run(640, 480);
+  const auto solid = [](uint32_t colour) {
+    return bmp_bytes(300, 200, [colour](int, int) { return colour; });
+  };
+  run.add_picture("a.bmp", solid(kGreen));
+  run.add_picture("b.bmp", solid(kYellow));
+  run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
+  ASSERT_TRUE(run.window_shown());
+  const auto window = run.x.find_windows(kCaption).front();
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  set_window_mapped(run.x.display(), window, false);
+  pause_ms(1500);
+  set_window_mapped(run.x.display(), window, true);
+  // It goes on: the change-overs still come.
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 3, kBlue, 10.0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_NE(runs[0], runs[1]);
+  EXPECT_NE(runs[1], runs[2]);
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
 }
 
 TEST(Saver, ASecondStartWhileItRunsEndsAtOnce) {

@@ -183,8 +183,7 @@ void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bo
   const std::string& text = state(c.id).text;
   if (text.empty()) return;
   PangoLayout* layout = gtk_widget_create_pango_layout(canvas_, text.c_str());
-  PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
-  pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
+  PangoFontDescription* font = dialog_font();
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   if (c.flags & kUnderlined) {

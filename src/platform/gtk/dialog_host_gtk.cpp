@@ -40,6 +40,12 @@ void on_list_changed(GtkTreeSelection*, gpointer form) {
 
 }  // namespace
 
+PangoFontDescription* dialog_font() {
+  PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
+  pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
+  return font;
+}
+
 GtkDialogHost::GtkDialogHost()
     : bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
            kIntervalSmallStep, kIntervalLargeStep) {
@@ -98,6 +104,20 @@ void GtkDialogHost::build_window() {
   gtk_container_add(GTK_CONTAINER(window_), canvas_);
   build_list();
   connect_canvas(canvas_, this, list_scroll_);
+  size_link_to_text();
+}
+
+// The link is sized to its text, so only the address itself takes the mouse.
+void GtkDialogHost::size_link_to_text() {
+  ControlState& link = state(ControlId::lbl_URL);
+  PangoLayout* layout = gtk_widget_create_pango_layout(canvas_, link.text.c_str());
+  PangoFontDescription* font = dialog_font();
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  if (width > 0) link.rect.width = width;
 }
 
 void GtkDialogHost::build_list() {
@@ -109,8 +129,7 @@ void GtkDialogHost::build_list() {
   gtk_tree_view_set_headers_visible(view, FALSE);
   gtk_tree_view_set_enable_search(view, FALSE);
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-  PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
-  pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
+  PangoFontDescription* font = dialog_font();
   g_object_set(renderer, "font-desc", font, "ypad", 0, nullptr);
   pango_font_description_free(font);
   list_column_ = gtk_tree_view_column_new_with_attributes("", renderer, "text", 0, nullptr);

@@ -31,6 +31,9 @@ namespace tolvi::gtk {
 
 class GtkDialogHost;
 
+// The dialog's font at its pixel size; the caller frees it.
+PangoFontDescription* dialog_font();
+
 // Connects the canvas's drawing and mouse signals, and the children's mapping (dialog_canvas.cpp).
 void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list);
 
@@ -101,6 +104,7 @@ class GtkDialogHost : public DialogHost {
 
   void build_window();
   void build_list();
+  void size_link_to_text();
   void draw_panel(cairo_t* cr, ControlId id);
   void draw_control(cairo_t* cr, const Control& c);
   void draw_button(cairo_t* cr, const Control& c);

@@ -42,6 +42,13 @@ FramePresenter::~FramePresenter() {
 
 void FramePresenter::set_background(Pixel color) {
   background_ = color;
+  if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
+  // The server fills the window in this colour before any paint of ours.
+  const GdkRGBA rgba{((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                     (color & 0xFF) / 255.0, 1.0};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gtk_widget_get_window(widget_), &rgba);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_queue_draw(widget_);
 }
 
