@@ -52,7 +52,8 @@ Surface::Surface(Surface&& other) noexcept
       height_(other.height_),
       background_(other.background_),
       pixels_(std::move(other.pixels_)),
-      stamp_(other.stamp_) {
+      stamp_(other.stamp_),
+      written_(other.written_) {
   other.width_ = 0;
   other.height_ = 0;
   other.pixels_.clear();
@@ -66,6 +67,7 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   background_ = other.background_;
   pixels_ = std::move(other.pixels_);
   stamp_ = other.stamp_;
+  written_ = other.written_;
   other.width_ = 0;
   other.height_ = 0;
   other.pixels_.clear();

@@ -92,16 +92,24 @@ class Surface {
 
   // Changes whenever the image may have changed (any access that can write it); a
   // copy carries the stamp of its original. For caches of what a surface holds.
-  uint64_t stamp() const { return stamp_; }
+  uint64_t stamp() const {
+    if (written_) {
+      stamp_ = next_surface_stamp();
+      written_ = false;
+    }
+    return stamp_;
+  }
 
  private:
-  void touch() { stamp_ = next_surface_stamp(); }
+  // Only marks the image: a fresh stamp is drawn when one is asked for.
+  void touch() { written_ = true; }
 
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
   std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
-  uint64_t stamp_ = next_surface_stamp();
+  mutable uint64_t stamp_ = 0;
+  mutable bool written_ = true;
 };
 
 // Copies w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`. A pixel is
