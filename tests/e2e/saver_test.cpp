@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -106,6 +107,10 @@ struct PlacementCase {
   int size_mode;
   Rect display;  // where Display lies on the screen
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PicturePlacement : public testing::TestWithParam<PlacementCase> {};
 
@@ -219,6 +224,10 @@ struct SnapshotCase {
   int size_mode;
   Rect display;
 };
+
+void PrintTo(const SnapshotCase& c, std::ostream* out) {
+  *out << "size mode " << c.size_mode;
+}
 
 class DesktopSnapshot : public testing::TestWithParam<SnapshotCase> {};
 
