@@ -47,7 +47,34 @@ Surface::Surface(int width, int height, Pixel background) : background_(backgrou
   resize(width, height);
 }
 
+Surface::Surface(Surface&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      background_(other.background_),
+      pixels_(std::move(other.pixels_)),
+      stamp_(other.stamp_) {
+  other.width_ = 0;
+  other.height_ = 0;
+  other.pixels_.clear();
+  other.touch();
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  background_ = other.background_;
+  pixels_ = std::move(other.pixels_);
+  stamp_ = other.stamp_;
+  other.width_ = 0;
+  other.height_ = 0;
+  other.pixels_.clear();
+  other.touch();
+  return *this;
+}
+
 void Surface::set_background(Pixel color) {
+  touch();
   background_ = color;
   std::fill(pixels_.begin(), pixels_.end(), color);
 }
@@ -56,6 +83,7 @@ void Surface::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  touch();
   std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height,
                                                     background_);
   const int keep_w = std::min(width, width_);

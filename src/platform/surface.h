@@ -6,6 +6,7 @@
 // and are converted with pixel_from_colorref where they enter a surface.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -49,10 +50,21 @@ struct PixelAllocator {
   }
 };
 
+// A new value at every call, for Surface::stamp.
+inline uint64_t next_surface_stamp() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, Pixel background = 0);
+  Surface(const Surface&) = default;
+  Surface& operator=(const Surface&) = default;
+  // The surface moved from is left empty (0 x 0).
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -64,19 +76,32 @@ class Surface {
   // Negative sizes count as 0.
   void resize(int width, int height);
 
-  Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel* row(int y) {
+    touch();
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   Pixel at(int x, int y) const { return row(y)[x]; }
   void set(int x, int y, Pixel p) { row(y)[x] = p; }
 
-  std::span<Pixel> pixels() { return pixels_; }
+  std::span<Pixel> pixels() {
+    touch();
+    return pixels_;
+  }
   std::span<const Pixel> pixels() const { return pixels_; }
 
+  // Changes whenever the image may have changed (any access that can write it); a
+  // copy carries the stamp of its original. For caches of what a surface holds.
+  uint64_t stamp() const { return stamp_; }
+
  private:
+  void touch() { stamp_ = next_surface_stamp(); }
+
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
   std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
+  uint64_t stamp_ = next_surface_stamp();
 };
 
 // Copies w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`. A pixel is

@@ -73,7 +73,11 @@ void Tolvi_A::copy_band(int16_t effect) {
       block_copy(Display, round_half_even(Wave_Ofs), Loop_I, Pic_W, 2, Master, 0, Loop_I);
       return;
     case 2:
-      block_copy(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Master, Loop_I, 0);
+      if (master_columns_.follow(Master)) {
+        master_columns_.copy_to(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Loop_I, 0);
+      } else {
+        block_copy(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Master, Loop_I, 0);
+      }
       return;
     default:
       block_copy(Display, round_half_even(Wave_Ofs), round_half_even(Loop_I + Wave_Ofs), Pic_W, 4,

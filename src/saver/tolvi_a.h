@@ -8,6 +8,7 @@
 
 #include "platform/picture_loader.h"
 #include "platform/surface.h"
+#include "saver/column_mirror.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
 #include "startup/settings.h"
@@ -103,6 +104,7 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
+  ColumnMirror master_columns_;  // the source of effect 2's bands
 };
 
 }  // namespace tolvi

@@ -2,41 +2,43 @@
 
 #include <iconv.h>
 
-#include <cerrno>
-
 namespace tolvi {
 
 namespace {
 
 constexpr char32_t kReplacementBase = 0xDC00;
 
+// The lead bytes of the multi-byte sequences: the bits that identify them, the
+// sequence's length and the smallest code point it may carry.
+struct Lead {
+  unsigned char mask;
+  unsigned char value;
+  std::size_t count;
+  char32_t min;
+};
+constexpr Lead kLeads[] = {{0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+
 // Decodes one UTF-8 sequence at text[i]; its length goes to `length`, 0 when invalid.
 char32_t decode(std::string_view text, std::size_t i, std::size_t& length) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
   length = 0;
-  if (lead < 0x80) {
+  if (byte(i) < 0x80) {
     length = 1;
-    return lead;
+    return byte(i);
   }
-  std::size_t count = 0;
-  char32_t cp = 0, min = 0;
-  if ((lead & 0xE0) == 0xC0)
-    count = 2, cp = lead & 0x1F, min = 0x80;
-  else if ((lead & 0xF0) == 0xE0)
-    count = 3, cp = lead & 0x0F, min = 0x800;
-  else if ((lead & 0xF8) == 0xF0)
-    count = 4, cp = lead & 0x07, min = 0x10000;
-  else
-    return 0;
-  if (i + count > text.size()) return 0;
-  for (std::size_t k = 1; k < count; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  for (const Lead& lead : kLeads) {
+    if ((byte(i) & lead.mask) != lead.value) continue;
+    if (i + lead.count > text.size()) return 0;
+    char32_t cp = byte(i) & static_cast<unsigned char>(~lead.mask);
+    for (std::size_t k = 1; k < lead.count; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < lead.min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    length = lead.count;
+    return cp;
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  length = count;
-  return cp;
+  return 0;
 }
 
 }  // namespace

@@ -259,5 +259,29 @@ TEST(Renderer, RebuildMidFrameContinuesFromTheNewCounter) {
   }
 }
 
+TEST(Renderer, VerticalBandsAlwaysReadTheCurrentMaster) {
+  // A same-sized picture staged inside the first yield: every later band reads it.
+  RenderRig rig(40, 10, 2, 3, 0);
+  rig.settings.Interval_Sec = 1;
+  rig.settings.Size_Mode = 2;
+  rig.add_pictures({{40, 10}});
+  Surface& replacement = rig.loader.pictures["p1"];
+  for (Pixel& p : replacement.pixels()) p += 7;
+  rig.screen.Effect_Order = {0, 3, 3, 3, 3, 3};
+  rig.host.on_yield = [&] {
+    if (rig.host.yields != 1) return;
+    rig.screen.Timer2_Timer();
+    rig.screen.Wave_Amp = 0;  // keep the bands unshifted
+  };
+  rig.screen.Phase = 5;
+  rig.screen.Draw_Wave(2);
+  EXPECT_TRUE(same(rig.screen.Display, replacement));
+  // A pixel changed in place between frames shows in the next one.
+  rig.host.on_yield = nullptr;
+  rig.screen.Master.set(5, 3, 77);
+  rig.screen.Draw_Wave(2);
+  EXPECT_EQ(rig.screen.Display.at(5, 3), 77u);
+}
+
 }  // namespace
 }  // namespace tolvi
