@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
@@ -149,6 +150,60 @@ TEST_F(DialogFolder, ChoosesAFolderShowsTheCountAndThumbnailAndOkSavesIt) {
   ASSERT_EQ(tolvi.wait_for_exit(10), 0);
   EXPECT_NE(tolvi.read_ini().find("画像のﾌｫﾙﾀﾞ=" + pics + "\n"), std::string::npos)
       << tolvi.read_ini();
+}
+
+TEST_F(DialogFolder, AFileThatCannotBeReadShowsAMessageBoxPerPassAndTheScanGoesOn) {
+  write("a.gif", "GIF89a");
+  std::filesystem::create_symlink(pics + "/missing", pics + "/gone.bmp");
+  open_dialog();
+  press(ControlId::lbl_Folder);
+  choose_in_browser("Pics");
+  // gone.bmp is listed but its attributes cannot be read: one box in each pass.
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(x.wait_until([&] { return !x.find_windows("Tolvi").empty(); }, 10));
+    const WindowId box = x.find_windows("Tolvi").front();
+    settle();
+    const XServer::Geometry g = x.geometry(box);
+    x.move_pointer(g.x + g.width / 2, g.y + g.height / 2);
+    x.key("Return");
+    ASSERT_TRUE(x.wait_until(
+        [&] {
+          const std::vector<WindowId> boxes = x.find_windows("Tolvi");
+          return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
+        },
+        10));
+  }
+  settle();
+  EXPECT_TRUE(x.find_windows("Tolvi").empty());
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  press(ControlId::lbl_Can);
+  EXPECT_EQ(tolvi.wait_for_exit(10), 0);
+}
+
+TEST_F(DialogFolder, ACancelledChooserLeavesFolderListAndCountAsTheyWere) {
+  write("a.bmp", bmp_bytes(4, 4, kRed));
+  open_dialog();
+  press(ControlId::lbl_Folder);
+  choose_in_browser("Pics");
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  settle();
+  const Capture panel = grab(ControlId::Pic_1_1);
+
+  press(ControlId::lbl_Folder);
+  ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kFolderBrowserTitle).empty(); }, 10));
+  settle();
+  const XServer::Geometry g = x.geometry(x.find_windows(kFolderBrowserTitle).front());
+  x.move_pointer(g.x + g.width / 2, g.y + g.height / 2);
+  x.key("Escape");
+  ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kFolderBrowserTitle).empty(); }, 10));
+  x.move_pointer(0, 0);
+  settle();
+  EXPECT_EQ(grab(ControlId::Pic_1_1).pixels, panel.pixels);
+
+  press(ControlId::lbl_OK);
+  ASSERT_EQ(tolvi.wait_for_exit(10), 0);
+  EXPECT_NE(tolvi.read_ini().find("画像のﾌｫﾙﾀﾞ=" + pics + "\n"), std::string::npos);
 }
 
 TEST_F(DialogFolder, AnswersAKindPressWhileAFolderOfThousandsIsScanned) {

@@ -7,6 +7,23 @@ namespace tolvi::gtk {
 constexpr int kChooserWidth = 640;
 constexpr int kChooserHeight = 420;
 
+namespace {
+
+// The chooser takes the size it saved last time (or a very large one) when it is
+// shown; once mapped it is sized and centred over the dialog instead.
+void place_over_parent(GtkWidget* widget, gpointer) {
+  GtkWindow* chooser = GTK_WINDOW(widget);
+  gtk_window_resize(chooser, kChooserWidth, kChooserHeight);
+  GtkWindow* parent = gtk_window_get_transient_for(chooser);
+  if (!parent) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(parent, &x, &y);
+  gtk_window_get_size(parent, &width, &height);
+  gtk_window_move(chooser, x + (width - kChooserWidth) / 2, y + (height - kChooserHeight) / 2);
+}
+
+}  // namespace
+
 std::string cut_folder_path(const std::string& path) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -22,10 +39,9 @@ std::optional<std::string> choose_folder(GtkWindow* parent, const std::string& t
       "_OK", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(chooser), kChooserWidth, kChooserHeight);
-  gtk_window_set_position(GTK_WINDOW(chooser), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+  g_signal_connect(chooser, "map", G_CALLBACK(place_over_parent), nullptr);
   std::optional<std::string> result;
   if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
