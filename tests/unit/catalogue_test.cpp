@@ -142,6 +142,19 @@ TEST(Catalogue, StopsAt32767Entries) {
             0);
 }
 
+TEST(Catalogue, ThePassesTakeTheWords0And32And1Only) {
+  ScriptedFiles files;
+  files.entries = {{"a.bmp", 0}, {"b.bmp", 32}, {"c.bmp", 1},   {"d.bmp", 33},
+                   {"e.bmp", 2}, {"f.bmp", 16}, {"g.bmp", 128}, {"h.bmp", 4}};
+  Settings s;
+  s.Kind_On = {1, 0, 0, 0};
+  Make_File_List(s, "/pics", files);
+  EXPECT_EQ(
+      std::vector<std::string>(s.File_List.begin() + 1, s.File_List.begin() + 1 + s.File_Count),
+      (std::vector<std::string>{"/pics/a.bmp", "/pics/b.bmp", "/pics/c.bmp"}));
+  EXPECT_EQ(s.File_Attr, 1);  // the last pass's word
+}
+
 TEST(Catalogue, AFailedAttributeLookUpEndsThatCallOnly) {
   ScriptedFiles files;
   files.entries = {{"a.bmp", kAttrArchive},
