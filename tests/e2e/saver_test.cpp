@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -106,6 +107,10 @@ struct PlacementCase {
   int size_mode;
   Rect display;  // where Display lies on the screen
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PicturePlacement : public testing::TestWithParam<PlacementCase> {};
 
@@ -212,6 +217,24 @@ TEST(Saver, AnUnreadablePictureGivesOneIntervalOfBackgroundAndTheShowGoesOn) {
   EXPECT_TRUE(run.tolvi.running());
 }
 
+TEST(Saver, ASmallerPictureAfterALargerOneHasOnlyBackgroundAroundIt) {
+  SaverRun run(640, 480);
+  run.add_picture("a.bmp", bmp_bytes(600, 400, [](int, int) { return kGreen; }));
+  run.add_picture("b.bmp", bmp_bytes(100, 80, [](int, int) { return kYellow; }));
+  run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kYellow; }, kStartSeconds));
+  pause_ms(100);
+  const Rect small{270, 200, 100, 80};
+  const Capture screen = run.x.capture();
+  int wrong_outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      wrong_outside += !small.contains(x, y) && screen.at(x, y) != kBlue;
+  EXPECT_EQ(wrong_outside, 0);
+}
+
 // ---------------------------------------------------------------------------
 // No pictures: the desktop as it was, squeezed to the size of the size mode.
 
@@ -219,6 +242,10 @@ struct SnapshotCase {
   int size_mode;
   Rect display;
 };
+
+void PrintTo(const SnapshotCase& c, std::ostream* out) {
+  *out << "size mode " << c.size_mode;
+}
 
 class DesktopSnapshot : public testing::TestWithParam<SnapshotCase> {};
 

@@ -15,6 +15,7 @@ namespace tolvi::gtk {
 namespace {
 
 constexpr long kMaxPropertyItems = 1 << 16;
+constexpr const char* kProgramName = "tolvi";
 // The counter ShowCursor(FALSE) returns for a cursor that was shown once.
 constexpr int32_t kHiddenCursorCount = -1;
 
@@ -98,8 +99,10 @@ bool has_caption(Display* d, Window w, std::string_view caption) {
   return (name.empty() ? wm_name(d, w) : name) == caption;
 }
 
-// GTK is started only for a mode that makes a window.
+// GTK is started only for a mode that makes a window. It is not handed the
+// command line, which the entry procedure has read already.
 bool start_gtk() {
+  g_set_prgname(kProgramName);
   if (gtk_init_check(nullptr, nullptr)) return true;
   std::fputs(kNoDisplayMessage, stderr);
   return false;
