@@ -166,6 +166,7 @@ TEST_F(DialogChoices, TheOrderPressedLastIsWritten) {
   form.mouse_down(lbl_Rdm_Seq_1);
   press_ok();
   EXPECT_EQ(saved()[1], "1");
+  EXPECT_NE(file_text().find("画像処理方法= 1\n"), std::string::npos) << file_text();
   ScriptedDialogHost again;
   Tolvi_P second{settings, again, posix_file_system(), pictures, ini};
   second.Form_Load();
