@@ -85,7 +85,7 @@ struct FolderChoice : testing::Test {
   FakePictures pictures;
   std::string ini = testing::TempDir() + "folder_choice_" +
                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-  Tolvi_P dialog{settings, host, files, pictures, ini};
+  Tolvi_P dialog{settings, host, files, pictures, [this] { return ini; }};
 
   FolderChoice() { settings.Kind_On = {1, 1, 1, 1}; }
   ~FolderChoice() override { std::remove(ini.c_str()); }
