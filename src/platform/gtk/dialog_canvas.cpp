@@ -175,10 +175,7 @@ void GtkDialogHost::draw_button(cairo_t* cr, const Control& c) {
 void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bool centred) {
   const std::string& text = state(c.id).text;
   if (text.empty()) return;
-  PangoLayout* layout = gtk_widget_create_pango_layout(canvas_, text.c_str());
-  PangoFontDescription* font = dialog_font();
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
+  PangoLayout* layout = dialog_layout(canvas_, text);
   if (c.flags & kUnderlined) {
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -373,7 +370,6 @@ GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
   const std::optional<ControlId> target = mouse_target(x, y);
   if (!target) return nullptr;
   if (*target == ControlId::lbl_URL) return link_cursor_;
-  if (*target == ControlId::HS && !state(ControlId::HS).dialog_pointer) return nullptr;
   return state(*target).dialog_pointer ? dialog_cursor_ : nullptr;
 }
 
