@@ -2,16 +2,14 @@
 // listings with their attribute look-ups, and the look-up of every name found
 // that fills the list.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix/posix_file_system.h"
 #include "settings_dialog/folder_scan.h"
 #include "startup/catalogue.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,26 +20,10 @@ class QuietProgress : public tolvi::ScanProgress {
   void report_error(const std::string&) override {}
 };
 
-// A temporary folder of `count` empty .bmp files, removed at the end.
-class PictureFolder {
- public:
-  explicit PictureFolder(int count) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvi-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-    for (int i = 0; i < count; ++i) std::ofstream(path_ + "/p" + std::to_string(i) + ".bmp");
-  }
-  ~PictureFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 void BM_FolderScan(benchmark::State& state) {
-  const PictureFolder folder(static_cast<int>(state.range(0)));
+  // A folder of empty .bmp files.
+  const tolvi::bench::TempFolder folder;
+  for (int i = 0; i < state.range(0); ++i) folder.add("p" + std::to_string(i) + ".bmp", "");
   tolvi::FileSystem& files = tolvi::posix_file_system();
   QuietProgress progress;
   std::vector<std::string> list;

@@ -2,48 +2,30 @@
 // sorting them, and shuffling the play order.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
 #include "startup/catalogue.h"
 #include "startup/play_order.h"
+#include "temp_folder.h"
 
 namespace {
 
 constexpr int kPictures = 32767;
 constexpr const char* kExtensions[4] = {".bmp", ".gif", ".jpg", ".wmf"};
 
-// A folder of kPictures empty pictures of the four kinds, made once per process.
-class PictureFolder {
- public:
-  PictureFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvi-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
+// A folder of kPictures one-byte pictures of the four kinds, made once per process.
+struct FullFolder : tolvi::bench::TempFolder {
+  FullFolder() {
     std::mt19937 gen(1);
-    for (int i = 0; i < kPictures; ++i) {
-      const std::string name = std::to_string(gen()) + "_" + std::to_string(i) + kExtensions[i % 4];
-      std::ofstream(path_ + "/" + name).put('x');
-    }
+    for (int i = 0; i < kPictures; ++i)
+      add(std::to_string(gen()) + "_" + std::to_string(i) + kExtensions[i % 4], "x");
   }
-  ~PictureFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
-const PictureFolder& picture_folder() {
-  static const PictureFolder folder;
+const FullFolder& picture_folder() {
+  static const FullFolder folder;
   return folder;
 }
 

@@ -9,9 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "colour_mix.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using tolvi::tools::kPi;
+using tolvi::tools::mix;
+using tolvi::tools::Rgb;
 
 constexpr int kTextureWidth = 540;
 constexpr int kTextureHeight = 21;
@@ -19,14 +23,6 @@ constexpr int kStateWidth = 95;
 constexpr int kStateHeight = 20;
 constexpr int kIconSize = 32;
 constexpr int kPointerSize = 32;
-
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb mix(Rgb a, Rgb b, double t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
 
 // Marble that repeats exactly every kTextureWidth columns and kTextureHeight rows.
 Rgb marble(int x, int y) {
@@ -82,6 +78,14 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r)
   cairo_close_path(cr);
 }
 
+// Ends the drawing and writes the surface as a PNG; both are released.
+bool save_png(cairo_t* cr, cairo_surface_t* s, const std::string& path) {
+  cairo_destroy(cr);
+  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 struct ButtonLook {
   Rgb top, bottom, border, gloss;
 };
@@ -104,10 +108,7 @@ bool write_state(const std::string& path, const ButtonLook& look) {
   set_rgb(cr, look.gloss, 0.45);
   cairo_fill(cr);
   cairo_pattern_destroy(face);
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
+  return save_png(cr, s, path);
 }
 
 // A framed picture of blue waves under a yellow sun.
@@ -141,10 +142,7 @@ bool write_icon(const std::string& path) {
     cairo_stroke(cr);
   }
   cairo_pattern_destroy(sky);
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
+  return save_png(cr, s, path);
 }
 
 // A pointing hand whose fingertip is at (tip_x, tip_y).
@@ -191,10 +189,7 @@ bool write_pointer(const std::string& path, double tip_x, double tip_y, bool mon
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_stroke(cr);
   }
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
+  return save_png(cr, s, path);
 }
 
 }  // namespace

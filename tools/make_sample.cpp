@@ -12,12 +12,16 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "colour_mix.h"
 #include "platform/surface.h"
 
 namespace {
 
 using tolvi::Pixel;
 using tolvi::Surface;
+using tolvi::tools::kPi;
+using tolvi::tools::mix;
+using tolvi::tools::Rgb;
 
 constexpr int kWidth = 197;
 constexpr int kHeight = 144;
@@ -29,16 +33,6 @@ constexpr double kSunRadius = 25.0;
 constexpr int kBandRows = 6;
 constexpr double kBandAmplitude = 7.0;
 constexpr double kBandStep = 0.95;
-constexpr double kPi = 3.14159265358979323846;
-
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb mix(Rgb a, Rgb b, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
 
 Pixel to_pixel(Rgb c) {
   auto channel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };

@@ -44,7 +44,7 @@ void Tolvi_P::lbl_Folder_MouseUp() {
   }
   host_.list_clear();
   for (int i = 0; i < Dlg_Count; ++i) host_.list_add(listed_name(Dlg_List[i], files_));
-  host_.set_text(ControlId::lbl_Kei, std::to_string(host_.list_count()));
+  show_list_count();
   host_.set_pointer(PointerShape::kDefault);
 }
 

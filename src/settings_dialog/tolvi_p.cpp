@@ -31,7 +31,7 @@ ScreenRect point_rect(const Settings& s) {
 }  // namespace
 
 Tolvi_P::Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
-                 std::string ini_path)
+                 IniPath ini_path)
     : settings_(settings),
       host_(host),
       files_(files),
@@ -212,7 +212,7 @@ void Tolvi_P::choose_color() {
 
 void Tolvi_P::ok() {
   settings_.Img_Dir = host_.text(ControlId::Folder_Path);
-  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), ini_path_);
+  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), ini_path_());
   unload();
   host_.end_process();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ namespace tolvi {
 
 class Tolvi_P {
  public:
-  // `ini_path` is the settings file that OK writes.
+  // Forms the settings file's path; OK asks it anew when it writes.
+  using IniPath = std::function<std::string()>;
+
   Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
-          std::string ini_path);
+          IniPath ini_path);
 
   // The load sequence, run before the window is shown; ends with the opening zoom.
   void Form_Load();
@@ -74,7 +77,7 @@ class Tolvi_P {
   DialogHost& host_;
   FileSystem& files_;
   PictureLoader& pictures_;
-  std::string ini_path_;
+  IniPath ini_path_;
 };
 
 }  // namespace tolvi

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "picture_files.h"
 #include "settings_dialog/folder_choice.h"
 #include "settings_dialog/form_layout.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 constexpr const char* kDialogCaption = "Tolviの設定";
 constexpr uint32_t kRed = 0xE01010;
-
-// A 24-bit bottom-up BMP of one colour (0xRRGGBB).
-std::string bmp_bytes(int w, int h, uint32_t color) {
-  const int row = (w * 3 + 3) / 4 * 4;
-  const int size = 54 + row * h;
-  std::string b(static_cast<size_t>(size), '\0');
-  auto put = [&](int at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B', b[1] = 'M';
-  put(2, size, 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4);
-  put(26, 1, 2), put(28, 24, 2);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) put(54 + y * row + x * 3, color, 3);
-  return b;
-}
 
 struct Point {
   int x, y;
@@ -119,8 +104,8 @@ class DialogFolder : public testing::Test {
 };
 
 TEST_F(DialogFolder, ChoosesAFolderShowsTheCountAndThumbnailAndOkSavesIt) {
-  write("a.bmp", bmp_bytes(400, 300, kRed));
-  write("b.bmp", bmp_bytes(30, 40, 0x00FF00));
+  write("a.bmp", solid_bmp(400, 300, kRed));
+  write("b.bmp", solid_bmp(30, 40, 0x00FF00));
   write("c.gif", "not really a picture");
   write("notes.txt", "no picture");
   open_dialog();
@@ -182,7 +167,7 @@ TEST_F(DialogFolder, AFileThatCannotBeReadShowsAMessageBoxPerPassAndTheScanGoesO
 }
 
 TEST_F(DialogFolder, ACancelledChooserLeavesFolderListAndCountAsTheyWere) {
-  write("a.bmp", bmp_bytes(4, 4, kRed));
+  write("a.bmp", solid_bmp(4, 4, kRed));
   open_dialog();
   press(ControlId::lbl_Folder);
   choose_in_browser("Pics");

@@ -41,4 +41,8 @@ std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, i
   return out;
 }
 
+std::string solid_bmp(int width, int height, uint32_t colour) {
+  return bmp_bytes(width, height, [colour](int, int) { return colour; });
+}
+
 }  // namespace tolvi::e2e

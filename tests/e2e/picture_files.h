@@ -10,4 +10,7 @@ namespace tolvi::e2e {
 // An uncompressed 24-bit BMP of width x height; colour(x, y) gives 0xRRGGBB.
 std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, int)>& colour);
 
+// The same BMP in one colour.
+std::string solid_bmp(int width, int height, uint32_t colour);
+
 }  // namespace tolvi::e2e

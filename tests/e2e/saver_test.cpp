@@ -184,13 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Saver, SequentialOrderFollowsTheSortedCatalogueOnePicturePerTick) {
   SaverRun run(640, 480);
-  const auto solid = [](uint32_t colour) {
-    return bmp_bytes(300, 200, [colour](int, int) { return colour; });
-  };
   // Sorted by code unit: "C.bmp" < "a.bmp" < "b.bmp".
-  run.add_picture("b.bmp", solid(kGreen));
-  run.add_picture("C.bmp", solid(kYellow));
-  run.add_picture("a.bmp", solid(kMagenta));
+  run.add_picture("b.bmp", solid_bmp(300, 200, kGreen));
+  run.add_picture("C.bmp", solid_bmp(300, 200, kYellow));
+  run.add_picture("a.bmp", solid_bmp(300, 200, kMagenta));
   run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
   ASSERT_TRUE(run.window_shown());
   const auto started = std::chrono::steady_clock::now();
@@ -205,9 +202,9 @@ TEST(Saver, SequentialOrderFollowsTheSortedCatalogueOnePicturePerTick) {
 
 TEST(Saver, AnUnreadablePictureGivesOneIntervalOfBackgroundAndTheShowGoesOn) {
   SaverRun run(640, 480);
-  run.add_picture("a.bmp", bmp_bytes(300, 200, [](int, int) { return kGreen; }));
+  run.add_picture("a.bmp", solid_bmp(300, 200, kGreen));
   run.add_picture("b.bmp", "BM this is not a picture");
-  run.add_picture("c.bmp", bmp_bytes(300, 200, [](int, int) { return kYellow; }));
+  run.add_picture("c.bmp", solid_bmp(300, 200, kYellow));
   run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
   ASSERT_TRUE(run.window_shown());
   // Skip the background shown before the first frame.
@@ -219,8 +216,8 @@ TEST(Saver, AnUnreadablePictureGivesOneIntervalOfBackgroundAndTheShowGoesOn) {
 
 TEST(Saver, ASmallerPictureAfterALargerOneHasOnlyBackgroundAroundIt) {
   SaverRun run(640, 480);
-  run.add_picture("a.bmp", bmp_bytes(600, 400, [](int, int) { return kGreen; }));
-  run.add_picture("b.bmp", bmp_bytes(100, 80, [](int, int) { return kYellow; }));
+  run.add_picture("a.bmp", solid_bmp(600, 400, kGreen));
+  run.add_picture("b.bmp", solid_bmp(100, 80, kYellow));
   run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
   ASSERT_TRUE(run.window_shown());
   ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
@@ -367,11 +364,8 @@ TEST(Saver, TheCursorIsHiddenOverTheWindowWithSlashSOnly) {
 
 TEST(Saver, AnUnmappedWindowDoesNotStallIt) {
   SaverRun run(640, 480);
-  const auto solid = [](uint32_t colour) {
-    return bmp_bytes(300, 200, [colour](int, int) { return colour; });
-  };
-  run.add_picture("a.bmp", solid(kGreen));
-  run.add_picture("b.bmp", solid(kYellow));
+  run.add_picture("a.bmp", solid_bmp(300, 200, kGreen));
+  run.add_picture("b.bmp", solid_bmp(300, 200, kYellow));
   run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
   ASSERT_TRUE(run.window_shown());
   const auto window = run.x.find_windows(kCaption).front();

@@ -11,26 +11,40 @@
 namespace tolvi::gtk {
 namespace {
 
-gboolean count_and_remove(gpointer counter) {
-  ++*static_cast<int*>(counter);
-  return G_SOURCE_REMOVE;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Yields as a renderer does, band after band, for `ms` milliseconds; the last
+// yield comes after them, however late the thread was scheduled.
+void yield_for(MainLoopYield& yield, int ms) {
+  const auto end = steady_clock::now() + milliseconds(ms);
+  do {
+    yield.yield();
+  } while (steady_clock::now() < end);
 }
 
-// Yields as a renderer does, band after band, for `ms` milliseconds.
-void yield_for(MainLoopYield& yield, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) yield.yield();
+struct Firings {
+  int count = 0;
+  steady_clock::time_point last;
+};
+
+gboolean note_firing(gpointer data) {
+  auto* firings = static_cast<Firings*>(data);
+  ++firings->count;
+  firings->last = steady_clock::now();
+  return G_SOURCE_REMOVE;
 }
 
 TEST(MainLoopYield, ATimerRunsOnceDueAndNotBefore) {
   MainLoopYield yield(nullptr);
-  int fired = 0;
-  g_timeout_add(30, count_and_remove, &fired);
+  Firings timer;
+  const auto added = steady_clock::now();
+  g_timeout_add(30, note_firing, &timer);
   yield.yield();  // a full pass learns when the timer is due
-  yield_for(yield, 10);
-  EXPECT_EQ(fired, 0);
-  yield_for(yield, 40);
-  EXPECT_EQ(fired, 1);
+  yield_for(yield, 50);
+  EXPECT_EQ(timer.count, 1);
+  // Timed where it ran: a loaded machine may delay the yields, never hasten them.
+  EXPECT_GE(timer.last - added, milliseconds(30));
 }
 
 gboolean read_byte(gint fd, GIOCondition, gpointer counter) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <unordered_map>
 
 #include "platform/posix/posix_file_system.h"
 #include "startup/text_encoding.h"
@@ -117,10 +118,20 @@ class ScriptedFiles final : public FileSystem {
   }
   std::optional<int> attributes(const std::string& path) override {
     ++lookups;
-    for (const auto& [name, attributes] : entries)
-      if ("/pics/" + name == path) return attributes;
-    return std::nullopt;
+    if (indexed_ != entries.size()) index();
+    const auto it = by_path_.find(path);
+    return it == by_path_.end() ? std::nullopt : it->second;
   }
+
+ private:
+  // Tens of thousands of entries are looked up one by one: by path, not by a walk.
+  void index() {
+    by_path_.clear();
+    for (const auto& [name, attributes] : entries) by_path_.emplace("/pics/" + name, attributes);
+    indexed_ = entries.size();
+  }
+  std::unordered_map<std::string, std::optional<int>> by_path_;
+  std::size_t indexed_ = 0;
 };
 
 TEST(Catalogue, StopsAt32767Entries) {

@@ -37,7 +37,7 @@ struct DialogChoices : testing::Test {
   Settings settings;
   ScriptedDialogHost host;
   NoPictures pictures;
-  Tolvi_P form{settings, host, posix_file_system(), pictures, ini};
+  Tolvi_P form{settings, host, posix_file_system(), pictures, [this] { return ini; }};
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -98,6 +98,15 @@ TEST_F(DialogChoices, OkRightAfterOpeningFromAMissingFileWritesTheDefaultsInOrde
   EXPECT_EQ(host.calls.back(), "end");
   EXPECT_EQ(host.calls.end()[-2], "unload");
   EXPECT_EQ(host.calls.end()[-3], "zoom");
+}
+
+TEST_F(DialogChoices, OkWritesWhereverTheSettingsPathLeadsWhenItIsPressed) {
+  open();
+  const std::string at_load = ini;
+  ini = (dir / "Later.ini").string();
+  press_ok();
+  EXPECT_EQ(saved()[2], "2");
+  EXPECT_FALSE(fs::exists(at_load));
 }
 
 TEST_F(DialogChoices, LoadFillsTheSortedListAndCountFromTheCatalogue) {
@@ -166,8 +175,9 @@ TEST_F(DialogChoices, TheOrderPressedLastIsWritten) {
   form.mouse_down(lbl_Rdm_Seq_1);
   press_ok();
   EXPECT_EQ(saved()[1], "1");
+  EXPECT_NE(file_text().find("画像処理方法= 1\n"), std::string::npos) << file_text();
   ScriptedDialogHost again;
-  Tolvi_P second{settings, again, posix_file_system(), pictures, ini};
+  Tolvi_P second{settings, again, posix_file_system(), pictures, [this] { return ini; }};
   second.Form_Load();
   EXPECT_EQ(again.states[lbl_Rdm_Seq_1], Img_On_Y);
   second.mouse_down(lbl_Rdm_Seq_0);
@@ -228,7 +238,7 @@ TEST_F(DialogChoices, ValuesTheDialogCannotShow) {
     fs::remove(ini);
     Settings loaded;
     ScriptedDialogHost h;
-    Tolvi_P dialog{loaded, h, posix_file_system(), pictures, ini};
+    Tolvi_P dialog{loaded, h, posix_file_system(), pictures, [this] { return ini; }};
     write_ini(c.stored);
     Load_Settings(loaded, ini, posix_file_system());
     dialog.Form_Load();
@@ -278,7 +288,7 @@ TEST_F(DialogChoices, APickedColourReachesTheFileOnlyThroughOk) {
   EXPECT_EQ(file_text(), before);
 
   ScriptedDialogHost again;
-  Tolvi_P second{settings, again, posix_file_system(), pictures, ini};
+  Tolvi_P second{settings, again, posix_file_system(), pictures, [this] { return ini; }};
   second.Form_Load();
   again.color_answer = 0x00FF8000;
   second.mouse_up(lbl_Color_B);

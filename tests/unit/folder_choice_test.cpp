@@ -33,15 +33,15 @@ class FakeFiles : public FileSystem {
     if (std::find(locked_.begin(), locked_.end(), pattern) != locked_.end()) return false;
     const std::size_t slash = pattern.rfind('/');
     const std::string folder = pattern.substr(0, slash);
-    const std::string spec = pattern.substr(slash + 1);
+    const std::string wanted = pattern.substr(slash + 1);
     const auto it = folders_.find(folder);
     if (it == folders_.end()) return false;
-    if (!spec.starts_with("*")) {  // one file, looked up directly
-      if (attributes_.contains(pattern)) names.push_back(spec);
+    if (!wanted.starts_with("*")) {  // one file, looked up directly
+      if (attributes_.contains(pattern)) names.push_back(wanted);
       return true;
     }
     for (const std::string& name : it->second)
-      if (matches(spec, name)) names.push_back(name);
+      if (matches(wanted, name)) names.push_back(name);
     return true;
   }
   std::optional<int> attributes(const std::string& path) override {
@@ -56,9 +56,9 @@ class FakeFiles : public FileSystem {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   }
-  static bool matches(const std::string& spec, const std::string& name) {
-    if (spec == "*.*") return true;
-    return lower(name).ends_with(lower(spec.substr(1)));
+  static bool matches(const std::string& wanted, const std::string& name) {
+    if (wanted == "*.*") return true;
+    return lower(name).ends_with(lower(wanted.substr(1)));
   }
   std::unordered_map<std::string, Names> folders_;
   std::unordered_map<std::string, int> attributes_;
@@ -85,7 +85,7 @@ struct FolderChoice : testing::Test {
   FakePictures pictures;
   std::string ini = testing::TempDir() + "folder_choice_" +
                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-  Tolvi_P dialog{settings, host, files, pictures, ini};
+  Tolvi_P dialog{settings, host, files, pictures, [this] { return ini; }};
 
   FolderChoice() { settings.Kind_On = {1, 1, 1, 1}; }
   ~FolderChoice() override { std::remove(ini.c_str()); }

@@ -3,26 +3,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
+#include "platform/gtk/pixbuf_surface.h"
+
 namespace tolvi::gtk {
-
-namespace {
-
-Surface surface_from_pixbuf(GdkPixbuf* pixbuf) {
-  const int width = gdk_pixbuf_get_width(pixbuf);
-  const int height = gdk_pixbuf_get_height(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-  Surface out(width, height);
-  for (int y = 0; y < height; ++y) {
-    const guchar* in = pixels + static_cast<std::size_t>(y) * stride;
-    Pixel* row = out.row(y);
-    for (int x = 0; x < width; ++x, in += channels) row[x] = rgb(in[0], in[1], in[2]);
-  }
-  return out;
-}
-
-}  // namespace
 
 bool capture_screen(Surface& out) {
   GdkWindow* root = gdk_get_default_root_window();

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 
 #include "platform/assets.h"
+#include "platform/gtk/pixbuf_surface.h"
 
 namespace tolvi::gtk {
 
@@ -25,16 +26,7 @@ GdkPixbuf* asset_pixbuf(const char* name) {
 Surface asset_surface(const char* name) {
   GdkPixbuf* pixbuf = asset_pixbuf(name);
   if (!pixbuf) return {};
-  const int w = gdk_pixbuf_get_width(pixbuf);
-  const int h = gdk_pixbuf_get_height(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
-  Surface out(w, h);
-  for (int y = 0; y < h; ++y) {
-    const guchar* p = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < w; ++x, p += channels) out.set(x, y, rgb(p[0], p[1], p[2]));
-  }
+  Surface out = surface_from_pixbuf(pixbuf);
   g_object_unref(pixbuf);
   return out;
 }

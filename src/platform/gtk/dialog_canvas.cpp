@@ -3,6 +3,7 @@
 // chooses the pointer shown over each control.
 #include <gdk/gdk.h>
 
+#include "platform/gtk/cairo_pixels.h"
 #include "platform/gtk/dialog_host_gtk.h"
 #include "settings_dialog/tolvi_p.h"
 
@@ -14,13 +15,8 @@ constexpr double kTextPad = 2;
 constexpr Pixel kTextColor = rgb(0, 0, 0);
 constexpr Pixel kLinkColor = rgb(0, 0, 192);
 
-void set_pixel_source(cairo_t* cr, Pixel p) {
-  cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0,
-                       (p & 0xFF) / 255.0);
-}
-
 void fill(cairo_t* cr, double x, double y, double w, double h, Pixel p) {
-  set_pixel_source(cr, p);
+  set_source_pixel(cr, p);
   cairo_rectangle(cr, x, y, w, h);
   cairo_fill(cr);
 }
@@ -109,10 +105,7 @@ void GtkDialogHost::draw(cairo_t* cr) {
 
 void GtkDialogHost::draw_image(cairo_t* cr, const Surface& image, const Rect& at) {
   if (image.width() <= 0 || image.height() <= 0) return;
-  // cairo only reads the image here, so the cast does not let anything write to it.
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<Pixel*>(image.pixels().data()));
-  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, image.width(),
-                                                           image.height(), image.width() * 4);
+  cairo_surface_t* s = wrap_pixels(image);
   cairo_set_source_surface(cr, s, at.left, at.top);
   cairo_rectangle(cr, at.left, at.top, at.width, at.height);
   cairo_fill(cr);
@@ -182,10 +175,7 @@ void GtkDialogHost::draw_button(cairo_t* cr, const Control& c) {
 void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bool centred) {
   const std::string& text = state(c.id).text;
   if (text.empty()) return;
-  PangoLayout* layout = gtk_widget_create_pango_layout(canvas_, text.c_str());
-  PangoFontDescription* font = dialog_font();
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
+  PangoLayout* layout = dialog_layout(canvas_, text);
   if (c.flags & kUnderlined) {
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -205,7 +195,7 @@ void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bo
     cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_clip(cr);
   }
-  set_pixel_source(cr, c.kind == ControlKind::kLink ? kLinkColor : kTextColor);
+  set_source_pixel(cr, c.kind == ControlKind::kLink ? kLinkColor : kTextColor);
   cairo_move_to(cr, x, box.top + (box.height - height) / 2.0);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
@@ -284,7 +274,7 @@ void raised_box(cairo_t* cr, const Rect& r, bool pressed) {
 void arrow(cairo_t* cr, const Rect& r, int direction) {
   const double cx = r.left + r.width / 2.0;
   const double cy = r.top + r.height / 2.0;
-  set_pixel_source(cr, rgb(0, 0, 0));
+  set_source_pixel(cr, rgb(0, 0, 0));
   cairo_move_to(cr, cx + 2 * direction, cy - 4);
   cairo_line_to(cr, cx - 2 * direction, cy);
   cairo_line_to(cr, cx + 2 * direction, cy + 4);
@@ -380,7 +370,6 @@ GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
   const std::optional<ControlId> target = mouse_target(x, y);
   if (!target) return nullptr;
   if (*target == ControlId::lbl_URL) return link_cursor_;
-  if (*target == ControlId::HS && !state(ControlId::HS).dialog_pointer) return nullptr;
   return state(*target).dialog_pointer ? dialog_cursor_ : nullptr;
 }
 

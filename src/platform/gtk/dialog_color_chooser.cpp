@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/gtk/cairo_pixels.h"
+
 namespace tolvi::gtk {
 
 namespace {
@@ -56,10 +58,8 @@ gboolean draw_palette(GtkWidget* widget, cairo_t* cr, gpointer data) {
     const int row = i / kChooserColumns;
     const int left = cell_left(i % kChooserColumns);
     const int top = row < kPresetRows ? preset_top(row) : custom_top(row - kPresetRows);
-    const auto c = static_cast<uint32_t>(chooser->colors[i]);
     cairo_rectangle(cr, left, top, kCellWidth, kCellHeight);
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                         ((c >> 16) & 0xFF) / 255.0);
+    set_source_pixel(cr, pixel_from_colorref(chooser->colors[i]));
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);

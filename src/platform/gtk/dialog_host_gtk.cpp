@@ -46,6 +46,14 @@ PangoFontDescription* dialog_font() {
   return font;
 }
 
+PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.c_str());
+  PangoFontDescription* font = dialog_font();
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  return layout;
+}
+
 GtkDialogHost::GtkDialogHost()
     : bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
            kIntervalSmallStep, kIntervalLargeStep) {
@@ -110,10 +118,7 @@ void GtkDialogHost::build_window() {
 // The link is sized to its text, so only the address itself takes the mouse.
 void GtkDialogHost::size_link_to_text() {
   ControlState& link = state(ControlId::lbl_URL);
-  PangoLayout* layout = gtk_widget_create_pango_layout(canvas_, link.text.c_str());
-  PangoFontDescription* font = dialog_font();
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
+  PangoLayout* layout = dialog_layout(canvas_, link.text);
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   g_object_unref(layout);

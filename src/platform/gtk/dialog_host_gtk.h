@@ -33,6 +33,8 @@ class GtkDialogHost;
 
 // The dialog's font at its pixel size; the caller frees it.
 PangoFontDescription* dialog_font();
+// `text` laid out for `widget` in the dialog's font; the caller unrefs it.
+PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text);
 
 // Connects the canvas's drawing and mouse signals, and the children's mapping (dialog_canvas.cpp).
 void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list);

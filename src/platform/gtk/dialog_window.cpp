@@ -10,7 +10,7 @@ namespace tolvi::gtk {
 int run_settings_dialog(Settings& settings) {
   GtkDialogHost host;
   PixbufLoader pictures;
-  Tolvi_P form(settings, host, posix_file_system(), pictures, settings_path());
+  Tolvi_P form(settings, host, posix_file_system(), pictures, settings_path);
   host.attach(&form);
   form.Form_Load();
   host.run_modal();

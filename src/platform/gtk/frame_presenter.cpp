@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 
+#include "platform/gtk/cairo_pixels.h"
+
 namespace tolvi::gtk {
 
 namespace {
@@ -10,20 +12,9 @@ namespace {
 // may get no frame-clock tick, and the caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
 
-void set_source_pixel(cairo_t* cr, Pixel color) {
-  cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                       (color & 0xFF) / 255.0);
-}
-
 gboolean set_flag(gpointer flag) {
   *static_cast<bool*>(flag) = true;
   return G_SOURCE_REMOVE;
-}
-
-// Surface pixels as a cairo image without a copy (the layouts are the same).
-cairo_surface_t* wrap_pixels(const Pixel* pixels, int width, int height) {
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<Pixel*>(pixels));
-  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, width * 4);
 }
 
 }  // namespace
@@ -99,7 +90,7 @@ void FramePresenter::upload_cairo(const Surface& frame) {
     if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
     cairo_front_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width(), frame.height());
   }
-  cairo_surface_t* image = wrap_pixels(frame.row(0), frame.width(), frame.height());
+  cairo_surface_t* image = wrap_pixels(frame);
   cairo_t* cr = cairo_create(cairo_front_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, image, 0, 0);

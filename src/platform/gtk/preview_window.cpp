@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/assets.h"
+#include "platform/gtk/cairo_pixels.h"
 #include "platform/gtk/end_with_window.h"
 #include "platform/gtk/modes.h"
 #include "platform/gtk/pixbuf_loader.h"
@@ -49,18 +50,11 @@ std::optional<HostRect> read_host_rect(GdkDisplay* gdk_display, Window host) {
 
 gboolean draw_picture(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* image = static_cast<cairo_surface_t*>(data);
-  constexpr auto channel = [](int shift) { return ((kPreviewBackground >> shift) & 0xFF) / 255.0; };
-  cairo_set_source_rgb(cr, channel(16), channel(8), channel(0));
+  set_source_pixel(cr, kPreviewBackground);
   cairo_paint(cr);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_paint(cr);
   return TRUE;
-}
-
-cairo_surface_t* wrap_surface(Surface& picture) {
-  auto* data = reinterpret_cast<unsigned char*>(picture.pixels().data());
-  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, picture.width(),
-                                             picture.height(), picture.width() * 4);
 }
 
 // Tolvi_R with its one control, Img_Prev, which shows `image`.
@@ -118,7 +112,7 @@ int run_preview_window(uint32_t host_window) {
   Surface sample;
   load_picture_bytes(asset(kSampleAsset), sample);
   Surface picture = preview_picture(sample, place.width, place.height);
-  cairo_surface_t* image = wrap_surface(picture);
+  cairo_surface_t* image = wrap_pixels(picture);
 
   GtkWidget* window = make_form(place, image);
   gtk_widget_realize(window);
