@@ -167,17 +167,11 @@ inline void copy_span(Pixel* to, const Pixel* from, std::size_t n) {
 
 }  // namespace
 
-void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
-  clip_span(dx, sx, w, dst.width(), src.width());
-  clip_span(dy, sy, h, dst.height(), src.height());
-  if (w <= 0 || h <= 0) return;
-  const std::ptrdiff_t dst_stride = dst.width();
-  const std::ptrdiff_t src_stride = src.width();
-  Pixel* to = dst.row(dy) + dx;
-  const Pixel* from = src.row(sy) + sx;
+void copy_rect(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from, std::ptrdiff_t from_stride,
+               int w, int h) {
   if (w == 2) {
     // The two-pixel columns of the vertical bands: one 8-byte move per row.
-    for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) {
+    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
       uint64_t pair;
       std::memcpy(&pair, from, sizeof pair);
       std::memcpy(to, &pair, sizeof pair);
@@ -185,7 +179,14 @@ void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, 
     return;
   }
   const auto n = static_cast<std::size_t>(w);
-  for (int y = 0; y < h; ++y, to += dst_stride, from += src_stride) copy_span(to, from, n);
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_span(to, from, n);
+}
+
+void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+  clip_span(dx, sx, w, dst.width(), src.width());
+  clip_span(dy, sy, h, dst.height(), src.height());
+  if (w <= 0 || h <= 0) return;
+  copy_rect(dst.row(dy) + dx, dst.width(), src.row(sy) + sx, src.width(), w, h);
 }
 
 namespace {

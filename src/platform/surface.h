@@ -117,6 +117,11 @@ class Surface {
 // surfaces. `dst` and `src` must be different surfaces.
 void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
 
+// Copies w x h pixels between two pixel arrays with these row strides (in pixels),
+// unclipped: block_copy once the rectangle lies inside both surfaces.
+void copy_rect(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from, std::ptrdiff_t from_stride,
+               int w, int h);
+
 // Scales the source rectangle into the destination rectangle by dropping or
 // repeating whole rows and columns, never blending. Clipped as block_copy.
 void stretch_copy(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,

@@ -35,6 +35,7 @@ void Tolvi_A::run_frame() {
 }
 
 void Tolvi_A::Draw_Wave(int16_t effect) {
+  pending_.clear();  // what a frame left when an error ended it
   FrameEnd end = FrameEnd::kDone;
   switch (effect) {
     case 1:
@@ -51,10 +52,24 @@ void Tolvi_A::Draw_Wave(int16_t effect) {
     default:
       break;
   }
-  if (end == FrameEnd::kDone) host_.present(Display);
+  if (end != FrameEnd::kDone) {
+    pending_.clear();
+    return;
+  }
+  finish_copies();
+  host_.present(Display);
+}
+
+void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
+  pending_.add(Display, dx, dy, w, h, Master, sx, sy);
+}
+
+void Tolvi_A::finish_copies() {
+  pending_.replay(Display, Master);
 }
 
 // Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.
+// Their copies are made at once; rows already come in the destination's order.
 Tolvi_A::FrameEnd Tolvi_A::draw_bands(int16_t effect) {
   const int32_t bound = effect == 2 ? Pic_W : Pic_H;
   for (Loop_I = 1; Loop_I <= bound; Loop_I += 1) {
@@ -73,6 +88,8 @@ void Tolvi_A::copy_band(int16_t effect) {
       block_copy(Display, round_half_even(Wave_Ofs), Loop_I, Pic_W, 2, Master, 0, Loop_I);
       return;
     case 2:
+      // Made at once from the column mirror: banded, the pieces of each band would
+      // read Master rows across the whole amplitude, which measured slower.
       if (master_columns_.follow(Master)) {
         master_columns_.copy_to(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Loop_I, 0);
       } else {
@@ -87,6 +104,7 @@ void Tolvi_A::copy_band(int16_t effect) {
 }
 
 // Effect 4: square blocks, moved down by their column's sine and sideways by their row's cosine.
+// The blocks are recorded and made when the frame is presented (finish_copies).
 Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;
@@ -100,8 +118,8 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
     for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
       Wave_Arg2 = Loop_J * Wave_Freq + Phase;
       Wave_Ofs2 = round_half_even(std::cos(Wave_Arg2 * Deg_Rad) * Wave_Amp);
-      block_copy(Display, Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size,
-                 Block_Size, Master, Loop_I, Loop_J);
+      copy_piece(Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size, Block_Size,
+                 Loop_I, Loop_J);
     }
     host_.yield();
     if (!Run_Flag) return FrameEnd::kStopped;
@@ -125,8 +143,8 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
       Wave_Arg = Phase + dist_at(Loop_I, Loop_J) * Wave_Freq;
       Wave_Ofs = std::cos(Wave_Arg * Deg_Rad) * Wave_Amp;
       const int32_t size = Block_Size + 1;
-      block_copy(Display, round_half_even(Loop_I + Wave_Ofs), round_half_even(Loop_J + Wave_Ofs),
-                 size, size, Master, Loop_I, Loop_J);
+      copy_piece(round_half_even(Loop_I + Wave_Ofs), round_half_even(Loop_J + Wave_Ofs), size, size,
+                 Loop_I, Loop_J);
     }
     host_.yield();
     if (!Run_Flag) return FrameEnd::kStopped;

@@ -73,6 +73,7 @@ void Tolvi_A::Timer2_Timer() {
   }
   Display.resize(Master.width(), Master.height());
   centre_display();
+  pending_.clear();  // the frame in progress: the whole copy below covers it
   block_copy(Display, 0, 0, Master.width(), Master.height(), Master, 0, 0);
   host_.present(Display);
   Phase = 0;

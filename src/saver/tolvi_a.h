@@ -8,6 +8,7 @@
 
 #include "platform/picture_loader.h"
 #include "platform/surface.h"
+#include "saver/banded_copies.h"
 #include "saver/column_mirror.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -50,6 +51,11 @@ class Tolvi_A {
   }
   int32_t dist_columns() const { return dist_columns_; }
   int32_t dist_rows() const { return dist_rows_; }
+  // The blocks of effects 4 and 5 are recorded and made in Display just before
+  // the frame is presented (see BandedCopies); a change-over and an unpresented
+  // frame drop them. This makes the ones recorded so far at once, for whoever
+  // must read Display in the middle of a frame.
+  void finish_copies();
 
   // Surfaces.
   Surface Display;
@@ -92,6 +98,8 @@ class Tolvi_A {
   FrameEnd draw_blocks();
   FrameEnd draw_rings();
   void copy_band(int16_t effect);
+  // Records block_copy(Display, dx, dy, w, h, Master, sx, sy) for finish_copies.
+  void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   void draw_parameters();
   void capture_desktop();
   // Centres Display on the screen and tells the host where it lies.
@@ -105,6 +113,7 @@ class Tolvi_A {
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
   ColumnMirror master_columns_;  // the source of effect 2's bands
+  BandedCopies pending_;         // the copies of the frame in progress
 };
 
 }  // namespace tolvi

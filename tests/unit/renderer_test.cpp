@@ -109,11 +109,14 @@ TEST(Renderer, EffectOneShiftsItsFirstRowsBy5Then8) {
   EXPECT_EQ(rig.host.yields, 3);  // band 3 falls below the last row
 }
 
-// The display after the first yield of a frame drawn with Phase 5.
+// The display after the first yield of a frame drawn with Phase 5, with the
+// copies recorded so far made.
 Surface first_band(RenderRig& rig) {
   Surface seen;
   rig.host.on_yield = [&] {
-    if (rig.host.yields == 1) seen = rig.screen.Display;
+    if (rig.host.yields != 1) return;
+    rig.screen.finish_copies();
+    seen = rig.screen.Display;
   };
   rig.screen.Phase = 5;
   rig.screen.Draw_Wave(rig.screen.Effect_No);

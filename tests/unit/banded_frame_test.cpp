@@ -1,0 +1,163 @@
+// Frames whose copies are held back and made band by band against frames that
+// make every copy at once, in loop order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "saver/rounding.h"
+#include "saver_rig.h"
+
+namespace tolvi {
+namespace {
+
+using testing::numbered;
+using testing::SaverRig;
+
+constexpr Pixel kBack = 0x00ABCDEF;
+constexpr double kDeg = 3.1456 / 180;
+
+struct Wave {
+  int32_t freq, amp, block;
+};
+
+// One frame of `effect` made the plain way: every copy at once, columns from
+// `first` on (1 for a whole frame). The distance table is measured here too.
+void reference_frame(Surface& display, const Surface& master, int effect, Wave w, int phase,
+                     int first = 1) {
+  const int pic_w = master.width(), pic_h = master.height();
+  auto ofs = [&](int p) { return std::sin((p * w.freq + phase) * kDeg) * w.amp; };
+  if (effect == 1 || effect == 3) {
+    for (int i = 1; i <= pic_h; ++i) {
+      const double o = ofs(i);
+      if (effect == 1) block_copy(display, round_half_even(o), i, pic_w, 2, master, 0, i);
+      if (effect == 3)
+        block_copy(display, round_half_even(o), round_half_even(i + o), pic_w, 4, master, 0, i);
+    }
+    return;
+  }
+  if (effect == 2) {
+    for (int i = 1; i <= pic_w; ++i)
+      block_copy(display, i, round_half_even(ofs(i)), 2, pic_h, master, i, 0);
+    return;
+  }
+  for (int i = first; i <= pic_w; i += w.block) {
+    for (int j = 1; j <= pic_h; j += w.block) {
+      if (effect == 4) {
+        const int across = round_half_even(std::cos((j * w.freq + phase) * kDeg) * w.amp);
+        block_copy(display, i + across, round_half_even(j + ofs(i)), w.block, w.block, master, i,
+                   j);
+        continue;
+      }
+      const int dist = Tolvi_A::Distance(pic_w / 2.0, pic_h / 2.0, i, j);
+      const double o = std::cos((phase + dist * w.freq) * kDeg) * w.amp;
+      block_copy(display, round_half_even(i + o), round_half_even(j + o), w.block + 1, w.block + 1,
+                 master, i, j);
+    }
+  }
+}
+
+::testing::AssertionResult same(const Surface& got, const Surface& want) {
+  if (got.width() != want.width() || got.height() != want.height())
+    return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height();
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x)
+      if (got.at(x, y) != want.at(x, y))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
+// A screen drawing `effect` from a numbered Master into a Display of its own size.
+struct FrameRig : SaverRig {
+  FrameRig(int master_w, int master_h, int display_w, int display_h, int16_t effect, Wave w) {
+    screen.Master = numbered(master_w, master_h);
+    screen.Display = Surface(display_w, display_h, kBack);
+    screen.Deg_Rad = kDeg;
+    screen.Run_Flag = true;
+    screen.Effect_No = effect;
+    screen.Wave_Freq = w.freq;
+    screen.Wave_Amp = w.amp;
+    screen.Block_Size = w.block;
+    screen.Make_Dist_Table();
+  }
+};
+
+TEST(BandedFrame, EveryEffectEndsAsIfEachCopyWereMadeAtOnce) {
+  struct Case {
+    int master_w, master_h, display_w, display_h;
+    Wave wave;
+  };
+  // Odd sizes, blocks spanning several bands, and a Display smaller in one
+  // direction and larger in the other, so pieces reach past every edge.
+  const Case cases[] = {
+      {97, 61, 97, 61, {7, 30, 10}}, {97, 61, 97, 61, {3, 9, 26}}, {97, 61, 70, 90, {11, 45, 13}}};
+  for (const Case& c : cases) {
+    for (int16_t effect = 1; effect <= 5; ++effect) {
+      SCOPED_TRACE(::testing::Message() << "effect " << effect << ", display " << c.display_w << "x"
+                                        << c.display_h << ", block " << c.wave.block);
+      FrameRig rig(c.master_w, c.master_h, c.display_w, c.display_h, effect, c.wave);
+      Surface want(c.display_w, c.display_h, kBack);
+      // Three frames on the same Display: pixels no copy reaches keep older frames.
+      for (int phase = 5; phase <= 15; phase += 5) {
+        rig.screen.run_frame();
+        reference_frame(want, rig.screen.Master, effect, c.wave, phase);
+        ASSERT_TRUE(same(rig.host.presented.back(), want)) << "phase " << phase;
+      }
+    }
+  }
+}
+
+// A rig whose second yield performs a change-over to a numbered w x h picture whose
+// pixels differ from the first one's; the next effect (3) draws no block size.
+struct ChangeOverRig : FrameRig {
+  ChangeOverRig(int16_t effect, int w, int h) : FrameRig(97, 61, 97, 61, effect, {2, 12, 10}) {
+    settings.Interval_Sec = 1;
+    settings.Size_Mode = 2;
+    add_pictures({{w, h}});
+    for (Pixel& p : loader.pictures["p1"].pixels()) p += 500000;
+    screen.Effect_Order = {0, 3, 3, 3, 3, 3};
+    host.on_yield = [this] {
+      if (host.yields == 2) screen.Timer2_Timer();
+    };
+    screen.Phase = 5;
+    screen.Draw_Wave(effect);
+  }
+};
+
+TEST(BandedFrame, ChangeOverMidFrameDropsTheCopiesBeforeItAndKeepsThoseAfter) {
+  for (int16_t effect : {4, 5}) {
+    SCOPED_TRACE(effect);
+    ChangeOverRig rig(effect, 97, 61);
+    ASSERT_EQ(rig.host.presented.size(), 2u);  // the change-over's and the frame's
+    Surface want = rig.screen.Master;          // the new picture, copied whole
+    const Wave now{rig.screen.Wave_Freq, rig.screen.Wave_Amp, rig.screen.Block_Size};
+    reference_frame(want, rig.screen.Master, effect, now, 0, 1 + 2 * now.block);  // Phase is 0 now
+    EXPECT_TRUE(same(rig.host.presented[1], want));
+  }
+  {
+    SCOPED_TRACE("effect 5, smaller picture: the frame fails, and the next one starts clean");
+    ChangeOverRig rig(5, 40, 30);
+    ASSERT_EQ(rig.host.presented.size(), 1u);
+    EXPECT_TRUE(same(rig.screen.Display, rig.screen.Master));
+    rig.host.on_yield = nullptr;
+    Surface want = rig.screen.Master;
+    const Wave now{rig.screen.Wave_Freq, rig.screen.Wave_Amp, rig.screen.Block_Size};
+    rig.screen.Draw_Wave(5);
+    reference_frame(want, rig.screen.Master, 5, now, 0);
+    EXPECT_TRUE(same(rig.host.presented.back(), want));
+  }
+}
+
+TEST(BandedFrame, StoppedFrameLeavesDisplayUntouched) {
+  FrameRig rig(97, 61, 97, 61, 4, {2, 12, 10});
+  rig.host.on_yield = [&] {
+    if (rig.host.yields == 5) rig.screen.Run_Flag = false;
+  };
+  rig.screen.Draw_Wave(4);
+  EXPECT_TRUE(rig.host.presented.empty());
+  EXPECT_TRUE(same(rig.screen.Display, Surface(97, 61, kBack)));
+  rig.screen.finish_copies();  // nothing is left over to make later
+  EXPECT_TRUE(same(rig.screen.Display, Surface(97, 61, kBack)));
+}
+
+}  // namespace
+}  // namespace tolvi
