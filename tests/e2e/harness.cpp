@@ -162,9 +162,11 @@ namespace {
 XErrorHandler previous_error_handler = nullptr;
 
 // The program's windows come and go while the harness walks the tree: a window
-// gone between two requests is not an error of the test.
+// gone between two requests is not an error of the test. XGetWindowAttributes
+// asks for the geometry second, which fails with BadDrawable when the window
+// went in between.
 int ignore_vanished_windows(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow) return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
   return previous_error_handler ? previous_error_handler(display, error) : 0;
 }
 
