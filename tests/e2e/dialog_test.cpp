@@ -217,6 +217,23 @@ TEST_F(Dialog, TheSecondsFollowTheThumbWhileItIsDragged) {
   EXPECT_LE(written, 60);
 }
 
+TEST_F(Dialog, AHeldArrowShowsPressedOnlyWhileThePointerIsOnIt) {
+  open({{"ｲﾝﾀｰﾊﾞﾙ", "10"}});  // at the bottom: the left arrow changes nothing
+  const Rect bar = outer_rect(HS);
+  auto corner = [&] { return pixel_at(bar.left, bar.top); };  // the left arrow's outer ring
+  ASSERT_TRUE(x.wait_until([&] { return corner() == 0xC0C0C0u; }));
+  x.move_pointer(left + bar.left + 5, top + bar.top + bar.height / 2);
+  x.button(1, true);
+  EXPECT_TRUE(x.wait_until([&] { return corner() == 0x808080u; }));
+  x.move_pointer(left + bar.left - 10, top + bar.top + bar.height / 2);  // left of the bar
+  EXPECT_TRUE(x.wait_until([&] { return corner() == 0xC0C0C0u; }));
+  x.move_pointer(left + bar.left + 5, top + bar.top + bar.height / 2);
+  EXPECT_TRUE(x.wait_until([&] { return corner() == 0x808080u; }));
+  x.button(1, false);
+  EXPECT_TRUE(x.wait_until([&] { return corner() == 0xC0C0C0u; }));
+  tolvi.kill();
+}
+
 TEST_F(Dialog, CancelActsOnReleaseOffTheButtonAndWritesNothing) {
   const std::string file = "[Section]\n画像処理方法=0\n";
   tolvi.write_ini_bytes(file);

@@ -114,6 +114,39 @@ void PrintTo(const PlacementCase& c, std::ostream* out) {
 
 class PicturePlacement : public testing::TestWithParam<PlacementCase> {};
 
+// What one shot of the screen shows around and inside Display.
+struct PlacementShot {
+  int wrong_outside = 0;  // not background outside Display
+  int wrong_inside = 0;   // neither background nor a pixel of the picture inside it
+  // Which edges of Display show picture pixels (within kStrip pixels of the edge).
+  bool left = false, right = false, top = false, bottom = false;
+};
+
+PlacementShot read_placement(const Capture& screen, const PlacementCase& c) {
+  constexpr int kStrip = 4;
+  const Rect& d = c.display;
+  PlacementShot shot;
+  for (int y = 0; y < c.screen_h; ++y) {
+    for (int x = 0; x < c.screen_w; ++x) {
+      const uint32_t p = screen.at(x, y);
+      if (!d.contains(x, y)) {
+        shot.wrong_outside += p != kBlue;
+        continue;
+      }
+      if (p == kBlue) continue;
+      const bool from_picture =
+          is_position_colour(p) && position_x(p) < c.picture_w && position_y(p) < c.picture_h;
+      shot.wrong_inside += !from_picture;
+      if (!from_picture) continue;
+      shot.left |= x < d.left + kStrip;
+      shot.right |= x >= d.left + d.width - kStrip;
+      shot.top |= y < d.top + kStrip;
+      shot.bottom |= y >= d.top + d.height - kStrip;
+    }
+  }
+  return shot;
+}
+
 TEST_P(PicturePlacement, CentredOverTheBackgroundAndMoving) {
   const PlacementCase& c = GetParam();
   SaverRun run(c.screen_w, c.screen_h);
@@ -127,36 +160,19 @@ TEST_P(PicturePlacement, CentredOverTheBackgroundAndMoving) {
   EXPECT_EQ(g.width, c.screen_w);
   EXPECT_EQ(g.height, c.screen_h);
 
-  const Rect& d = c.display;
-  // Which edges of Display have shown picture pixels (within a few pixels of the edge).
-  constexpr int kStrip = 4;
   bool left = false, right = false, top = false, bottom = false;
   std::vector<uint32_t> previous;
   int changes = 0;
   for (int shot = 0; shot < 8; ++shot) {
     pause_ms(150);
     const Capture screen = run.x.capture();
-    int wrong_outside = 0, wrong_inside = 0;
-    for (int y = 0; y < c.screen_h; ++y) {
-      for (int x = 0; x < c.screen_w; ++x) {
-        const uint32_t p = screen.at(x, y);
-        if (!d.contains(x, y)) {
-          wrong_outside += p != kBlue;
-          continue;
-        }
-        if (p == kBlue) continue;
-        const bool from_picture =
-            is_position_colour(p) && position_x(p) < c.picture_w && position_y(p) < c.picture_h;
-        wrong_inside += !from_picture;
-        if (!from_picture) continue;
-        left |= x < d.left + kStrip;
-        right |= x >= d.left + d.width - kStrip;
-        top |= y < d.top + kStrip;
-        bottom |= y >= d.top + d.height - kStrip;
-      }
-    }
-    EXPECT_EQ(wrong_outside, 0) << "shot " << shot;
-    EXPECT_EQ(wrong_inside, 0) << "shot " << shot;
+    const PlacementShot seen = read_placement(screen, c);
+    EXPECT_EQ(seen.wrong_outside, 0) << "shot " << shot;
+    EXPECT_EQ(seen.wrong_inside, 0) << "shot " << shot;
+    left |= seen.left;
+    right |= seen.right;
+    top |= seen.top;
+    bottom |= seen.bottom;
     if (!previous.empty() && previous != screen.pixels) ++changes;
     previous = screen.pixels;
   }

@@ -376,8 +376,10 @@ GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
 void GtkDialogHost::pointer_moved(double x, double y) {
   pointer_x_ = x;
   pointer_y_ = y;
-  if (bar_.held() && bar_.drag(static_cast<int>(x) - state(ControlId::HS).rect.left)) {
-    bar_changed();
+  if (bar_.held()) {
+    if (bar_.drag(static_cast<int>(x) - state(ControlId::HS).rect.left)) bar_changed();
+    // A held arrow shows pressed only while the pointer is on it.
+    queue_control(ControlId::HS);
   }
   GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(canvas_));
   if (bin) gdk_window_set_cursor(bin, cursor_at(x, y));
