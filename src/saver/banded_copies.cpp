@@ -90,6 +90,15 @@ void BandedCopies::replay(Surface& dst, const Surface& src) {
   clear();
 }
 
+bool BandedCopies::replay_columns(ColumnMirror& dst, const ColumnMirror& src) {
+  if (sizes_mixed_ || sizes_ != Sizes{dst.width(), dst.height(), src.width(), src.height()}) {
+    return pieces_.empty();
+  }
+  for (const Piece& p : pieces_) dst.copy_from(src, p.dx, p.dy, p.w, p.h, p.sx, p.sy);
+  clear();
+  return true;
+}
+
 void BandedCopies::replay_clipped(Surface& dst, const Surface& src) const {
   for (const Piece& p : pieces_) block_copy(dst, p.dx, p.dy, p.w, p.h, src, p.sx, p.sy);
 }

@@ -3,7 +3,8 @@
 // The blocks of the block effects are copied column by column, so every row of
 // a copy lands on a new cache line and often a new page of the destination, with
 // nothing for the hardware to prefetch. Recorded instead and made one band of
-// rows at a time, each band stays in cache.
+// rows at a time, each band stays in cache. (The two-pixel columns of the vertical
+// bands are instead made between column mirrors of the surfaces: replay_columns.)
 //
 // The result is the same as making each copy at once: copies in different bands
 // write different pixels, and within a band they are made in the order they
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "saver/column_mirror.h"
 
 namespace tolvi {
 
@@ -30,6 +32,10 @@ class BandedCopies {
   // Makes the recorded copies from `src` into `dst`, band by band of rows from
   // the top and in recorded order within a band, then forgets them.
   void replay(Surface& dst, const Surface& src);
+  // As replay, into and from column mirrors of the two surfaces, in recorded
+  // order (pieces a few columns wide are then runs of memory on both sides).
+  // False, with nothing made, when the mirrors' sizes are not those recorded.
+  bool replay_columns(ColumnMirror& dst, const ColumnMirror& src);
 
  private:
   // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the destination.

@@ -36,6 +36,7 @@ void Tolvi_A::run_frame() {
 
 void Tolvi_A::Draw_Wave(int16_t effect) {
   pending_.clear();  // what a frame left when an error ended it
+  pending_columns_ = effect == 2;
   FrameEnd end = FrameEnd::kDone;
   switch (effect) {
     case 1:
@@ -65,11 +66,20 @@ void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
 }
 
 void Tolvi_A::finish_copies() {
+  if (pending_.empty()) return;
+  // Effect 2's bands are made between column mirrors of Master and Display; the
+  // mirror of Display is rebuilt only when something else has written Display.
+  if (pending_columns_ && master_columns_.follow(Master) && display_columns_.follow(Display) &&
+      pending_.replay_columns(display_columns_, master_columns_)) {
+    display_columns_.write_back(Display);
+    return;
+  }
   pending_.replay(Display, Master);
 }
 
 // Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.
-// Their copies are made at once; rows already come in the destination's order.
+// The rows' copies are made at once, as they already come in the destination's
+// order; the columns' are recorded and made when the frame is presented.
 Tolvi_A::FrameEnd Tolvi_A::draw_bands(int16_t effect) {
   const int32_t bound = effect == 2 ? Pic_W : Pic_H;
   for (Loop_I = 1; Loop_I <= bound; Loop_I += 1) {
@@ -88,13 +98,7 @@ void Tolvi_A::copy_band(int16_t effect) {
       block_copy(Display, round_half_even(Wave_Ofs), Loop_I, Pic_W, 2, Master, 0, Loop_I);
       return;
     case 2:
-      // Made at once from the column mirror: banded, the pieces of each band would
-      // read Master rows across the whole amplitude, which measured slower.
-      if (master_columns_.follow(Master)) {
-        master_columns_.copy_to(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Loop_I, 0);
-      } else {
-        block_copy(Display, Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Master, Loop_I, 0);
-      }
+      copy_piece(Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Loop_I, 0);
       return;
     default:
       block_copy(Display, round_half_even(Wave_Ofs), round_half_even(Loop_I + Wave_Ofs), Pic_W, 4,

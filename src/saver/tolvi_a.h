@@ -51,7 +51,7 @@ class Tolvi_A {
   }
   int32_t dist_columns() const { return dist_columns_; }
   int32_t dist_rows() const { return dist_rows_; }
-  // The blocks of effects 4 and 5 are recorded and made in Display just before
+  // The copies of effects 2, 4 and 5 are recorded and made in Display just before
   // the frame is presented (see BandedCopies); a change-over and an unpresented
   // frame drop them. This makes the ones recorded so far at once, for whoever
   // must read Display in the middle of a frame.
@@ -112,8 +112,10 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
-  ColumnMirror master_columns_;  // the source of effect 2's bands
-  BandedCopies pending_;         // the copies of the frame in progress
+  ColumnMirror master_columns_;   // the source of effect 2's bands
+  ColumnMirror display_columns_;  // where effect 2's bands are made
+  BandedCopies pending_;          // the copies of the frame in progress
+  bool pending_columns_ = false;  // they are effect 2's
 };
 
 }  // namespace tolvi

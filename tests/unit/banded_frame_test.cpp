@@ -36,7 +36,7 @@ void reference_frame(Surface& display, const Surface& master, int effect, Wave w
     return;
   }
   if (effect == 2) {
-    for (int i = 1; i <= pic_w; ++i)
+    for (int i = first; i <= pic_w; ++i)
       block_copy(display, i, round_half_even(ofs(i)), 2, pic_h, master, i, 0);
     return;
   }
@@ -62,7 +62,8 @@ void reference_frame(Surface& display, const Surface& master, int effect, Wave w
   for (int y = 0; y < want.height(); ++y)
     for (int x = 0; x < want.width(); ++x)
       if (got.at(x, y) != want.at(x, y))
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": " << got.at(x, y) << " != " << want.at(x, y);
   return ::testing::AssertionSuccess();
 }
 
@@ -96,8 +97,11 @@ TEST(BandedFrame, EveryEffectEndsAsIfEachCopyWereMadeAtOnce) {
                                         << c.display_h << ", block " << c.wave.block);
       FrameRig rig(c.master_w, c.master_h, c.display_w, c.display_h, effect, c.wave);
       Surface want(c.display_w, c.display_h, kBack);
-      // Three frames on the same Display: pixels no copy reaches keep older frames.
+      // Three frames on the same Display: pixels no copy reaches keep older frames,
+      // and so does a pixel written between frames.
       for (int phase = 5; phase <= 15; phase += 5) {
+        rig.screen.Display.set(0, 0, static_cast<Pixel>(phase));
+        want.set(0, 0, static_cast<Pixel>(phase));
         rig.screen.run_frame();
         reference_frame(want, rig.screen.Master, effect, c.wave, phase);
         ASSERT_TRUE(same(rig.host.presented.back(), want)) << "phase " << phase;
@@ -124,13 +128,14 @@ struct ChangeOverRig : FrameRig {
 };
 
 TEST(BandedFrame, ChangeOverMidFrameDropsTheCopiesBeforeItAndKeepsThoseAfter) {
-  for (int16_t effect : {4, 5}) {
+  for (int16_t effect : {2, 4, 5}) {
     SCOPED_TRACE(effect);
     ChangeOverRig rig(effect, 97, 61);
     ASSERT_EQ(rig.host.presented.size(), 2u);  // the change-over's and the frame's
     Surface want = rig.screen.Master;          // the new picture, copied whole
     const Wave now{rig.screen.Wave_Freq, rig.screen.Wave_Amp, rig.screen.Block_Size};
-    reference_frame(want, rig.screen.Master, effect, now, 0, 1 + 2 * now.block);  // Phase is 0 now
+    const int step = effect == 2 ? 1 : now.block;
+    reference_frame(want, rig.screen.Master, effect, now, 0, 1 + 2 * step);  // Phase is 0 now
     EXPECT_TRUE(same(rig.host.presented[1], want));
   }
   {
