@@ -99,9 +99,6 @@ void Surface::resize(int width, int height) {
   height_ = height;
 }
 
-namespace {
-
-// Narrows a copy of length `len` from `s` to `d` so both ranges lie in [0, limit).
 void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
   const int shift = std::max({0, -d, -s});
   d += shift;
@@ -109,8 +106,6 @@ void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
   len -= shift;
   len = std::min({len, d_limit - d, s_limit - s});
 }
-
-}  // namespace
 
 namespace {
 

@@ -112,6 +112,10 @@ class Surface {
   mutable bool written_ = true;
 };
 
+// Narrows a copy of length `len` from `s` to `d` so that both ranges lie in
+// [0, d_limit) and [0, s_limit); `len` may come out 0 or negative.
+void clip_span(int& d, int& s, int& len, int d_limit, int s_limit);
+
 // Copies w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`. A pixel is
 // written only where its source and its destination both lie inside their
 // surfaces. `dst` and `src` must be different surfaces.

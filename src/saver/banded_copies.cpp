@@ -11,15 +11,6 @@ namespace {
 // the first-level cache's and address translation's reach as the band is swept.
 constexpr int kBandShift = 3;
 
-// Narrows a copy of length `len` from `s` to `d` so both ranges lie in [0, limit).
-void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
-  const int shift = std::max({0, -d, -s});
-  d += shift;
-  s += shift;
-  len -= shift;
-  len = std::min({len, d_limit - d, s_limit - s});
-}
-
 // Pieces of a band come from scattered rows, which the hardware does not fetch
 // ahead; the replay asks for the rows of the piece this many places ahead.
 constexpr uint32_t kAhead = 6;
