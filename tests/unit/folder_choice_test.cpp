@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "memory_loader.h"
 #include "scripted_dialog_host.h"
 #include "settings_dialog/folder_choice.h"
 #include "settings_dialog/folder_scan.h"
@@ -65,24 +66,11 @@ class FakeFiles : public FileSystem {
   Names locked_;
 };
 
-class FakePictures : public PictureLoader {
- public:
-  std::map<std::string, Surface> pictures;
-  Names asked;
-  bool load(const std::string& path, Surface& out) override {
-    asked.push_back(path);
-    const auto it = pictures.find(path);
-    if (it == pictures.end()) return false;
-    out = it->second;
-    return true;
-  }
-};
-
 struct FolderChoice : testing::Test {
   Settings settings;
   ScriptedDialogHost host;
   FakeFiles files;
-  FakePictures pictures;
+  MemoryLoader pictures;
   std::string ini = testing::TempDir() + "folder_choice_" +
                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
   Tolvi_P dialog{settings, host, files, pictures, [this] { return ini; }};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_loader.h"
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
 #include "saver/saver_host.h"
@@ -68,19 +69,6 @@ class ScriptedHost : public SaverHost {
   [[noreturn]] void end_process() override {
     calls.push_back("end_process");
     throw ProcessEnded{};
-  }
-};
-
-class MemoryLoader : public PictureLoader {
- public:
-  std::map<std::string, Surface> pictures;
-  std::vector<std::string> asked;
-  bool load(const std::string& path, Surface& out) override {
-    asked.push_back(path);
-    const auto it = pictures.find(path);
-    if (it == pictures.end()) return false;
-    out = it->second;
-    return true;
   }
 };
 
