@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
-#include "saver/saver_host.h"
+#include "saver/headless_host.h"
 #include "saver/tolvi_a.h"
 
 namespace {
@@ -20,25 +20,11 @@ struct Parameters {
 constexpr Parameters kMiddle[6] = {{},         {8, 52, 0},  {8, 52, 0},
                                    {8, 12, 0}, {2, 17, 12}, {2, 10, 10}};
 
-class QuietHost : public tolvi::SaverHost {
+// Keeps the frame's pixels alive, so the copies cannot be optimised away.
+class QuietHost : public tolvi::HeadlessHost {
  public:
-  QuietHost(int width, int height) : width_(width), height_(height) {}
-  int screen_width() override { return width_; }
-  int screen_height() override { return height_; }
-  bool capture_desktop(Surface&) override { return false; }
-  void set_window_background(tolvi::Pixel) override {}
-  void place_display(int, int, int, int) override {}
+  using HeadlessHost::HeadlessHost;
   void present(const Surface& display) override { benchmark::DoNotOptimize(display.row(0)); }
-  void yield() override {}
-  void enable_timers() override {}
-  void disable_timer1() override {}
-  void show_window() override {}
-  int32_t show_cursor(int32_t show) override { return show; }
-  [[noreturn]] void end_process() override { std::abort(); }
-
- private:
-  int width_;
-  int height_;
 };
 
 // A 16:9 picture with a pattern, so the fit fills the screen exactly.

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/gtk/pixbuf_loader.h"
+#include "saver/headless_host.h"
 #include "saver/tolvi_a.h"
 
 namespace {
@@ -21,27 +22,6 @@ constexpr const char* kUsage =
     "usage: tolvi-frames PICTURE [--size-mode M] [--screen WxH] [--back-color C] [--effect E]\n"
     "                    [--freq F] [--amp A] [--block B] [--frames K] --out OUT.ppm\n"
     "                    [--master-out MASTER.ppm]\n";
-
-class ToolHost : public tolvi::SaverHost {
- public:
-  ToolHost(int width, int height) : width_(width), height_(height) {}
-  int screen_width() override { return width_; }
-  int screen_height() override { return height_; }
-  bool capture_desktop(Surface&) override { return false; }
-  void set_window_background(tolvi::Pixel) override {}
-  void place_display(int, int, int, int) override {}
-  void present(const Surface&) override {}
-  void yield() override {}
-  void enable_timers() override {}
-  void disable_timer1() override {}
-  void show_window() override {}
-  int32_t show_cursor(int32_t show) override { return show; }
-  [[noreturn]] void end_process() override { std::exit(0); }
-
- private:
-  int width_;
-  int height_;
-};
 
 // Remembers whether the last picture loaded.
 class CheckingLoader : public tolvi::PictureLoader {
@@ -169,7 +149,7 @@ int main(int argc, char** argv) {
   settings.File_List.push_back(options.picture);
   settings.File_Count = 1;
   settings.Play_Order = {0, 1};
-  ToolHost host(static_cast<int>(n.width), static_cast<int>(n.height));
+  tolvi::HeadlessHost host(static_cast<int>(n.width), static_cast<int>(n.height));
   CheckingLoader loader;
   FixedClock clock;
   tolvi::Random random(clock);
