@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 #include "settings_dialog/folder_scan.h"
 #include "startup/catalogue.h"
 #include "temp_folder.h"

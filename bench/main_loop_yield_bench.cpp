@@ -5,7 +5,7 @@
 
 #include <glib.h>
 
-#include "platform/gtk/main_loop_yield.h"
+#include "backends/gtk/main_loop_yield.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 #include "startup/catalogue.h"
 #include "startup/play_order.h"
 #include "temp_folder.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/gtk/pixbuf_loader.h"
 #include "platform/clock.h"
-#include "platform/gtk/pixbuf_loader.h"
 #include "saver/headless_host.h"
 #include "saver/tolvi_a.h"
 

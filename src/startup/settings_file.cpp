@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/posix/atomic_file.h"
+#include "backends/posix/atomic_file.h"
 #include "startup/catalogue.h"
 #include "startup/ini_text.h"
 #include "startup/settings_keys.h"

@@ -1,4 +1,4 @@
-#include "platform/gtk/folder_chooser.h"
+#include "backends/gtk/folder_chooser.h"
 
 #include <gtest/gtest.h>
 

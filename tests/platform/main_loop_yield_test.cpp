@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/gtk/main_loop_yield.h"
+#include "backends/gtk/main_loop_yield.h"
 
 namespace tolvi::gtk {
 namespace {

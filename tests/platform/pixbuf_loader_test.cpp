@@ -1,4 +1,4 @@
-#include "platform/gtk/pixbuf_loader.h"
+#include "backends/gtk/pixbuf_loader.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>

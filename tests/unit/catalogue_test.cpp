@@ -9,7 +9,7 @@
 #include <random>
 #include <unordered_map>
 
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 #include "startup/text_encoding.h"
 #include "temp_folder.h"
 

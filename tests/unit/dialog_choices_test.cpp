@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 #include "scripted_dialog_host.h"
 #include "settings_dialog/skin.h"
 #include "settings_dialog/tolvi_p.h"

@@ -1,11 +1,11 @@
 // The POSIX listing: attribute words, wildcard rules and failures.
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/posix/wildcard.h"
+#include "backends/posix/wildcard.h"
 #include "startup/catalogue.h"
 #include "temp_folder.h"
 

@@ -1,8 +1,8 @@
-#include "platform/gtk/dialog_color_chooser.h"
+#include "backends/gtk/dialog_color_chooser.h"
 
 #include <vector>
 
-#include "platform/gtk/cairo_pixels.h"
+#include "backends/gtk/cairo_pixels.h"
 
 namespace tolvi::gtk {
 

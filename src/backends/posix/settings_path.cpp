@@ -1,4 +1,4 @@
-#include "platform/posix/settings_path.h"
+#include "backends/posix/settings_path.h"
 
 #include <unistd.h>
 

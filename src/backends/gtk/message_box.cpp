@@ -1,4 +1,4 @@
-#include "platform/gtk/message_box.h"
+#include "backends/gtk/message_box.h"
 
 namespace tolvi::gtk {
 

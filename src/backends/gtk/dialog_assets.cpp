@@ -1,9 +1,9 @@
-#include "platform/gtk/dialog_assets.h"
+#include "backends/gtk/dialog_assets.h"
 
 #include <gdk/gdk.h>
 
+#include "backends/gtk/pixbuf_surface.h"
 #include "platform/assets.h"
-#include "platform/gtk/pixbuf_surface.h"
 
 namespace tolvi::gtk {
 

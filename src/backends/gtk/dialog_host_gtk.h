@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gtk/dialog_scroll_bar.h"
+#include "backends/gtk/dialog_scroll_bar.h"
 #include "platform/surface.h"
 #include "settings_dialog/dialog_host.h"
 #include "settings_dialog/form_layout.h"

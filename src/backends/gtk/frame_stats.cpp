@@ -1,4 +1,4 @@
-#include "platform/gtk/frame_stats.h"
+#include "backends/gtk/frame_stats.h"
 
 #include <ctime>
 

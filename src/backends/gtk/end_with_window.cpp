@@ -1,4 +1,4 @@
-#include "platform/gtk/end_with_window.h"
+#include "backends/gtk/end_with_window.h"
 
 #include <unistd.h>
 

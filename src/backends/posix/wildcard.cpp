@@ -1,4 +1,4 @@
-#include "platform/posix/wildcard.h"
+#include "backends/posix/wildcard.h"
 
 #include <string>
 

@@ -18,12 +18,12 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "platform/gtk/desktop_snapshot.h"
-#include "platform/gtk/frame_presenter.h"
-#include "platform/gtk/frame_stats.h"
-#include "platform/gtk/main_loop_yield.h"
-#include "platform/gtk/modes.h"
-#include "platform/gtk/pixbuf_loader.h"
+#include "backends/gtk/desktop_snapshot.h"
+#include "backends/gtk/frame_presenter.h"
+#include "backends/gtk/frame_stats.h"
+#include "backends/gtk/main_loop_yield.h"
+#include "backends/gtk/modes.h"
+#include "backends/gtk/pixbuf_loader.h"
 #include "saver/saver_host.h"
 #include "saver/tolvi_a.h"
 #include "startup/main_procedure.h"

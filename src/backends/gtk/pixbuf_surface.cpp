@@ -1,4 +1,4 @@
-#include "platform/gtk/pixbuf_surface.h"
+#include "backends/gtk/pixbuf_surface.h"
 
 #include <cstddef>
 

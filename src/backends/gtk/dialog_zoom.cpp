@@ -1,4 +1,4 @@
-#include "platform/gtk/dialog_zoom.h"
+#include "backends/gtk/dialog_zoom.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>

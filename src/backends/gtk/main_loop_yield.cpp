@@ -1,4 +1,4 @@
-#include "platform/gtk/main_loop_yield.h"
+#include "backends/gtk/main_loop_yield.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/startup_host.h"
+#include "backends/gtk/startup_host.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +8,7 @@
 #include <X11/Xutil.h>
 #include <gtk/gtk.h>
 
-#include "platform/gtk/modes.h"
+#include "backends/gtk/modes.h"
 
 namespace tolvi::gtk {
 

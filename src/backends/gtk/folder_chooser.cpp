@@ -1,6 +1,6 @@
 // Supports: one local folder, typed (Ctrl+L) or picked; OK is the default
 // response, so Enter in the location field accepts it. Starts in the home folder.
-#include "platform/gtk/folder_chooser.h"
+#include "backends/gtk/folder_chooser.h"
 
 namespace tolvi::gtk {
 

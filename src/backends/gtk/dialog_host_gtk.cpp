@@ -1,14 +1,14 @@
-#include "platform/gtk/dialog_host_gtk.h"
+#include "backends/gtk/dialog_host_gtk.h"
 
 #include <unistd.h>
 
 #include <cmath>
 
-#include "platform/gtk/dialog_assets.h"
-#include "platform/gtk/dialog_color_chooser.h"
-#include "platform/gtk/dialog_zoom.h"
-#include "platform/gtk/folder_chooser.h"
-#include "platform/gtk/message_box.h"
+#include "backends/gtk/dialog_assets.h"
+#include "backends/gtk/dialog_color_chooser.h"
+#include "backends/gtk/dialog_zoom.h"
+#include "backends/gtk/folder_chooser.h"
+#include "backends/gtk/message_box.h"
 #include "settings_dialog/tolvi_p.h"
 #include "startup/main_procedure.h"
 

@@ -15,11 +15,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "backends/gtk/cairo_pixels.h"
+#include "backends/gtk/end_with_window.h"
+#include "backends/gtk/modes.h"
+#include "backends/gtk/pixbuf_loader.h"
 #include "platform/assets.h"
-#include "platform/gtk/cairo_pixels.h"
-#include "platform/gtk/end_with_window.h"
-#include "platform/gtk/modes.h"
-#include "platform/gtk/pixbuf_loader.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
 

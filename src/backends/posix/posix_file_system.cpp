@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "backends/posix/posix_file_system.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/wildcard.h"
+#include "backends/posix/wildcard.h"
 
 namespace tolvi {
 

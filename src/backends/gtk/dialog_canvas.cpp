@@ -3,8 +3,8 @@
 // chooses the pointer shown over each control.
 #include <gdk/gdk.h>
 
-#include "platform/gtk/cairo_pixels.h"
-#include "platform/gtk/dialog_host_gtk.h"
+#include "backends/gtk/cairo_pixels.h"
+#include "backends/gtk/dialog_host_gtk.h"
 #include "settings_dialog/tolvi_p.h"
 
 namespace tolvi::gtk {

@@ -1,8 +1,8 @@
-#include "platform/gtk/frame_presenter.h"
+#include "backends/gtk/frame_presenter.h"
 
 #include <gdk/gdkx.h>
 
-#include "platform/gtk/cairo_pixels.h"
+#include "backends/gtk/cairo_pixels.h"
 
 namespace tolvi::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/dialog_scroll_bar.h"
+#include "backends/gtk/dialog_scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/gtk/startup_host.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/settings_path.h"
+#include "backends/gtk/startup_host.h"
+#include "backends/posix/posix_file_system.h"
+#include "backends/posix/settings_path.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
 

@@ -1,8 +1,8 @@
-#include "platform/gtk/dialog_host_gtk.h"
-#include "platform/gtk/modes.h"
-#include "platform/gtk/pixbuf_loader.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/settings_path.h"
+#include "backends/gtk/dialog_host_gtk.h"
+#include "backends/gtk/modes.h"
+#include "backends/gtk/pixbuf_loader.h"
+#include "backends/posix/posix_file_system.h"
+#include "backends/posix/settings_path.h"
 #include "settings_dialog/tolvi_p.h"
 
 namespace tolvi::gtk {

@@ -1,9 +1,9 @@
-#include "platform/gtk/desktop_snapshot.h"
+#include "backends/gtk/desktop_snapshot.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
-#include "platform/gtk/pixbuf_surface.h"
+#include "backends/gtk/pixbuf_surface.h"
 
 namespace tolvi::gtk {
 

@@ -17,7 +17,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/gtk/shm_image.h"
+#include "backends/gtk/shm_image.h"
 #include "platform/surface.h"
 
 namespace tolvi::gtk {

@@ -1,4 +1,4 @@
-#include "platform/gtk/shm_image.h"
+#include "backends/gtk/shm_image.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
