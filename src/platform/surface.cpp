@@ -6,9 +6,8 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/pixel_copy.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -107,61 +106,6 @@ void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {
   len = std::min({len, d_limit - d, s_limit - s});
 }
 
-namespace {
-
-#if defined(__SSE2__)
-inline __m128i load4(const Pixel* from) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-}
-inline void store4(Pixel* to, __m128i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-}
-#endif
-
-// Copies n pixels between rows of different surfaces. Library memcpy slows down
-// several times when source and destination are not aligned alike, which a
-// displaced band almost never is; and a block's short rows want no loop at all.
-// So: 16-byte moves, the last one overlapping the one before it, with branches
-// that depend on n alone (the same for every row of a copy).
-inline void copy_span(Pixel* to, const Pixel* from, std::size_t n) {
-#if defined(__SSE2__)
-  if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-    return;
-  }
-  if (n <= 8) {
-    const __m128i head = load4(from), tail = load4(from + n - 4);
-    store4(to, head);
-    store4(to + n - 4, tail);
-    return;
-  }
-  if (n <= 16) {
-    const __m128i a = load4(from), b = load4(from + 4);
-    const __m128i c = load4(from + n - 8), d = load4(from + n - 4);
-    store4(to, a);
-    store4(to + 4, b);
-    store4(to + n - 8, c);
-    store4(to + n - 4, d);
-    return;
-  }
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = load4(from + i), b = load4(from + i + 4);
-    const __m128i c = load4(from + i + 8), d = load4(from + i + 12);
-    store4(to + i, a);
-    store4(to + i + 4, b);
-    store4(to + i + 8, c);
-    store4(to + i + 12, d);
-  }
-  for (; i + 4 <= n; i += 4) store4(to + i, load4(from + i));
-  if (i < n) store4(to + n - 4, load4(from + n - 4));
-#else
-  std::memcpy(to, from, n * sizeof(Pixel));
-#endif
-}
-
-}  // namespace
-
 void copy_rect(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from, std::ptrdiff_t from_stride,
                int w, int h) {
   if (w == 2) {
@@ -174,7 +118,7 @@ void copy_rect(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from, std::ptrd
     return;
   }
   const auto n = static_cast<std::size_t>(w);
-  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_span(to, from, n);
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);
 }
 
 void block_copy(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {

@@ -35,8 +35,6 @@ void Tolvi_A::run_frame() {
 }
 
 void Tolvi_A::Draw_Wave(int16_t effect) {
-  pending_.clear();  // what a frame left when an error ended it
-  pending_columns_ = effect == 2;
   FrameEnd end = FrameEnd::kDone;
   switch (effect) {
     case 1:
@@ -53,62 +51,40 @@ void Tolvi_A::Draw_Wave(int16_t effect) {
     default:
       break;
   }
-  if (end != FrameEnd::kDone) {
-    pending_.clear();
-    return;
-  }
+  if (end != FrameEnd::kDone) return copies_.discard();
+  present_display();
+}
+
+void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
+  copies_.copy(Display, dx, dy, w, h, Master, sx, sy);
+}
+
+void Tolvi_A::finish_copies() {
+  copies_.flush(Display, Master, shown_part());
+}
+
+void Tolvi_A::present_display() {
   finish_copies();
   host_.present(Display);
 }
 
-void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
-  pending_.add(Display, dx, dy, w, h, Master, sx, sy);
-}
-
-void Tolvi_A::finish_copies() {
-  if (pending_.empty()) return;
-  // Effect 2's bands are made between column mirrors of Master and Display; the
-  // mirror of Display is rebuilt only when something else has written Display.
-  if (pending_columns_ && master_columns_.follow(Master) && display_columns_.follow(Display) &&
-      pending_.replay_columns(display_columns_, master_columns_)) {
-    display_columns_.write_back(Display);
-    return;
-  }
-  pending_.replay(Display, Master);
-}
-
 // Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.
-// The rows' copies are made at once, as they already come in the destination's
-// order; the columns' are recorded and made when the frame is presented.
 Tolvi_A::FrameEnd Tolvi_A::draw_bands(int16_t effect) {
   const int32_t bound = effect == 2 ? Pic_W : Pic_H;
   for (Loop_I = 1; Loop_I <= bound; Loop_I += 1) {
     Wave_Arg = Loop_I * Wave_Freq + Phase;
     Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
-    copy_band(effect);
+    const int32_t ofs = round_half_even(Wave_Ofs);
+    if (effect == 1) copy_piece(ofs, Loop_I, Pic_W, 2, 0, Loop_I);
+    if (effect == 2) copy_piece(Loop_I, ofs, 2, Pic_H, Loop_I, 0);
+    if (effect == 3) copy_piece(ofs, round_half_even(Loop_I + Wave_Ofs), Pic_W, 4, 0, Loop_I);
     host_.yield();
     if (!Run_Flag) return FrameEnd::kStopped;
   }
   return FrameEnd::kDone;
 }
 
-void Tolvi_A::copy_band(int16_t effect) {
-  switch (effect) {
-    case 1:
-      block_copy(Display, round_half_even(Wave_Ofs), Loop_I, Pic_W, 2, Master, 0, Loop_I);
-      return;
-    case 2:
-      copy_piece(Loop_I, round_half_even(Wave_Ofs), 2, Pic_H, Loop_I, 0);
-      return;
-    default:
-      block_copy(Display, round_half_even(Wave_Ofs), round_half_even(Loop_I + Wave_Ofs), Pic_W, 4,
-                 Master, 0, Loop_I);
-      return;
-  }
-}
-
 // Effect 4: square blocks, moved down by their column's sine and sideways by their row's cosine.
-// The blocks are recorded and made when the frame is presented (finish_copies).
 Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;

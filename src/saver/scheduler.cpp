@@ -73,9 +73,8 @@ void Tolvi_A::Timer2_Timer() {
   }
   Display.resize(Master.width(), Master.height());
   centre_display();
-  pending_.clear();  // the frame in progress: the whole copy below covers it
-  block_copy(Display, 0, 0, Master.width(), Master.height(), Master, 0, 0);
-  host_.present(Display);
+  copy_piece(0, 0, Master.width(), Master.height(), 0, 0);
+  present_display();
   Phase = 0;
 }
 

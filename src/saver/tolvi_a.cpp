@@ -77,6 +77,11 @@ void Tolvi_A::centre_display() {
   host_.place_display(display_left, display_top, Display.width(), Display.height());
 }
 
+PixelRect Tolvi_A::shown_part() const {
+  if (Scr_W <= 0 || Scr_H <= 0) return {0, 0, Display.width(), Display.height()};
+  return {-display_left, -display_top, Scr_W - display_left, Scr_H - display_top};
+}
+
 void Tolvi_A::Load_Image() {
   Img_Pos = static_cast<int16_t>(Img_Pos + 1);
   fill_rect(Master, 0, 0, Master.width(), Master.height(),

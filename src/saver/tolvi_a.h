@@ -8,8 +8,7 @@
 
 #include "platform/picture_loader.h"
 #include "platform/surface.h"
-#include "saver/banded_copies.h"
-#include "saver/column_mirror.h"
+#include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
 #include "startup/settings.h"
@@ -51,11 +50,14 @@ class Tolvi_A {
   }
   int32_t dist_columns() const { return dist_columns_; }
   int32_t dist_rows() const { return dist_rows_; }
-  // The copies of effects 2, 4 and 5 are recorded and made in Display just before
-  // the frame is presented (see BandedCopies); a change-over and an unpresented
-  // frame drop them. This makes the ones recorded so far at once, for whoever
-  // must read Display in the middle of a frame.
+  // Every copy into Display is recorded and made just before Display is presented
+  // (see FrameCopies); an unpresented frame drops them, and a whole copy supersedes
+  // them. This makes the ones recorded so far at once, for whoever must read
+  // Display in the middle of a frame.
   void finish_copies();
+  // The part of Display on the screen, in Display's coordinates (all of it until
+  // the load has measured the screen).
+  PixelRect shown_part() const;
 
   // Surfaces.
   Surface Display;
@@ -97,9 +99,10 @@ class Tolvi_A {
   FrameEnd draw_bands(int16_t effect);
   FrameEnd draw_blocks();
   FrameEnd draw_rings();
-  void copy_band(int16_t effect);
   // Records block_copy(Display, dx, dy, w, h, Master, sx, sy) for finish_copies.
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
+  // Makes the recorded copies and puts Display on the screen.
+  void present_display();
   void draw_parameters();
   void capture_desktop();
   // Centres Display on the screen and tells the host where it lies.
@@ -112,10 +115,7 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
-  ColumnMirror master_columns_;   // the source of effect 2's bands
-  ColumnMirror display_columns_;  // where effect 2's bands are made
-  BandedCopies pending_;          // the copies of the frame in progress
-  bool pending_columns_ = false;  // they are effect 2's
+  FrameCopies copies_;  // into Display, not yet made
 };
 
 }  // namespace tolvi

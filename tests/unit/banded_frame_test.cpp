@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
+
+#include "saver/frame_copies.h"
 
 #include "saver/rounding.h"
 #include "saver_rig.h"
@@ -56,11 +60,13 @@ void reference_frame(Surface& display, const Surface& master, int effect, Wave w
   }
 }
 
-::testing::AssertionResult same(const Surface& got, const Surface& want) {
+// Compares the pixels inside `part` (all of them by default).
+::testing::AssertionResult same(const Surface& got, const Surface& want,
+                                PixelRect part = {0, 0, 1 << 20, 1 << 20}) {
   if (got.width() != want.width() || got.height() != want.height())
     return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height();
-  for (int y = 0; y < want.height(); ++y)
-    for (int x = 0; x < want.width(); ++x)
+  for (int y = std::max(part.top, 0); y < std::min(want.height(), part.bottom); ++y)
+    for (int x = std::max(part.left, 0); x < std::min(want.width(), part.right); ++x)
       if (got.at(x, y) != want.at(x, y))
         return ::testing::AssertionFailure()
                << "pixel " << x << "," << y << ": " << got.at(x, y) << " != " << want.at(x, y);
@@ -162,6 +168,112 @@ TEST(BandedFrame, StoppedFrameLeavesDisplayUntouched) {
   EXPECT_TRUE(same(rig.screen.Display, Surface(97, 61, kBack)));
   rig.screen.finish_copies();  // nothing is left over to make later
   EXPECT_TRUE(same(rig.screen.Display, Surface(97, 61, kBack)));
+}
+
+// Copy lists of every shape the frames make, and some they do not, made by
+// FrameCopies and one copy after the other.
+TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
+  enum class Shape {
+    kRows,
+    kFoldingRows,
+    kColumns,
+    kWholeThenColumns,
+    kCrowdedColumns,
+    kBlocks,
+    kAnything
+  };
+  struct Case {
+    const char* name;
+    Shape shape;
+    PixelRect shown;
+  };
+  constexpr int kW = 83, kH = 67;
+  const PixelRect all{0, 0, kW, kH}, inner{7, 5, 60, 41}, past{-9, -4, kW + 9, kH + 3};
+  const Case cases[] = {
+      {"rows", Shape::kRows, all},
+      {"rows, inner part shown", Shape::kRows, inner},
+      {"rows folding back over each other", Shape::kFoldingRows, all},
+      {"columns", Shape::kColumns, all},
+      {"columns, inner part shown", Shape::kColumns, inner},
+      {"a whole copy, then columns", Shape::kWholeThenColumns, all},
+      {"columns with four writers each", Shape::kCrowdedColumns, all},
+      {"blocks", Shape::kBlocks, all},
+      {"blocks, inner part shown", Shape::kBlocks, inner},
+      {"anything, shown part past the edges", Shape::kAnything, past},
+  };
+  std::mt19937 random(20261220);
+  const auto between = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const Surface src = numbered(kW + 5, kH - 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Copy {
+      int dx, dy, w, h, sx, sy;
+    };
+    std::vector<Copy> copies;
+    switch (c.shape) {
+      case Shape::kRows:
+      case Shape::kFoldingRows:
+        for (int i = 1; i <= kH; ++i) {
+          const int dy = c.shape == Shape::kRows ? i : i + between(-9, 9);
+          copies.push_back({between(-12, 12), dy, kW + 5, between(1, 4), 0, i});
+        }
+        break;
+      case Shape::kWholeThenColumns:
+        copies.push_back({0, 0, kW, kH, 2, 1});
+        [[fallthrough]];
+      case Shape::kColumns:
+      case Shape::kCrowdedColumns: {
+        const int passes = c.shape == Shape::kCrowdedColumns ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass)
+          for (int i = 1; i <= kW; ++i) copies.push_back({i, between(-15, 15), 2, kH, i, 0});
+        break;
+      }
+      case Shape::kBlocks:
+        for (int i = 1; i <= kW; i += 9)
+          for (int j = 1; j <= kH; j += 9)
+            copies.push_back({i + between(-6, 6), j + between(-6, 6), 10, 10, i, j});
+        break;
+      case Shape::kAnything:
+        for (int k = 0; k < 60; ++k)
+          copies.push_back({between(-20, kW), between(-20, kH), between(0, 50), between(0, 50),
+                            between(-10, kW), between(-10, kH)});
+        break;
+    }
+    Surface got(kW, kH, kBack), want(kW, kH, kBack);
+    FrameCopies frame;
+    for (const Copy& k : copies) {
+      frame.copy(got, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+      block_copy(want, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+    }
+    frame.flush(got, src, c.shown);
+    EXPECT_TRUE(same(got, want, c.shown));
+    EXPECT_TRUE(frame.empty());
+  }
+}
+
+TEST(BandedFrame, DisplayLargerThanTheScreenIsDrawnOnlyWhereItIsShown) {
+  for (int16_t effect = 1; effect <= 5; ++effect) {
+    SCOPED_TRACE(effect);
+    SaverRig rig;
+    rig.host.width = 60;
+    rig.host.height = 40;
+    rig.settings.Size_Mode = 2;  // the picture's own size, larger than the screen
+    rig.add_pictures({{97, 61}});
+    rig.screen.Load();
+    rig.screen.Effect_No = effect;
+    const Wave wave{5, 20, 11};
+    rig.screen.Wave_Freq = wave.freq;
+    rig.screen.Wave_Amp = wave.amp;
+    rig.screen.Block_Size = wave.block;
+    Surface want = rig.screen.Display;
+    rig.screen.run_frame();
+    reference_frame(want, rig.screen.Master, effect, wave, 5);
+    // Placed at (-19, -11): columns 19..78 and rows 11..50 are on the screen.
+    ASSERT_EQ(rig.host.placements.back(), (testing::Placement{-19, -11, 97, 61}));
+    EXPECT_TRUE(same(rig.host.presented.back(), want, {19, 11, 79, 51}));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "saver/frame_copies.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tolvi {
+
+namespace {
+
+// Rows are resolved one by one while no more copies than this reach a row on
+// average; blocks, with a copy per column of blocks in every row, are made by band.
+constexpr int64_t kRowWriters = 16;
+
+}  // namespace
+
+void FrameCopies::copy(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx,
+                       int sy) {
+  const Sizes sizes{dst.width(), dst.height(), src.width(), src.height()};
+  clip_span(dx, sx, w, dst.width(), src.width());
+  clip_span(dy, sy, h, dst.height(), src.height());
+  if (dx == 0 && dy == 0 && w == dst.width() && h == dst.height()) discard();
+  if (pieces_.empty()) {
+    sizes_ = sizes;
+  } else if (sizes != sizes_) {
+    sizes_mixed_ = true;
+  }
+  if (w <= 0 || h <= 0) return;
+  pieces_.push_back({dx, dy, w, h, sx, sy});
+}
+
+void FrameCopies::discard() {
+  pieces_.clear();
+  sizes_mixed_ = false;
+}
+
+void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
+  if (pieces_.empty()) return;
+  if (sizes_mixed_ || sizes_ != Sizes{dst.width(), dst.height(), src.width(), src.height()}) {
+    // The surfaces changed size since the recording: each copy clipped afresh.
+    for (const CopyPiece& p : pieces_) block_copy(dst, p.dx, p.dy, p.w, p.h, src, p.sx, p.sy);
+    return discard();
+  }
+  const PixelRect area{std::max(shown.left, 0), std::max(shown.top, 0),
+                       std::min(shown.right, dst.width()), std::min(shown.bottom, dst.height())};
+  cut_to(area);
+  if (pieces_.empty()) return discard();
+  const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
+  if (ColumnCopies::suits(pieces_, area) && columns_.make(pieces_, planes, area)) return discard();
+  if (few_writers_per_row(area)) {
+    rows_.make(pieces_, planes, area);
+  } else {
+    bands_.make(pieces_, planes);
+  }
+  discard();
+}
+
+void FrameCopies::cut_to(PixelRect area) {
+  std::size_t kept = 0;
+  for (CopyPiece p : pieces_) {
+    const int left = std::max(p.dx, area.left), right = std::min(p.dx + p.w, area.right);
+    const int top = std::max(p.dy, area.top), bottom = std::min(p.dy + p.h, area.bottom);
+    if (left >= right || top >= bottom) continue;
+    pieces_[kept++] = {
+        left, top, right - left, bottom - top, p.sx + left - p.dx, p.sy + top - p.dy};
+  }
+  pieces_.resize(kept);
+}
+
+bool FrameCopies::few_writers_per_row(PixelRect area) const {
+  int64_t rows = 0;
+  for (const CopyPiece& p : pieces_) rows += p.h;
+  return rows <= kRowWriters * (area.bottom - area.top);
+}
+
+}  // namespace tolvi
