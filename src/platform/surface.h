@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/pixel_storage.h"
+
 namespace tolvi {
 
 using Pixel = uint32_t;
@@ -31,30 +33,14 @@ constexpr Pixel rgb(int r, int g, int b) {
          static_cast<Pixel>(b & 0xFF);
 }
 
-void* allocate_pixels(std::size_t bytes);
-void free_pixels(void* p, std::size_t bytes);
-
-// Storage for a surface's pixels: screen-sized images go on huge pages where the
-// system offers them, so column-wise copies do not run out of address translations.
-template <class T>
-struct PixelAllocator {
-  using value_type = T;
-  PixelAllocator() = default;
-  template <class U>
-  PixelAllocator(const PixelAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixels(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) { free_pixels(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PixelAllocator<U>&) const {
-    return true;
-  }
-};
-
 // A new value at every call, for Surface::stamp.
 inline uint64_t next_surface_stamp() {
   static std::atomic<uint64_t> counter{0};
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+
+// Pixels in a PixelStorage.
+using PixelVector = std::vector<Pixel, PixelAllocator<Pixel>>;
 
 class Surface {
  public:
@@ -75,6 +61,12 @@ class Surface {
   // Keeps the overlapping pixels; new area takes the background colour.
   // Negative sizes count as 0.
   void resize(int width, int height);
+
+  // Where the pixels are kept (see pixel_storage.h). Setting it moves the image
+  // there; the surface keeps it through resizes and assignments, while a copy of
+  // the surface takes the default storage.
+  PixelStorage& storage() const { return pixels_.get_allocator().storage(); }
+  void set_storage(PixelStorage& storage);
 
   Pixel* row(int y) {
     touch();
@@ -107,7 +99,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
-  std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
+  PixelVector pixels_;
   mutable uint64_t stamp_ = 0;
   mutable bool written_ = true;
 };
