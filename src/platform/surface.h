@@ -18,19 +18,25 @@ namespace tolvi {
 
 using Pixel = uint32_t;
 
+constexpr Pixel rgb(int r, int g, int b) {
+  return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) |
+         static_cast<Pixel>(b & 0xFF);
+}
+
+// The one conversion between settings colours (0x00BBGGRR) and pixels
+// (0x00RRGGBB): red and blue change places, either way.
 constexpr Pixel pixel_from_colorref(int32_t colorref) {
   const auto c = static_cast<uint32_t>(colorref);
   return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 constexpr int32_t colorref_from_pixel(Pixel pixel) {
-  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
-                              ((pixel >> 16) & 0xFFu));
+  return static_cast<int32_t>(pixel_from_colorref(static_cast<int32_t>(pixel)));
 }
 
-constexpr Pixel rgb(int r, int g, int b) {
-  return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) |
-         static_cast<Pixel>(b & 0xFF);
+// A settings colour from its components.
+constexpr int32_t colorref(int r, int g, int b) {
+  return colorref_from_pixel(rgb(r, g, b));
 }
 
 // A new value at every call, for Surface::stamp.

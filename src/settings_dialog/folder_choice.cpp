@@ -5,6 +5,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/thumbnail.h"
 #include "startup/catalogue.h"
+#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {
@@ -65,8 +66,8 @@ void Tolvi_P::List_1_Click() {
   services_.pictures.load(path, picture);  // on failure Pic_F keeps its picture
   host_.set_text(ControlId::lbl_PreSize, size_caption(picture.width(), picture.height()));
   const ThumbnailFit fit = fit_thumbnail(picture.width(), picture.height());
-  host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_even(fit.width),
-                     round_even(fit.height));
+  host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_half_even(fit.width),
+                     round_half_even(fit.height));
   draw_thumbnail(picture, host_.surface(ControlId::Pic_K));
   host_.refresh(ControlId::Pic_K);
   host_.set_visible(ControlId::Pic_K, true);
