@@ -24,8 +24,12 @@ class SaverHost {
   virtual void set_window_background(Pixel color) = 0;
   // Where Display lies in the window (it may reach past the screen's edges).
   virtual void place_display(int left, int top, int width, int height) = 0;
-  // Puts Display's image on the screen whole.
+  // Puts Display's image on the screen whole. Display is written only between
+  // presents, all at once, and not again until present has returned.
   virtual void present(const Surface& display) = 0;
+  // Where Display keeps its pixels, when the host shows them from memory of its
+  // own; null for the default storage.
+  virtual PixelStorage* display_storage() { return nullptr; }
 
   // Processes every pending event; timer ticks and input run nested inside.
   virtual void yield() = 0;

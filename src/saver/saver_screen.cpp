@@ -33,6 +33,7 @@ Tolvi_A::Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Ran
 }
 
 void Tolvi_A::Load() {
+  if (PixelStorage* storage = host_.display_storage()) Display.set_storage(*storage);
   Scr_W = host_.screen_width();
   Scr_H = host_.screen_height();
   const Pixel back = pixel_from_colorref(settings_.Back_Color);

@@ -1,5 +1,7 @@
 #include "backends/gtk/frame_presenter.h"
 
+#include <algorithm>
+
 #include <gdk/gdkx.h>
 
 #include "backends/gtk/cairo_pixels.h"
@@ -11,6 +13,12 @@ namespace {
 // Longest wait for a frame: a window that is not mapped gets no paint and
 // may get no frame-clock tick, and the caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
+// The wave moves by a fixed step per frame: on a faster display the clock's
+// ticks are skipped, so it moves as fast as at 60 frames a second.
+constexpr int64_t kMaxFramesPerSecond = 60;
+constexpr int64_t kFrameUs = 1000000 / kMaxFramesPerSecond;
+// A tick this early still shows the next frame (a clock at exactly the rate jitters).
+constexpr int64_t kEarlyUs = kFrameUs / 4;
 
 gboolean set_flag(gpointer flag) {
   *static_cast<bool*>(flag) = true;
@@ -19,13 +27,17 @@ gboolean set_flag(gpointer flag) {
 
 }  // namespace
 
-FramePresenter::FramePresenter(GtkWidget* widget) : widget_(widget) {
+FramePresenter::FramePresenter(GtkWidget* widget)
+    : widget_(widget), storage_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget))) {
   gtk_widget_set_app_paintable(widget_, TRUE);
   draw_handler_ = g_signal_connect(widget_, "draw", G_CALLBACK(on_draw), this);
   tick_callback_ = gtk_widget_add_tick_callback(widget_, on_tick, this, nullptr);
+  storage_.on_release = [this](const void* pixels) { forget(pixels); };
 }
 
 FramePresenter::~FramePresenter() {
+  storage_.on_release = nullptr;
+  image_.reset();
   gtk_widget_remove_tick_callback(widget_, tick_callback_);
   g_signal_handler_disconnect(widget_, draw_handler_);
   if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
@@ -53,12 +65,14 @@ void FramePresenter::present(const Surface& frame) {
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
   front_ = {next_left_, next_top_, frame.width(), frame.height()};
   const bool empty = frame.width() <= 0 || frame.height() <= 0;
-  const bool shared = !empty && upload_shared(frame);
-  if (!empty && !shared) upload_cairo(frame);
-  if (shared && front_ == painted_) {
+  ShmImage* image = empty ? nullptr : shared_image(frame);
+  front_pixels_ = image != nullptr ? frame.pixels().data() : nullptr;
+  if (!empty && image == nullptr) copy_to_cairo(frame);
+  if (image != nullptr && front_ == painted_) {
     // Same place as the last paint: straight onto the window, paced by the clock.
-    shared_->put(GDK_WINDOW_XID(gtk_widget_get_window(widget_)), front_.left, front_.top);
-    wait_for(ticks_, ticks_ + 1);
+    put_shared(*image);
+    wait_for_due_tick();
+    image->wait_read();
     return;
   }
   // A new place (or no shared memory): GTK repaints the window, background included.
@@ -67,24 +81,30 @@ void FramePresenter::present(const Surface& frame) {
   wait_for(paints_, wanted);
 }
 
-bool FramePresenter::upload_shared(const Surface& frame) {
-  if (shared_unavailable_) return false;
-  if (!shared_ || shared_->width() != frame.width() || shared_->height() != frame.height()) {
-    shared_.reset();
-    GdkWindow* window = gtk_widget_get_window(widget_);
-    GdkVisual* visual = gdk_window_get_visual(window);
-    shared_ = ShmImage::create(GDK_WINDOW_XDISPLAY(window), GDK_VISUAL_XVISUAL(visual),
-                               gdk_visual_get_depth(visual), frame.width(), frame.height());
-    if (!shared_) {
-      shared_unavailable_ = true;
-      return false;
-    }
-  }
-  shared_->copy_from(frame);
-  return true;
+ShmImage* FramePresenter::shared_image(const Surface& frame) {
+  XShmSegmentInfo* segment = storage_.segment_of(frame.pixels().data());
+  if (segment == nullptr) return nullptr;
+  if (image_ && image_->segment() == segment && image_->width() == frame.width() &&
+      image_->height() == frame.height())
+    return image_.get();
+  image_.reset();
+  GdkWindow* window = gtk_widget_get_window(widget_);
+  GdkVisual* visual = gdk_window_get_visual(window);
+  image_ = ShmImage::create(GDK_WINDOW_XDISPLAY(window), GDK_VISUAL_XVISUAL(visual),
+                            gdk_visual_get_depth(visual), segment, frame.width(), frame.height());
+  return image_.get();
 }
 
-void FramePresenter::upload_cairo(const Surface& frame) {
+// Only the part of the frame inside the window goes to the server.
+void FramePresenter::put_shared(ShmImage& image) {
+  const int left = std::max(0, -front_.left), top = std::max(0, -front_.top);
+  const int right = std::min(front_.width, gtk_widget_get_allocated_width(widget_) - front_.left);
+  const int bottom = std::min(front_.height, gtk_widget_get_allocated_height(widget_) - front_.top);
+  image.put(GDK_WINDOW_XID(gtk_widget_get_window(widget_)), left, top, right - left, bottom - top,
+            front_.left + left, front_.top + top);
+}
+
+void FramePresenter::copy_to_cairo(const Surface& frame) {
   if (cairo_front_ == nullptr || cairo_image_surface_get_width(cairo_front_) != frame.width() ||
       cairo_image_surface_get_height(cairo_front_) != frame.height()) {
     if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
@@ -99,6 +119,12 @@ void FramePresenter::upload_cairo(const Surface& frame) {
   cairo_surface_destroy(image);
 }
 
+// Shared pixels about to be given back: no paint may read them any more.
+void FramePresenter::forget(const void* pixels) {
+  if (image_ && image_->segment()->shmaddr == pixels) image_.reset();
+  if (front_pixels_ == pixels) front_pixels_ = nullptr;
+}
+
 void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   bool timed_out = false;
   GSource* timeout = g_timeout_source_new(kPaintWaitMs);
@@ -110,13 +136,27 @@ void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   g_source_unref(timeout);
 }
 
+// The first tick at which the next frame is due: every tick of a clock at up to
+// kMaxFramesPerSecond, fewer of a faster one.
+void FramePresenter::wait_for_due_tick() {
+  for (int waits = 0; waits < 8; ++waits) {
+    const uint64_t seen = ticks_;
+    wait_for(ticks_, seen + 1);
+    if (ticks_ == seen) return;  // no tick came: go on without one
+    if (tick_time_us_ >= due_us_ - kEarlyUs) break;
+  }
+  due_us_ = std::max(due_us_ + kFrameUs, tick_time_us_ + kFrameUs - kEarlyUs);
+}
+
 gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
   static_cast<FramePresenter*>(self)->draw(cr);
   return TRUE;
 }
 
-gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock*, gpointer self) {
-  ++static_cast<FramePresenter*>(self)->ticks_;
+gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
+  auto* presenter = static_cast<FramePresenter*>(self);
+  ++presenter->ticks_;
+  presenter->tick_time_us_ = gdk_frame_clock_get_frame_time(clock);
   return G_SOURCE_CONTINUE;
 }
 
@@ -137,9 +177,11 @@ void FramePresenter::draw(cairo_t* cr) {
 
 void FramePresenter::paint_front(cairo_t* cr) {
   cairo_surface_t* image = nullptr;
-  if (shared_ && shared_->width() == front_.width && shared_->height() == front_.height) {
-    image = wrap_pixels(shared_->pixels(), front_.width, front_.height);
-  } else if (cairo_front_ != nullptr) {
+  if (front_pixels_ != nullptr) {
+    image = wrap_pixels(front_pixels_, front_.width, front_.height);
+  } else if (cairo_front_ != nullptr &&
+             cairo_image_surface_get_width(cairo_front_) == front_.width &&
+             cairo_image_surface_get_height(cairo_front_) == front_.height) {
     image = cairo_surface_reference(cairo_front_);
   }
   if (image == nullptr) return;

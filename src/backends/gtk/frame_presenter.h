@@ -2,13 +2,17 @@
 // time, paced by the window's frame clock.
 //
 // Supports:
-//  - a front buffer holding the last presented frame, so a repaint in the
-//    middle of a frame (an expose) never shows a half-drawn one: an image in
-//    memory shared with the X server, put straight on the window, or where
-//    the server cannot share memory a cairo surface painted by GTK;
+//  - the surface's pixels in memory shared with the X server (storage()), put
+//    straight on the window with no copy on our side; the caller writes the
+//    surface only between presents, all at once, so the shared memory always
+//    holds the last whole frame, and a repaint in the middle of a frame (an
+//    expose) paints that;
+//  - where the server cannot share memory, a copy of each frame in a cairo
+//    surface painted by GTK;
 //  - the area around the picture in the background colour;
 //  - waiting without spinning for the frame clock's next frame, at most
-//    kPaintWaitMs when no paint comes (window unmapped or not yet shown);
+//    kMaxFramesPerSecond whatever the clock's rate, at most kPaintWaitMs when no
+//    frame comes (window unmapped or not yet shown);
 //  - being entered again by a handler that runs while it waits.
 #pragma once
 
@@ -30,10 +34,13 @@ class FramePresenter {
   FramePresenter(const FramePresenter&) = delete;
   FramePresenter& operator=(const FramePresenter&) = delete;
 
+  // Where the presented surface should keep its pixels.
+  PixelStorage& storage() { return storage_; }
   void set_background(Pixel color);
   // Where the next presented frame goes in the widget (may reach past its edges).
   void place(int left, int top);
-  // Copies `frame` to the front buffer, asks for a paint and waits for it.
+  // Shows `frame`, whose pixels must stay as they are until the next present,
+  // and waits for the frame clock. Returns once the server has read the frame.
   void present(const Surface& frame);
 
   uint64_t presents() const { return presents_; }
@@ -49,25 +56,32 @@ class FramePresenter {
   static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
   void draw(cairo_t* cr);
   void paint_front(cairo_t* cr);
-  bool upload_shared(const Surface& frame);
-  void upload_cairo(const Surface& frame);
+  // The image over the frame's shared pixels, or null when they are not shared.
+  ShmImage* shared_image(const Surface& frame);
+  void put_shared(ShmImage& image);
+  void copy_to_cairo(const Surface& frame);
+  void forget(const void* pixels);
   // Runs the main loop, blocking, until `counter` reaches `wanted` or kPaintWaitMs pass.
   void wait_for(const uint64_t& counter, uint64_t wanted);
+  void wait_for_due_tick();
 
   GtkWidget* widget_;
+  ShmPixelStorage storage_;
   gulong draw_handler_ = 0;
   Pixel background_ = 0;
   int next_left_ = 0;
   int next_top_ = 0;
   guint tick_callback_ = 0;
-  Placement front_;                   // where the last presented frame lies
-  Placement painted_;                 // where the last paint put it
-  std::unique_ptr<ShmImage> shared_;  // the last frame, when the server shares memory
-  bool shared_unavailable_ = false;
+  Placement front_;                         // where the last presented frame lies
+  Placement painted_;                       // where the last paint put it
+  const Pixel* front_pixels_ = nullptr;     // the last presented frame, in shared memory
+  std::unique_ptr<ShmImage> image_;         // over front_pixels_
   cairo_surface_t* cairo_front_ = nullptr;  // the last frame otherwise
   uint64_t presents_ = 0;
   uint64_t paints_ = 0;
   uint64_t ticks_ = 0;
+  int64_t tick_time_us_ = 0;  // of the last tick
+  int64_t due_us_ = 0;        // when the next frame may be shown
 };
 
 }  // namespace tolvi::gtk

@@ -3,7 +3,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
+#include <algorithm>
+#include <new>
 
 namespace tolvi::gtk {
 
@@ -35,54 +36,91 @@ bool attach(::Display* display, XShmSegmentInfo& segment) {
 
 }  // namespace
 
-std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, int depth, int width,
-                                           int height) {
-  if (width <= 0 || height <= 0 || !XShmQueryExtension(display)) return nullptr;
-  std::unique_ptr<ShmImage> result(new ShmImage(display));
-  // The image keeps a pointer to the segment record: it must be the member.
-  XShmSegmentInfo& segment = result->segment_;
-  result->image_ =
-      XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, width, height);
-  XImage* image = result->image_;
-  if (image == nullptr || !surface_layout(image, visual)) return nullptr;
-  segment.shmid =
-      shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-  if (segment.shmid < 0) return nullptr;
-  void* address = shmat(segment.shmid, nullptr, 0);
+ShmPixelStorage::~ShmPixelStorage() {
+  for (const auto& segment : segments_) {
+    XShmDetach(display_, segment.get());
+    shmdt(segment->shmaddr);
+  }
+  if (!segments_.empty()) XSync(display_, False);
+}
+
+void* ShmPixelStorage::allocate(std::size_t bytes) {
+  if (XShmSegmentInfo* segment = unavailable_ ? nullptr : share(bytes)) return segment->shmaddr;
+  return ::operator new(std::max<std::size_t>(bytes, 1));
+}
+
+XShmSegmentInfo* ShmPixelStorage::share(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  if (!XShmQueryExtension(display_)) {
+    unavailable_ = true;
+    return nullptr;
+  }
+  auto segment = std::make_unique<XShmSegmentInfo>();
+  segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->shmid < 0) return nullptr;
+  void* address = shmat(segment->shmid, nullptr, 0);
   // Marked for removal at once, so the segment goes with the process whatever happens.
-  shmctl(segment.shmid, IPC_RMID, nullptr);
+  shmctl(segment->shmid, IPC_RMID, nullptr);
   if (address == reinterpret_cast<void*>(-1)) return nullptr;
-  segment.shmaddr = image->data = static_cast<char*>(address);
-  segment.readOnly = True;
-  result->attached_ = attach(display, segment);
-  if (!result->attached_) return nullptr;
+  segment->shmaddr = static_cast<char*>(address);
+  segment->readOnly = True;
+  if (!attach(display_, *segment)) {
+    shmdt(address);
+    unavailable_ = true;
+    return nullptr;
+  }
+  segments_.push_back(std::move(segment));
+  return segments_.back().get();
+}
+
+void ShmPixelStorage::release(void* pixels, std::size_t) noexcept {
+  if (on_release) on_release(pixels);
+  const auto found = std::find_if(segments_.begin(), segments_.end(),
+                                  [&](const auto& s) { return s->shmaddr == pixels; });
+  if (found == segments_.end()) return ::operator delete(pixels);
+  XShmDetach(display_, found->get());
+  XSync(display_, False);
+  shmdt(pixels);
+  segments_.erase(found);
+}
+
+XShmSegmentInfo* ShmPixelStorage::segment_of(const void* pixels) const {
+  for (const auto& segment : segments_)
+    if (segment->shmaddr == pixels) return segment.get();
+  return nullptr;
+}
+
+std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, int depth,
+                                           XShmSegmentInfo* segment, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::unique_ptr<ShmImage> result(new ShmImage(display, segment));
+  result->image_ =
+      XShmCreateImage(display, visual, depth, ZPixmap, segment->shmaddr, segment, width, height);
+  if (result->image_ == nullptr || !surface_layout(result->image_, visual)) return nullptr;
   return result;
 }
 
 ShmImage::~ShmImage() {
-  if (attached_) {
-    XShmDetach(display_, &segment_);
-    XSync(display_, False);
-  }
+  wait_read();
   if (gc_ != nullptr) XFreeGC(display_, gc_);
-  if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
   if (image_ != nullptr) {
-    image_->data = nullptr;
+    image_->data = nullptr;  // the segment's owner detaches it
     XDestroyImage(image_);
   }
 }
-void ShmImage::copy_from(const Surface& frame) {
-  if (in_flight_) XSync(display_, False);  // the server has read the last frame
-  in_flight_ = false;
-  std::memcpy(image_->data, frame.row(0), static_cast<size_t>(width()) * height() * 4);
-}
 
-void ShmImage::put(Drawable drawable, int x, int y) {
+void ShmImage::put(Drawable drawable, int x, int y, int w, int h, int to_x, int to_y) {
+  if (w <= 0 || h <= 0) return;
   if (gc_ == nullptr) gc_ = XCreateGC(display_, drawable, 0, nullptr);
-  XShmPutImage(display_, drawable, gc_, image_, 0, 0, x, y, static_cast<unsigned>(width()),
-               static_cast<unsigned>(height()), False);
+  XShmPutImage(display_, drawable, gc_, image_, x, y, to_x, to_y, static_cast<unsigned>(w),
+               static_cast<unsigned>(h), False);
   XFlush(display_);
   in_flight_ = true;
+}
+
+void ShmImage::wait_read() {
+  if (in_flight_) XSync(display_, False);
+  in_flight_ = false;
 }
 
 }  // namespace tolvi::gtk

@@ -100,10 +100,17 @@ bool has_caption(Display* d, Window w, std::string_view caption) {
 }
 
 // GTK is started only for a mode that makes a window. It is not handed the
-// command line, which the entry procedure has read already.
+// command line, which the entry procedure has read already. Every window here
+// draws in 2-D: GDK is told not to use OpenGL, so it neither loads the GL
+// libraries nor probes the server for GL visuals when it opens the display (GDK
+// reads the setting while it starts; programs we start later do not inherit it).
 bool start_gtk() {
   g_set_prgname(kProgramName);
-  if (gtk_init_check(nullptr, nullptr)) return true;
+  const bool had_setting = g_getenv("GDK_GL") != nullptr;
+  if (!had_setting) g_setenv("GDK_GL", "disable", TRUE);
+  const bool started = gtk_init_check(nullptr, nullptr);
+  if (!had_setting) g_unsetenv("GDK_GL");
+  if (started) return true;
   std::fputs(kNoDisplayMessage, stderr);
   return false;
 }
