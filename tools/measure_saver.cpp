@@ -1,6 +1,8 @@
 // Measures the saver screen under Xvfb: frames per second and CPU per effect,
-// the process's CPU share, peak memory and the time from a key press to the
-// process's end, for each screen size asked for.
+// the process's CPU share, peak memory, the X server's CPU per frame beside its
+// CPU for one full-screen shared-memory put, whether GL libraries were loaded,
+// and the time from a key press to the process's end, for each screen size
+// asked for.
 //
 //   measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]
 //
@@ -24,7 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
 #include "platform/assets.h"
@@ -37,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDefaultSeconds = 12.0;
 constexpr double kSettleSeconds = 1.5;  // start-up and the first frames are not measured
 constexpr double kExitWaitSeconds = 5.0;
+constexpr int kReferencePuts = 60;
 constexpr const char* kIniTemplate =
     "[Section]\n画像のﾌｫﾙﾀﾞ=%s\n画像処理方法= 0\n画像のｻｲｽﾞ= 3\n背景色= 0\nｲﾝﾀｰﾊﾞﾙ= 1\n";
 
@@ -140,9 +148,57 @@ Clock::time_point press_key(const std::string& display_name) {
   return pressed;
 }
 
+// Whether the process has a GL library mapped.
+bool maps_gl(pid_t pid) {
+  const std::string maps = read_text("/proc/" + std::to_string(pid) + "/maps");
+  return maps.find("libGL") != std::string::npos || maps.find("libEGL") != std::string::npos;
+}
+
+// The X server's CPU for one shared-memory put of the whole screen onto the
+// root window, the cheapest way to show a frame: the mean of kReferencePuts.
+double reference_put_ms(const std::string& display_name, pid_t xvfb) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr || !XShmQueryExtension(display)) return -1;
+  const int screen = DefaultScreen(display);
+  const int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+  XShmSegmentInfo segment{};
+  XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  DefaultDepth(display, screen), ZPixmap, nullptr, &segment, w, h);
+  segment.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
+  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  segment.readOnly = True;
+  XShmAttach(display, &segment);
+  const Window root = RootWindow(display, screen);
+  const GC gc = XCreateGC(display, root, 0, nullptr);
+  XSync(display, False);
+  const double before = cpu_seconds(xvfb);
+  for (int i = 0; i < kReferencePuts; ++i) {
+    XShmPutImage(display, root, gc, image, 0, 0, 0, 0, w, h, False);
+    XSync(display, False);
+  }
+  const double ms = 1000.0 * (cpu_seconds(xvfb) - before) / kReferencePuts;
+  XShmDetach(display, &segment);
+  XFreeGC(display, gc);
+  XDestroyImage(image);
+  shmdt(segment.shmaddr);
+  XCloseDisplay(display);
+  return ms;
+}
+
+// The count of frames the saver presented, from its frame counts at exit.
+long presents_of(const std::string& stats) {
+  const auto at = stats.find("frame-stats presents=");
+  return at == std::string::npos ? -1 : std::strtol(stats.c_str() + at + 21, nullptr, 10);
+}
+
 struct RunResult {
   ProcessTimes times;
   long peak_kb = -1;
+  bool gl_loaded = false;
+  double x_cpu_seconds = 0;  // from the saver's start to the key press
+  double put_ms = -1;
   double key_to_exit_ms = -1;
   std::string frame_stats;
 };
@@ -166,6 +222,7 @@ bool measure_running(pid_t pid, double seconds, RunResult& result) {
   result.times.cpu_seconds = cpu_seconds(pid) - cpu0;
   result.times.wall_seconds = seconds_since(start);
   result.peak_kb = peak_rss_kb(pid);
+  result.gl_loaded = maps_gl(pid);
   return waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
@@ -177,8 +234,11 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
   const std::string display = start_xvfb(size, folder, xvfb);
   bool ok = !display.empty();
   if (ok) {
+    result.put_ms = reference_put_ms(display, xvfb);
+    const double x_start = cpu_seconds(xvfb);
     const pid_t saver = spawn({(folder / "tolvi").string(), "/s"}, display, folder / "saver.err");
     ok = measure_running(saver, seconds, result);
+    result.x_cpu_seconds = cpu_seconds(xvfb) - x_start;
     const auto pressed = press_key(display);
     if (wait_exit(saver, kExitWaitSeconds) == saver)
       result.key_to_exit_ms =
@@ -193,9 +253,15 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
 }
 
 void print_result(const std::string& size, const RunResult& r) {
-  std::printf("%-10s cpu %5.1f %%  peak %7.1f MB  key-to-exit %6.1f ms\n", size.c_str(),
+  std::printf("%-10s cpu %5.1f %%  peak %7.1f MB  key-to-exit %6.1f ms  gl %s\n", size.c_str(),
               100.0 * r.times.cpu_seconds / r.times.wall_seconds, r.peak_kb / 1024.0,
-              r.key_to_exit_ms);
+              r.key_to_exit_ms, r.gl_loaded ? "loaded" : "not loaded");
+  const long presents = presents_of(r.frame_stats);
+  if (presents > 0 && r.put_ms > 0) {
+    const double per_frame = 1000.0 * r.x_cpu_seconds / static_cast<double>(presents);
+    std::printf("           x-server %.2f ms/frame, one full-screen put %.2f ms (%.2fx)\n",
+                per_frame, r.put_ms, per_frame / r.put_ms);
+  }
   std::istringstream lines(r.frame_stats);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("frame-stats effect=", 0) == 0)
