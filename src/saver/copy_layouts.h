@@ -52,11 +52,14 @@ class RowCopies {
   std::vector<Span> merged_;
 };
 
-// Copy lists of pieces at most two columns wide (vertical bands), after at most
-// one copy covering the whole area: every column is resolved from its last
-// writers, and the frame is made in narrow strips row by row, so the source
-// is read and the destination written in runs of memory. False, with nothing
-// made, when a column has more writers than it can keep apart.
+// Copy lists of pieces at most two columns wide (vertical bands), each reading
+// the same columns it writes, after at most one copy covering the whole area.
+// The area is made in strips a few cache lines wide: the strip of the source
+// is turned on its side into a buffer that stays in cache, each destination
+// column is made there from its last writers back as one run of memory per
+// writer, and the result is turned back into the destination. Source and
+// destination are each read or written once, a row of the strip at a time.
+// False, with nothing made, when a list does not fit that shape.
 class ColumnCopies {
  public:
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
@@ -64,31 +67,24 @@ class ColumnCopies {
 
  private:
   static constexpr int kLayers = 3;
-  // Rows [top, bottom) of a column come from offset + y * from_stride of the
-  // source: source column `source_x`, `drop` rows above the destination's.
+  // Rows [top, bottom) of a column come from the same column of the source,
+  // `drop` rows higher up.
   struct Layer {
-    int top, bottom;
-    std::ptrdiff_t offset;
-    int drop, source_x;
+    int top, bottom, drop;
   };
   struct Column {
     int count;
     Layer layers[kLayers];  // oldest first
   };
-  // Destination columns [x, x + n) of a row come from the source at offset + y * from_stride.
-  struct Run {
-    int x, n;
-    std::ptrdiff_t offset;
-  };
-  bool gather_layers(std::span<const CopyPiece> pieces, std::ptrdiff_t from_stride, PixelRect area);
-  void make_strip(const CopyPlanes& planes, int first, int left, int right, int top, int bottom);
-  void make_rows(const CopyPlanes& planes, int left, int right, int top, int bottom) const;
-  void collect_runs(int first, int left, int right, int top, int bottom);
+  bool gather_layers(std::span<const CopyPiece> pieces, PixelRect area);
+  void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area);
+  // Column `x` of the strip buffer made from its writers (source column at
+  // `from`, holding source rows from `first_row` on) over Display's own pixels.
+  void make_column(const CopyPlanes& planes, int x, const Pixel* from, int first_row,
+                   PixelRect area, Pixel* to) const;
   std::vector<Column> columns_;
-  std::vector<int> breaks_;
-  std::vector<Run> runs_;
-  int least_drop_ = 0;    // of the runs: the first source row each destination row needs
-  int first_source_ = 0;  // the source column of the first run
+  std::vector<Pixel> source_;  // a strip of the source, column by column
+  std::vector<Pixel> made_;    // the strip of the destination, likewise
 };
 
 // Any other list, blocks above all: the copies are made in recorded order one
