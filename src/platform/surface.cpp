@@ -17,10 +17,13 @@ Surface::Surface(Surface&& other) noexcept
     : width_(other.width_),
       height_(other.height_),
       background_(other.background_),
-      pixels_(std::move(other.pixels_)) {
+      pixels_(std::move(other.pixels_)),
+      stamp_(other.stamp_),
+      written_(other.written_) {
   other.width_ = 0;
   other.height_ = 0;
   other.pixels_.clear();
+  other.touch();
 }
 
 Surface& Surface::operator=(Surface&& other) noexcept {
@@ -29,13 +32,17 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   height_ = other.height_;
   background_ = other.background_;
   pixels_ = std::move(other.pixels_);
+  stamp_ = other.stamp_;
+  written_ = other.written_;
   other.width_ = 0;
   other.height_ = 0;
   other.pixels_.clear();
+  other.touch();
   return *this;
 }
 
 void Surface::set_background(Pixel color) {
+  touch();
   background_ = color;
   std::fill(pixels_.begin(), pixels_.end(), color);
 }
@@ -44,6 +51,7 @@ void Surface::resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  touch();
   PixelVector resized(static_cast<std::size_t>(width) * height, background_,
                       pixels_.get_allocator());
   const int keep_w = std::min(width, width_);

@@ -6,6 +6,7 @@
 // and are converted with pixel_from_colorref where they enter a surface.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,6 +39,12 @@ constexpr int32_t colorref(int r, int g, int b) {
   return colorref_from_pixel(rgb(r, g, b));
 }
 
+// A new value at every call, for Surface::stamp.
+inline uint64_t next_surface_stamp() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // Pixels in a PixelStorage.
 using PixelVector = std::vector<Pixel, PixelAllocator<Pixel>>;
 
@@ -67,19 +74,40 @@ class Surface {
   PixelStorage& storage() const { return pixels_.get_allocator().storage(); }
   void set_storage(PixelStorage& storage);
 
-  Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  Pixel* row(int y) {
+    touch();
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   Pixel at(int x, int y) const { return row(y)[x]; }
   void set(int x, int y, Pixel p) { row(y)[x] = p; }
 
-  std::span<Pixel> pixels() { return pixels_; }
+  std::span<Pixel> pixels() {
+    touch();
+    return pixels_;
+  }
   std::span<const Pixel> pixels() const { return pixels_; }
 
+  // Changes whenever the image may have changed (any access that can write it); a
+  // copy carries the stamp of its original. For caches of what a surface holds.
+  uint64_t stamp() const {
+    if (written_) {
+      stamp_ = next_surface_stamp();
+      written_ = false;
+    }
+    return stamp_;
+  }
+
  private:
+  // Only marks the image: a fresh stamp is drawn when one is asked for.
+  void touch() { written_ = true; }
+
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
   PixelVector pixels_;
+  mutable uint64_t stamp_ = 0;
+  mutable bool written_ = true;
 };
 
 // Narrows a copy of length `len` from `s` to `d` so that both ranges lie in

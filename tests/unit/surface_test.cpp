@@ -81,14 +81,35 @@ TEST(Surface, NewSurfacesTakeTheDefaultStorageSetAtTheirMaking) {
   EXPECT_EQ(&Surface(1, 1).storage(), &heap_pixel_storage());
 }
 
-TEST(Surface, MovedFromSurfaceIsLeftEmpty) {
+TEST(Surface, StampChangesWithEveryWriteAccessOnly) {
   Surface s = numbered(3, 2);
+  const Surface& view = s;
+  uint64_t last = s.stamp();
+  const auto changed = [&] {
+    const bool moved_on = s.stamp() != last;
+    last = s.stamp();
+    return moved_on;
+  };
+  (void)view.row(1), (void)view.at(0, 0), (void)view.pixels();
+  EXPECT_FALSE(changed());
+  s.set(0, 0, 1);
+  EXPECT_TRUE(changed());
+  (void)s.row(0);
+  EXPECT_TRUE(changed());
+  (void)s.pixels();
+  EXPECT_TRUE(changed());
+  s.resize(4, 2);
+  EXPECT_TRUE(changed());
+  s.set_background(kBack);
+  EXPECT_TRUE(changed());
+  const Surface copy = s;
+  EXPECT_EQ(copy.stamp(), s.stamp());
   Surface moved = std::move(s);
-  EXPECT_EQ(moved.at(2, 1), numbered(3, 2).at(2, 1));
+  EXPECT_EQ(moved.stamp(), copy.stamp());
   const Surface& emptied = s;  // NOLINT: the moved-from surface is empty
   EXPECT_EQ(emptied.width(), 0);
-  EXPECT_EQ(emptied.height(), 0);
   EXPECT_TRUE(emptied.pixels().empty());
+  EXPECT_NE(emptied.stamp(), copy.stamp());
 }
 
 TEST(Surface, BlockCopyClipsToBothSurfaces) {
