@@ -26,6 +26,9 @@ class QuietHost : public tolvi::HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
   void present(const Surface& display) override { benchmark::DoNotOptimize(display.row(0)); }
+  // The saver's Display lives in memory shared with the X server, on ordinary
+  // pages: the heap's large blocks are the same.
+  tolvi::PixelStorage* display_storage() override { return &tolvi::heap_pixel_storage(); }
 };
 
 // A 16:9 picture with a pattern, so the fit fills the screen exactly.

@@ -1,9 +1,5 @@
-// Vertical bands made without turning the whole pictures on their side: a
-// strip at a time, in cache.
+// Vertical bands made from the source's columns.
 #include <algorithm>
-#include <climits>
-#include <cstring>
-#include <type_traits>
 
 #include "saver/copy_layouts.h"
 
@@ -15,27 +11,29 @@ namespace tolvi {
 
 namespace {
 
-// The two strip buffers together stay within this many bytes (the second-level
-// cache); strips are at least one cache line wide and a multiple of four pixels.
-constexpr std::size_t kStripBytes = 512 * 1024;
-constexpr int kMinStrip = 16;
-constexpr int kMaxStrip = 64;
-constexpr int kAheadRows = 16;
-constexpr int kPixelsPerLine = 16;
+// Columns per strip: a kilobyte of each destination row, so a strip's row is
+// lines written whole on one page (Display's shared memory has no huge pages),
+// while the 256 source columns it reads stay few enough to fetch ahead.
+constexpr int kStrip = 256;
+// The destination lines a strip writes are asked for this many rows ahead.
+constexpr int kAheadRows = 8;
+// And the source columns' lines this many rows ahead.
+constexpr int kSourceAhead = 64;
+// The source is turned on its side in bands of this many columns.
+constexpr int kTurnBand = 64;
 
-// Turns the 4 x 4 pixels at `from` (rows from_stride apart) on their side into
-// `to` (rows to_stride apart).
-void transpose4(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                std::ptrdiff_t from_stride) {
+// Four pixels from each of four runs (`from[c] + row`, c = 0..3) as four rows of
+// four pixels at `to`, rows `to_stride` apart: to[r * to_stride + c] = from[c][row + r].
+inline void four_by_four(Pixel* to, std::ptrdiff_t to_stride, const Pixel* const* from) {
 #if defined(__SSE2__)
-  const auto load = [&](int i) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * from_stride));
+  const auto load = [&](int c) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[c]));
   };
   const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
   const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
   const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
-  const auto store = [&](int i, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * to_stride), v);
+  const auto store = [&](int r, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + r * to_stride), v);
   };
   store(0, _mm_unpacklo_epi64(ab_lo, cd_lo));
   store(1, _mm_unpackhi_epi64(ab_lo, cd_lo));
@@ -43,55 +41,30 @@ void transpose4(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
   store(3, _mm_unpackhi_epi64(ab_hi, cd_hi));
 #else
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) to[c * to_stride + r] = from[r * from_stride + c];
+    for (int c = 0; c < 4; ++c) to[r * to_stride + c] = from[c][r];
 #endif
 }
 
-// Turns the picture's rows [0, rows) of `columns` pixels (at `picture`, rows
-// stride apart) on their side, into or out of `buffer` (column c at c * rows).
-// The picture is walked a band of four rows at a time, so each of its cache
-// lines is read or written whole at once.
-template <bool kIntoBuffer>
-void turn(Pixel* buffer, std::conditional_t<kIntoBuffer, const Pixel*, Pixel*> picture,
-          std::ptrdiff_t stride, int rows, int columns) {
-  int r = 0;
-  for (; r + 4 <= rows; r += 4) {
-    // The hardware does not follow a walk down a strip: the picture's rows are
-    // asked for kAheadRows rows before they are reached.
-    const int ahead = std::min(r + kAheadRows, rows - 4);
-    for (int i = ahead; i < ahead + 4; ++i)
-      for (int c = 0; c < columns; c += kPixelsPerLine)
-        __builtin_prefetch(picture + i * stride + c, kIntoBuffer ? 0 : 1);
-    int c = 0;
-    for (; c + 4 <= columns; c += 4) {
-      if constexpr (kIntoBuffer) {
-        transpose4(buffer + c * rows + r, rows, picture + r * stride + c, stride);
-      } else {
-        transpose4(picture + r * stride + c, stride, buffer + c * rows + r, rows);
-      }
-    }
-    for (; c < columns; ++c) {
-      for (int i = r; i < r + 4; ++i) {
-        if constexpr (kIntoBuffer) {
-          buffer[c * rows + i] = picture[i * stride + c];
-        } else {
-          picture[i * stride + c] = buffer[c * rows + i];
-        }
-      }
-    }
-  }
-  for (; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      if constexpr (kIntoBuffer) {
-        buffer[c * rows + r] = picture[r * stride + c];
-      } else {
-        picture[r * stride + c] = buffer[c * rows + r];
-      }
-    }
-  }
-}
-
 }  // namespace
+
+void SourceColumns::follow(const Surface& picture) {
+  if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_) return;
+  width_ = picture.width();
+  height_ = picture.height();
+  columns_.resize(static_cast<std::size_t>(width_) * height_);
+  const std::ptrdiff_t stride = width_;
+  const Pixel* const from = picture.pixels().data();
+  // Band by band of columns, so the band's rows are read whole and its columns
+  // written while they stay in cache.
+  for (int x0 = 0; x0 < width_; x0 += kTurnBand) {
+    const int x1 = std::min(width_, x0 + kTurnBand);
+    for (int y = 0; y < height_; ++y) {
+      const Pixel* row = from + y * stride;
+      for (int x = x0; x < x1; ++x) columns_[static_cast<std::size_t>(x) * height_ + y] = row[x];
+    }
+  }
+  stamp_ = picture.stamp();
+}
 
 bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -105,16 +78,13 @@ bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
   return true;
 }
 
-bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
-                        PixelRect area) {
+bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
+                        const SourceColumns& source) {
   if (!gather_layers(pieces, area)) return false;
-  const std::size_t rows = static_cast<std::size_t>(area.bottom - area.top);
-  const int fit =
-      static_cast<int>(kStripBytes / (2 * sizeof(Pixel) * rows)) / kMinStrip * kMinStrip;
-  const int strip = std::clamp(fit, kMinStrip, kMaxStrip);
+  source_ = source.at();
   for (int left = area.left; left < area.right;) {
-    const int right = std::min(area.right, (left / strip + 1) * strip);
-    make_strip(planes, left, right, area);
+    const int right = std::min(area.right, (left / kStrip + 1) * kStrip);
+    make_strip(planes, left, right, area, source);
     left = right;
   }
   return true;
@@ -132,69 +102,76 @@ bool ColumnCopies::gather_layers(std::span<const CopyPiece> pieces, PixelRect ar
   return true;
 }
 
-void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, PixelRect area) {
-  // The source rows the strip's writers read.
-  int first = INT_MAX, last = INT_MIN;
+// The strip range by range of rows over which no column changes writer.
+void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
+                              const SourceColumns& source) {
+  breaks_.clear();
+  breaks_.push_back(area.bottom);
   for (int x = left; x < right; ++x) {
     const Column& column = columns_[x - area.left];
     for (int i = 0; i < column.count; ++i) {
-      first = std::min(first, column.layers[i].top - column.layers[i].drop);
-      last = std::max(last, column.layers[i].bottom - column.layers[i].drop);
+      for (const int y : {column.layers[i].top, column.layers[i].bottom})
+        if (y > area.top && y < area.bottom) breaks_.push_back(y);
     }
   }
-  if (first >= last) return;  // nothing reaches the strip
-  const int width = right - left;
-  const int source_rows = last - first;
-  const int rows = area.bottom - area.top;
-  source_.resize(static_cast<std::size_t>(width) * source_rows);
-  made_.resize(static_cast<std::size_t>(width) * rows);
-  turn<true>(source_.data(), planes.from + first * planes.from_stride + left, planes.from_stride,
-             source_rows, width);
-  for (int x = left; x < right; ++x) {
-    make_column(planes, x, source_.data() + static_cast<std::size_t>(x - left) * source_rows, first,
-                area, made_.data() + static_cast<std::size_t>(x - left) * rows);
+  std::sort(breaks_.begin(), breaks_.end());
+  int top = area.top;
+  for (const int bottom : breaks_) {
+    if (bottom <= top) continue;
+    choose_writers(area.left, left, right, top, bottom, source);
+    make_rows(planes, left, right, top, bottom);
+    top = bottom;
   }
-  turn<false>(made_.data(), planes.to + area.top * planes.to_stride + left, planes.to_stride, rows,
-              width);
 }
 
-void ColumnCopies::make_column(const CopyPlanes& planes, int x, const Pixel* from, int first_row,
-                               PixelRect area, Pixel* to) const {
-  const Column& column = columns_[x - area.left];
-  // Newest writer first, each filling only rows the later ones left; `covered`
-  // holds the rows written so far, sorted and disjoint.
-  struct Rows {
-    int top, bottom;
-  };
-  Rows covered[kLayers + 1];
-  int count = 0;
-  const auto fill = [&](const Layer& layer, int top, int bottom) {
-    if (top >= bottom) return;
-    std::memcpy(to + (top - area.top), from + (top - layer.drop - first_row),
-                static_cast<std::size_t>(bottom - top) * sizeof(Pixel));
-  };
-  for (int i = column.count - 1; i >= 0; --i) {
-    const Layer& layer = column.layers[i];
-    int y = layer.top;
-    for (int k = 0; k < count && y < layer.bottom; ++k) {
-      if (covered[k].bottom <= y) continue;
-      fill(layer, y, std::min(covered[k].top, layer.bottom));
-      y = std::max(y, covered[k].bottom);
+// For each column of the strip, its newest writer over all of rows [top, bottom).
+void ColumnCopies::choose_writers(int first, int left, int right, int top, int bottom,
+                                  const SourceColumns& source) {
+  offsets_.assign(static_cast<std::size_t>(right - left), kNoWriter);
+  for (int x = left; x < right; ++x) {
+    const Column& column = columns_[x - first];
+    for (int i = column.count - 1; i >= 0; --i) {
+      const Layer& layer = column.layers[i];
+      if (layer.top > top || layer.bottom < bottom) continue;
+      offsets_[x - left] = static_cast<std::ptrdiff_t>(x) * source.height() - layer.drop;
+      break;
     }
-    fill(layer, y, layer.bottom);
-    covered[count++] = {layer.top, layer.bottom};
-    std::sort(covered, covered + count, [](Rows a, Rows b) { return a.top < b.top; });
   }
-  // Rows no writer reached keep Display's pixels.
-  int y = area.top;
-  const auto keep = [&](int top, int bottom) {
-    for (int r = top; r < bottom; ++r) to[r - area.top] = planes.to[r * planes.to_stride + x];
-  };
-  for (int k = 0; k < count; ++k) {
-    keep(y, std::max(y, covered[k].top));
-    y = std::max(y, covered[k].bottom);
+}
+
+void ColumnCopies::make_rows(const CopyPlanes& planes, int left, int right, int top,
+                             int bottom) const {
+  const int width = right - left;
+  int y = top;
+  for (; y + 4 <= bottom; y += 4) {
+    Pixel* const to = planes.to + y * planes.to_stride + left;
+    for (int r = 0; r < 4; ++r) __builtin_prefetch(to + (kAheadRows + r) * planes.to_stride, 1);
+    int c = 0;
+    for (; c + 4 <= width; c += 4) {
+      const std::ptrdiff_t* o = offsets_.data() + c;
+      if (o[0] != kNoWriter && o[1] != kNoWriter && o[2] != kNoWriter && o[3] != kNoWriter) {
+        const Pixel* from[4] = {source_ + (o[0] + y), source_ + (o[1] + y), source_ + (o[2] + y),
+                                source_ + (o[3] + y)};
+        // One column's next line of source per block: each column every 16 rows.
+        __builtin_prefetch(from[(y >> 2) & 3] + kSourceAhead);
+        four_by_four(to + c, planes.to_stride, from);
+        continue;
+      }
+      for (int k = c; k < c + 4; ++k) {
+        if (offsets_[k] == kNoWriter) continue;
+        for (int r = 0; r < 4; ++r) to[r * planes.to_stride + k] = source_[offsets_[k] + y + r];
+      }
+    }
+    for (; c < width; ++c) {
+      if (offsets_[c] == kNoWriter) continue;
+      for (int r = 0; r < 4; ++r) to[r * planes.to_stride + c] = source_[offsets_[c] + y + r];
+    }
   }
-  keep(y, area.bottom);
+  for (; y < bottom; ++y) {
+    Pixel* const to = planes.to + y * planes.to_stride + left;
+    for (int c = 0; c < width; ++c)
+      if (offsets_[c] != kNoWriter) to[c] = source_[offsets_[c] + y];
+  }
 }
 
 }  // namespace tolvi

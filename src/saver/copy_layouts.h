@@ -4,6 +4,7 @@
 // been made one after the other.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -52,21 +53,38 @@ class RowCopies {
   std::vector<Span> merged_;
 };
 
+// A picture's pixels column by column, kept while the picture is unchanged:
+// the source of the vertical bands, whose columns are then runs of memory.
+class SourceColumns {
+ public:
+  // Brings the copy up to date with `picture` (a whole turn, once per picture).
+  void follow(const Surface& picture);
+  // Pixel (x, y) of the picture is at()[x * height() + y].
+  const Pixel* at() const { return columns_.data(); }
+  int height() const { return height_; }
+
+ private:
+  std::vector<Pixel, PixelAllocator<Pixel>> columns_;
+  int width_ = -1, height_ = -1;
+  uint64_t stamp_ = 0;
+};
+
 // Copy lists of pieces at most two columns wide (vertical bands), each reading
 // the same columns it writes, after at most one copy covering the whole area.
-// The area is made in strips a few cache lines wide: the strip of the source
-// is turned on its side into a buffer that stays in cache, each destination
-// column is made there from its last writers back as one run of memory per
-// writer, and the result is turned back into the destination. Source and
-// destination are each read or written once, a row of the strip at a time.
-// False, with nothing made, when a list does not fit that shape.
+// Each destination column is resolved into its last few writers; the area is
+// then made in strips a kilobyte wide, four rows by four columns at a time
+// from the source's columns, so the source is read as runs of memory and the
+// destination written a line at a time. False, with nothing made, when a list
+// does not fit that shape.
 class ColumnCopies {
  public:
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
-  bool make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area);
+  bool make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
+            const SourceColumns& source);
 
  private:
   static constexpr int kLayers = 3;
+  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
   // Rows [top, bottom) of a column come from the same column of the source,
   // `drop` rows higher up.
   struct Layer {
@@ -77,14 +95,18 @@ class ColumnCopies {
     Layer layers[kLayers];  // oldest first
   };
   bool gather_layers(std::span<const CopyPiece> pieces, PixelRect area);
-  void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area);
-  // Column `x` of the strip buffer made from its writers (source column at
-  // `from`, holding source rows from `first_row` on) over Display's own pixels.
-  void make_column(const CopyPlanes& planes, int x, const Pixel* from, int first_row,
-                   PixelRect area, Pixel* to) const;
+  void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
+                  const SourceColumns& source);
+  // Rows [top, bottom) of the strip, over which no column changes writer.
+  void make_rows(const CopyPlanes& planes, int left, int right, int top, int bottom) const;
+  void choose_writers(int first, int left, int right, int top, int bottom,
+                      const SourceColumns& source);
   std::vector<Column> columns_;
-  std::vector<Pixel> source_;  // a strip of the source, column by column
-  std::vector<Pixel> made_;    // the strip of the destination, likewise
+  std::vector<int> breaks_;
+  // Per column of the strip: the writer's source column starts this far into
+  // SourceColumns::at() for destination row 0, or kNoWriter.
+  std::vector<std::ptrdiff_t> offsets_;
+  const Pixel* source_ = nullptr;
 };
 
 // Any other list, blocks above all: the copies are made in recorded order one

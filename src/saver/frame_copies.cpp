@@ -45,7 +45,10 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   cut_to(area);
   if (pieces_.empty()) return discard();
   const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
-  if (ColumnCopies::suits(pieces_, area) && columns_.make(pieces_, planes, area)) return discard();
+  if (ColumnCopies::suits(pieces_, area)) {
+    source_columns_.follow(src);
+    if (columns_.make(pieces_, planes, area, source_columns_)) return discard();
+  }
   if (few_writers_per_row(area)) {
     rows_.make(pieces_, planes, area);
   } else {

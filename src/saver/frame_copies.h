@@ -44,6 +44,7 @@ class FrameCopies {
   bool sizes_mixed_ = false;  // pieces clipped to different sizes were recorded
   RowCopies rows_;
   ColumnCopies columns_;
+  SourceColumns source_columns_;  // the source of the vertical bands
   BandCopies bands_;
 };
 
