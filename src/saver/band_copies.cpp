@@ -21,7 +21,7 @@ constexpr int kBandShift = 3;
 
 // Pieces of a band come from scattered rows, which the hardware does not fetch
 // ahead; the band asks for the rows of the piece this many places ahead.
-constexpr uint32_t kAhead = 24;
+constexpr uint32_t kAhead = 6;
 
 void prefetch(const CopyPiece& p, int top, int bottom, const CopyPlanes& planes) {
   const int y0 = std::max(p.dy, top);

@@ -97,7 +97,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
     if (inner_step < 1) return FrameEnd::kDone;
     for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
       Wave_Arg2 = Loop_J * Wave_Freq + Phase;
-      Wave_Ofs2 = round_half_even(std::cos(Wave_Arg2 * Deg_Rad) * Wave_Amp);
+      Wave_Ofs2 = round_half_even(cosines_.cos(Wave_Arg2, Deg_Rad) * Wave_Amp);
       copy_piece(Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size, Block_Size,
                  Loop_I, Loop_J);
     }
@@ -121,7 +121,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
       // After a rebuild inside a yield the counters may lie outside the new table.
       if (Loop_I > dist_columns_ || Loop_J > dist_rows_) return FrameEnd::kFailed;
       Wave_Arg = Phase + dist_at(Loop_I, Loop_J) * Wave_Freq;
-      Wave_Ofs = std::cos(Wave_Arg * Deg_Rad) * Wave_Amp;
+      Wave_Ofs = cosines_.cos(Wave_Arg, Deg_Rad) * Wave_Amp;
       const int32_t size = Block_Size + 1;
       copy_piece(round_half_even(Loop_I + Wave_Ofs), round_half_even(Loop_J + Wave_Ofs), size, size,
                  Loop_I, Loop_J);

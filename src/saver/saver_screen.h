@@ -8,6 +8,7 @@
 
 #include "platform/picture_loader.h"
 #include "platform/surface.h"
+#include "saver/cosine_memo.h"
 #include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -121,6 +122,7 @@ class Tolvi_A {
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
   FrameCopies copies_;  // into Display, not yet made
+  CosineMemo cosines_;  // the block effects' cosines
 };
 
 }  // namespace tolvi
