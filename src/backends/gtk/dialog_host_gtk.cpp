@@ -10,7 +10,7 @@
 #include "backends/gtk/folder_chooser.h"
 #include "backends/gtk/message_box.h"
 #include "settings_dialog/list_order.h"
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 #include "startup/main_procedure.h"
 
 namespace tolvi::gtk {
