@@ -14,8 +14,9 @@ namespace tolvi {
 inline constexpr const char* kSaverCaption = "Tolvi_AA";
 inline constexpr const char* kDialogCaption = "Tolviの設定";
 
-// What the entry procedure needs of the window system. Each start_ call runs
-// its window until the process is to end and returns the exit status.
+// What the entry procedure needs of the window system (one of the services of
+// platform/backend_contract.h). Each start_ call runs its window until the
+// process is to end and returns the exit status.
 class StartupHost {
  public:
   virtual ~StartupHost() = default;
