@@ -154,6 +154,7 @@ class Program {
   // when it is empty. Standard error goes to a file read by stderr_text().
   void start(const std::vector<std::string>& args, const std::string& display);
   bool running();
+  pid_t pid() const { return pid_; }
   // The exit status (128 + signal when killed by a signal), or nothing when
   // it did not end within `seconds` (it is then killed).
   std::optional<int> wait_for_exit(double seconds = 5.0);

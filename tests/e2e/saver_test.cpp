@@ -3,6 +3,9 @@
 // input, the cursor and the instance test, all read back from the screen.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <chrono>
 #include <ostream>
 #include <set>
@@ -395,6 +398,20 @@ TEST(Saver, AnUnmappedWindowDoesNotStallIt) {
   ASSERT_EQ(runs.size(), 3u);
   for (const uint32_t colour : runs) EXPECT_TRUE(colour == kGreen || colour == kYellow) << colour;
   EXPECT_EQ(runs[0], runs[2]);
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
+TEST(Saver, ItDrawsWithoutLoadingOpenGlLibraries) {
+  SaverRun run(640, 480);
+  run.start({});
+  ASSERT_TRUE(run.window_shown());
+  std::ifstream maps("/proc/" + std::to_string(run.tolvi.pid()) + "/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                           std::istreambuf_iterator<char>());
+  ASSERT_FALSE(mapped.empty());
+  for (const char* library : {"libGL", "libEGL", "_dri.so"})
+    EXPECT_EQ(mapped.find(library), std::string::npos) << library;
   run.x.key("a");
   EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
 }

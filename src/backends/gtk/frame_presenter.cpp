@@ -13,12 +13,8 @@ namespace {
 // Longest wait for a frame: a window that is not mapped gets no paint and
 // may get no frame-clock tick, and the caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
-// The wave moves by a fixed step per frame: on a faster display the clock's
-// ticks are skipped, so it moves as fast as at 60 frames a second.
-constexpr int64_t kMaxFramesPerSecond = 60;
-constexpr int64_t kFrameUs = 1000000 / kMaxFramesPerSecond;
-// A tick this early still shows the next frame (a clock at exactly the rate jitters).
-constexpr int64_t kEarlyUs = kFrameUs / 4;
+// Ticks waited for at most before a frame is shown anyway.
+constexpr int kMostTicksSkipped = 8;
 
 gboolean set_flag(gpointer flag) {
   *static_cast<bool*>(flag) = true;
@@ -136,16 +132,14 @@ void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   g_source_unref(timeout);
 }
 
-// The first tick at which the next frame is due: every tick of a clock at up to
-// kMaxFramesPerSecond, fewer of a faster one.
+// The first tick at which the next frame is due (see FramePacer).
 void FramePresenter::wait_for_due_tick() {
-  for (int waits = 0; waits < 8; ++waits) {
+  for (int waits = 0; waits < kMostTicksSkipped; ++waits) {
     const uint64_t seen = ticks_;
     wait_for(ticks_, seen + 1);
     if (ticks_ == seen) return;  // no tick came: go on without one
-    if (tick_time_us_ >= due_us_ - kEarlyUs) break;
+    if (pacer_.take(tick_time_us_)) return;
   }
-  due_us_ = std::max(due_us_ + kFrameUs, tick_time_us_ + kFrameUs - kEarlyUs);
 }
 
 gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {

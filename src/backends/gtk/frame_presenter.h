@@ -11,7 +11,7 @@
 //    surface painted by GTK;
 //  - the area around the picture in the background colour;
 //  - waiting without spinning for the frame clock's next frame, at most
-//    kMaxFramesPerSecond whatever the clock's rate, at most kPaintWaitMs when no
+//    60 frames a second whatever the clock's rate (FramePacer), at most kPaintWaitMs when no
 //    frame comes (window unmapped or not yet shown);
 //  - being entered again by a handler that runs while it waits.
 #pragma once
@@ -21,6 +21,7 @@
 
 #include <gtk/gtk.h>
 
+#include "backends/gtk/frame_pacer.h"
 #include "backends/gtk/shm_image.h"
 #include "platform/surface.h"
 
@@ -81,7 +82,7 @@ class FramePresenter {
   uint64_t paints_ = 0;
   uint64_t ticks_ = 0;
   int64_t tick_time_us_ = 0;  // of the last tick
-  int64_t due_us_ = 0;        // when the next frame may be shown
+  FramePacer pacer_;
 };
 
 }  // namespace tolvi::gtk
