@@ -96,7 +96,9 @@ class Tolvi_A {
   int32_t Wave_Ofs2 = 0;
   int32_t Pic_W = 0;
   int32_t Pic_H = 0;
-  std::vector<int32_t> Dist_Table;  // (column 1..Pic_W, row 1..Pic_H), column by column
+  // (column 1..Pic_W, row 1..Pic_H), column by column; picture-sized, so kept
+  // where the pictures are (huge pages: fewer faults to build it, less to free).
+  std::vector<int32_t, PixelAllocator<int32_t>> Dist_Table;
 
  private:
   // How a frame's loops ended: all done (present), Run_Flag cleared, or a table
