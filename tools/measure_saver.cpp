@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,7 +156,8 @@ bool maps_gl(pid_t pid) {
 }
 
 // The X server's CPU for one shared-memory put of the whole screen onto the
-// root window, the cheapest way to show a frame: the mean of kReferencePuts.
+// root window, the cheapest way to show a frame: the mean of kReferencePuts,
+// each of an image written afresh just before (as a new frame is).
 double reference_put_ms(const std::string& display_name, pid_t xvfb) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr || !XShmQueryExtension(display)) return -1;
@@ -175,6 +177,7 @@ double reference_put_ms(const std::string& display_name, pid_t xvfb) {
   XSync(display, False);
   const double before = cpu_seconds(xvfb);
   for (int i = 0; i < kReferencePuts; ++i) {
+    std::memset(image->data, i, static_cast<size_t>(image->bytes_per_line) * h);
     XShmPutImage(display, root, gc, image, 0, 0, 0, 0, w, h, False);
     XSync(display, False);
   }
@@ -197,7 +200,8 @@ struct RunResult {
   ProcessTimes times;
   long peak_kb = -1;
   bool gl_loaded = false;
-  double x_cpu_seconds = 0;  // from the saver's start to the key press
+  double x_cpu_seconds = 0;     // the X server's, over the measured seconds
+  double lifetime_seconds = 0;  // from the saver's start to the key press
   double put_ms = -1;
   double key_to_exit_ms = -1;
   std::string frame_stats;
@@ -214,12 +218,14 @@ void prepare_folder(const fs::path& folder, const std::string& tolvi) {
   std::ofstream(folder / "Tolvi.ini") << ini;
 }
 
-bool measure_running(pid_t pid, double seconds, RunResult& result) {
+bool measure_running(pid_t pid, pid_t xvfb, double seconds, RunResult& result) {
   sleep_seconds(kSettleSeconds);
   const double cpu0 = cpu_seconds(pid);
+  const double x_cpu0 = cpu_seconds(xvfb);
   const auto start = Clock::now();
   sleep_seconds(seconds);
   result.times.cpu_seconds = cpu_seconds(pid) - cpu0;
+  result.x_cpu_seconds = cpu_seconds(xvfb) - x_cpu0;
   result.times.wall_seconds = seconds_since(start);
   result.peak_kb = peak_rss_kb(pid);
   result.gl_loaded = maps_gl(pid);
@@ -235,10 +241,10 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
   bool ok = !display.empty();
   if (ok) {
     result.put_ms = reference_put_ms(display, xvfb);
-    const double x_start = cpu_seconds(xvfb);
+    const auto spawned = Clock::now();
     const pid_t saver = spawn({(folder / "tolvi").string(), "/s"}, display, folder / "saver.err");
-    ok = measure_running(saver, seconds, result);
-    result.x_cpu_seconds = cpu_seconds(xvfb) - x_start;
+    ok = measure_running(saver, xvfb, seconds, result);
+    result.lifetime_seconds = seconds_since(spawned);
     const auto pressed = press_key(display);
     if (wait_exit(saver, kExitWaitSeconds) == saver)
       result.key_to_exit_ms =
@@ -257,8 +263,10 @@ void print_result(const std::string& size, const RunResult& r) {
               100.0 * r.times.cpu_seconds / r.times.wall_seconds, r.peak_kb / 1024.0,
               r.key_to_exit_ms, r.gl_loaded ? "loaded" : "not loaded");
   const long presents = presents_of(r.frame_stats);
-  if (presents > 0 && r.put_ms > 0) {
-    const double per_frame = 1000.0 * r.x_cpu_seconds / static_cast<double>(presents);
+  if (presents > 0 && r.put_ms > 0 && r.lifetime_seconds > 0) {
+    // The frames of the measured seconds, taking the frame rate as even over the run.
+    const double frames = static_cast<double>(presents) * r.times.wall_seconds / r.lifetime_seconds;
+    const double per_frame = 1000.0 * r.x_cpu_seconds / frames;
     std::printf("           x-server %.2f ms/frame, one full-screen put %.2f ms (%.2fx)\n",
                 per_frame, r.put_ms, per_frame / r.put_ms);
   }
