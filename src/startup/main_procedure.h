@@ -39,6 +39,9 @@ char mode_letter(const std::string& text);
 // blanks skipped, rounded to the nearest whole number; 0 when there is none.
 uint32_t preview_handle(const std::string& text);
 
+// The saver's play order, sized for the catalogue and filled; none when it is empty.
+void prepare_play_order(Settings& settings, Random& random);
+
 // Runs start-up and returns the process's exit status.
 int Main(const std::string& text, Settings& settings, StartupHost& host, FileSystem& files,
          Random& random, const std::string& ini_path);

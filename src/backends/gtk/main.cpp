@@ -1,16 +1,33 @@
-// The program file: opens the display and hands over to the entry procedure.
+// The program file: opens the display and hands over to the entry procedure,
+// or, when a screen-saver host started us, to the hosted start.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
 #include "backends/gtk/startup_host.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
+#include "backends/posix/termination.h"
+#include "startup/hosted_call.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
 
+namespace {
+
+constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string text = tolvi::argument_text(argc, argv);
+  const std::optional<tolvi::HostedTarget> hosted = tolvi::hosted_call(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv(kHostWindowVariable));
+  // The host ends a show with SIGTERM at any moment, start-up included.
+  if (hosted) tolvi::end_quietly_on_termination();
   // Every mode needs the display, if only for the instance test.
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -20,6 +37,9 @@ int main(int argc, char** argv) {
   tolvi::gtk::GtkStartupHost host(display);
   tolvi::Settings settings;
   tolvi::Random random(tolvi::system_clock());
+  if (hosted)
+    return tolvi::Main_Hosted(*hosted, settings, host, tolvi::posix_file_system(), random,
+                              tolvi::settings_path());
   return tolvi::Main(text, settings, host, tolvi::posix_file_system(), random,
                      tolvi::settings_path());
 }

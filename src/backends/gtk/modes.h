@@ -3,13 +3,19 @@
 
 #include <cstdint>
 
+#include "startup/hosted_call.h"
 #include "startup/random.h"
 #include "startup/settings.h"
+
+struct _XDisplay;
 
 namespace tolvi::gtk {
 
 int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
 int run_preview_window(uint32_t host_window);
 int run_settings_dialog(Settings& settings);
+// The saver show inside a screen-saver host's window, on `display`.
+int run_hosted_saver(_XDisplay* display, Settings& settings, Random& random,
+                     const HostedTarget& target);
 
 }  // namespace tolvi::gtk

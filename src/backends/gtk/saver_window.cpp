@@ -24,6 +24,7 @@
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
 #include "backends/gtk/pixbuf_loader.h"
+#include "backends/gtk/saver_timers.h"
 #include "saver/saver_host.h"
 #include "saver/tolvi_a.h"
 #include "startup/main_procedure.h"
@@ -32,13 +33,13 @@ namespace tolvi::gtk {
 
 namespace {
 
-constexpr guint kTimer1IntervalMs = 1;
-constexpr guint kTimer2IntervalMs = 1000;
-
 class GtkSaverHost final : public SaverHost {
  public:
   explicit GtkSaverHost(bool cursor_hidden);
-  void attach(Tolvi_A& saver) { saver_ = &saver; }
+  void attach(Tolvi_A& saver) {
+    saver_ = &saver;
+    timers_.attach(saver);
+  }
 
   int screen_width() override { return WidthOfScreen(DefaultScreenOfDisplay(x_display_)); }
   int screen_height() override { return HeightOfScreen(DefaultScreenOfDisplay(x_display_)); }
@@ -48,7 +49,7 @@ class GtkSaverHost final : public SaverHost {
   void present(const Surface& display) override;
   void yield() override { yield_.yield(); }
   void enable_timers() override;
-  void disable_timer1() override;
+  void disable_timer1() override { timers_.disable_timer1(); }
   void show_window() override;
   int32_t show_cursor(int32_t show) override;
   [[noreturn]] void end_process() override;
@@ -57,8 +58,6 @@ class GtkSaverHost final : public SaverHost {
   static GtkWidget* create_window();
   void connect_events();
   void apply_cursor();
-  static gboolean on_timer1(gpointer self);
-  static gboolean on_timer2(gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -70,8 +69,7 @@ class GtkSaverHost final : public SaverHost {
   FramePresenter presenter_;
   MainLoopYield yield_;
   Tolvi_A* saver_ = nullptr;
-  guint timer1_ = 0;
-  guint timer2_ = 0;
+  SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   FrameStats stats_;
 };
@@ -127,15 +125,8 @@ void GtkSaverHost::present(const Surface& display) {
 }
 
 void GtkSaverHost::enable_timers() {
-  if (timer1_ == 0) timer1_ = g_timeout_add(kTimer1IntervalMs, on_timer1, this);
-  if (timer2_ == 0) timer2_ = g_timeout_add(kTimer2IntervalMs, on_timer2, this);
+  timers_.enable();
   yield_.mark_dirty();
-}
-
-void GtkSaverHost::disable_timer1() {
-  if (timer1_ == 0) return;
-  g_source_remove(timer1_);
-  timer1_ = 0;
 }
 
 void GtkSaverHost::show_window() {
@@ -182,17 +173,6 @@ void GtkSaverHost::print_frame_stats() {
                static_cast<unsigned long long>(yield_.full_passes()));
   std::fflush(stderr);
 #endif
-}
-
-gboolean GtkSaverHost::on_timer1(gpointer self) {
-  // The first tick runs the phase loop, which returns only once the saver ends.
-  static_cast<GtkSaverHost*>(self)->saver_->Timer1_Timer();
-  return G_SOURCE_REMOVE;
-}
-
-gboolean GtkSaverHost::on_timer2(gpointer self) {
-  static_cast<GtkSaverHost*>(self)->saver_->Timer2_Timer();
-  return G_SOURCE_CONTINUE;
 }
 
 gboolean GtkSaverHost::on_key_press(GtkWidget*, GdkEvent*, gpointer self) {

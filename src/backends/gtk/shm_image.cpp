@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "backends/gtk/x_pixels.h"
+
 namespace tolvi::gtk {
 
 namespace {
@@ -14,12 +16,6 @@ bool attach_failed = false;
 int note_attach_error(::Display*, XErrorEvent*) {
   attach_failed = true;
   return 0;
-}
-
-bool surface_layout(const XImage* image, Visual* visual) {
-  return image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-         visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
-         visual->blue_mask == 0x0000FF && image->bytes_per_line == image->width * 4;
 }
 
 // Attaches the segment on the server; a remote server refuses it with an error.
@@ -44,7 +40,7 @@ std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, i
   result->image_ =
       XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, width, height);
   XImage* image = result->image_;
-  if (image == nullptr || !surface_layout(image, visual)) return nullptr;
+  if (image == nullptr || !has_surface_layout(image, visual)) return nullptr;
   segment.shmid =
       shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
   if (segment.shmid < 0) return nullptr;
