@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "saver/saver_screen.h"
 #include "saver/staging.h"
-#include "saver/tolvi_a.h"
 #include "startup/play_order.h"
 
 namespace tolvi {

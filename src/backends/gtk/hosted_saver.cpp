@@ -23,7 +23,7 @@
 #include "backends/gtk/x_event_source.h"
 #include "backends/gtk/x_window_presenter.h"
 #include "saver/saver_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace tolvi::gtk {
 

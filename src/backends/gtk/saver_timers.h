@@ -5,7 +5,7 @@
 
 #include <glib.h>
 
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace tolvi::gtk {
 
