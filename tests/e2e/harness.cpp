@@ -221,6 +221,11 @@ void XServer::destroy_window(Window window) {
   XSync(display_, False);
 }
 
+void XServer::resize_window(Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 std::string XServer::caption(Window window) {
   const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
   std::string text =
@@ -316,22 +321,37 @@ uint32_t XServer::pixel(int x, int y) {
   return capture(x, y, 1, 1).pixels.at(0);
 }
 
-void XServer::set_root_pattern(const std::function<uint32_t(int, int)>& pattern) {
+unsigned long XServer::make_pixmap(int width, int height,
+                                   const std::function<uint32_t(int, int)>& pattern) {
   const int screen = DefaultScreen(display_);
   const int depth = DefaultDepth(display_, screen);
-  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(width_) * height_ * 4));
+  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(width) * height * 4));
   XImage* image = XCreateImage(display_, DefaultVisual(display_, screen), depth, ZPixmap, 0, data,
-                               width_, height_, 32, 0);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) XPutPixel(image, x, y, pattern(x, y));
-  const Pixmap pixmap = XCreatePixmap(display_, root(), width_, height_, depth);
+                               width, height, 32, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) XPutPixel(image, x, y, pattern(x, y));
+  const Pixmap pixmap = XCreatePixmap(display_, root(), width, height, depth);
   const GC gc = XCreateGC(display_, pixmap, 0, nullptr);
-  XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, width_, height_);
+  XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, width, height);
   XFreeGC(display_, gc);
   XDestroyImage(image);
+  XSync(display_, False);
+  return pixmap;
+}
+
+void XServer::set_root_pattern(const std::function<uint32_t(int, int)>& pattern) {
+  const Pixmap pixmap = make_pixmap(width_, height_, pattern);
   XSetWindowBackgroundPixmap(display_, root(), pixmap);
   XClearWindow(display_, root());
   XFreePixmap(display_, pixmap);
+  XSync(display_, False);
+}
+
+void XServer::set_id_property(Window window, const std::string& name, const std::string& type,
+                              unsigned long id) {
+  XChangeProperty(display_, window, XInternAtom(display_, name.c_str(), False),
+                  XInternAtom(display_, type.c_str(), False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&id), 1);
   XSync(display_, False);
 }
 
@@ -427,9 +447,11 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   else
     setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XSCREENSAVER_WINDOW");  // a hosted start only where a test asks for one
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
@@ -437,6 +459,14 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   dup2(err, STDERR_FILENO);
   execv(binary_.c_str(), argv.data());
   _exit(127);
+}
+
+void Program::set_environment(const std::string& name, const std::string& value) {
+  environment_.emplace_back(name, value);
+}
+
+void Program::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
 }
 
 bool Program::running() {

@@ -79,6 +79,7 @@ class XServer {
   WindowId create_window(const std::string& caption, int width = 200, int height = 100, int x = 0,
                          int y = 0, bool net_wm_name = true);
   void destroy_window(WindowId window);
+  void resize_window(WindowId window, int width, int height);
 
   // Mapped top-level windows (children and, under a reparenting manager,
   // grandchildren of the root) whose caption is `caption`.
@@ -104,6 +105,12 @@ class XServer {
 
   // The root window's background: pattern(x, y) gives 0xRRGGBB for every pixel.
   void set_root_pattern(const std::function<uint32_t(int, int)>& pattern);
+  // A pixmap of the screen's depth holding the pattern; freed with the server.
+  unsigned long make_pixmap(int width, int height,
+                            const std::function<uint32_t(int, int)>& pattern);
+  // Sets a property of one 32-bit id (a pixmap, a window) on `window`.
+  void set_id_property(WindowId window, const std::string& name, const std::string& type,
+                       unsigned long id);
 
   // Input through XTEST, which GTK sees as real input.
   void key(const std::string& keysym_name);  // press and release, e.g. "a", "Escape"
@@ -153,7 +160,11 @@ class Program {
   // Starts the program with these arguments; DISPLAY is `display`, or unset
   // when it is empty. Standard error goes to a file read by stderr_text().
   void start(const std::vector<std::string>& args, const std::string& display);
+  // An environment variable for the next start.
+  void set_environment(const std::string& name, const std::string& value);
   bool running();
+  // Sends `signal` to the running program.
+  void signal(int signal);
   // The exit status (128 + signal when killed by a signal), or nothing when
   // it did not end within `seconds` (it is then killed).
   std::optional<int> wait_for_exit(double seconds = 5.0);
@@ -165,6 +176,7 @@ class Program {
   std::string binary_;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 }  // namespace tolvi::e2e
