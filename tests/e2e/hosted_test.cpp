@@ -130,42 +130,44 @@ TEST(Hosted, AResizeMidShowStagesThePictureForTheNewSize) {
 }
 
 // Without pictures: the host's screenshot of the desktop under its window, or,
-// on the root, the root itself.
+// on the root, the root itself, squeezed to 640 x 480 (size mode 0).
 TEST(Hosted, WithoutPicturesTheDesktopIsTheHostsScreenshotOrTheRoot) {
   for (const bool screenshot : {true, false}) {
     SCOPED_TRACE(screenshot ? "screenshot" : "root");
-    SaverRun run(320, 240);
+    SaverRun run(1024, 768);
     run.x.set_root_pattern(position_colour);
-    Rect area{0, 0, 320, 240};
+    Rect display{192, 144, 640, 480};
     std::vector<std::string> args = {"--root"};
     if (screenshot) {
-      area = {30, 20, 161, 121};
+      const Rect window{30, 20, 700, 500};
+      display = {window.left + 30, window.top + 10, 640, 480};
       const WindowId host =
-          run.x.create_window("host", area.width, area.height, area.left, area.top);
+          run.x.create_window("host", window.width, window.height, window.left, window.top);
       // The screenshot's pixels name places the window's own (white) pixels never have.
       run.x.set_id_property(host, "_SCREENSAVER_SCREENSHOT", "PIXMAP",
-                            run.x.make_pixmap(area.width, area.height, position_colour));
+                            run.x.make_pixmap(window.width, window.height, position_colour));
       args = {"--window-id", hex(host)};
     }
-    run.start({{kKeySize, "2"}}, args);
-    const auto from_desktop = [](uint32_t p) {
-      return is_position_colour(p) && position_x(p) < 320 && position_y(p) < 240;
-    };
-    // Background first, then the desktop's pixels, moving: wait until most were seen.
+    run.start({{kKeySize, "0"}}, args);
+    // The show has begun once the margin shows the background.
+    ASSERT_TRUE(run.x.wait_until(
+        [&] { return run.x.pixel(display.left - 5, display.top + 5) == kBlue; }, 10.0));
+    const auto from_desktop = [](uint32_t p) { return is_position_colour(p); };
     std::set<uint32_t> seen;
-    const size_t most = static_cast<size_t>(area.width * area.height / 2);
+    const size_t many = static_cast<size_t>(display.width * display.height / 3);
     run.x.wait_until(
         [&] {
-          const Capture screen = run.x.capture(area.left, area.top, area.width, area.height);
-          for (const uint32_t p : screen.pixels)
+          const Capture shot =
+              run.x.capture(display.left, display.top, display.width, display.height);
+          for (const uint32_t p : shot.pixels)
             if (from_desktop(p)) seen.insert(p);
-          return seen.size() > most;
+          return seen.size() > many;
         },
         10.0);
-    EXPECT_GT(seen.size(), most);
-    const Capture screen = run.x.capture(area.left, area.top, area.width, area.height);
+    EXPECT_GT(seen.size(), many);
+    const Capture shot = run.x.capture(display.left, display.top, display.width, display.height);
     int foreign = 0;
-    for (const uint32_t p : screen.pixels) foreign += !from_desktop(p) && p != kBlue;
+    for (const uint32_t p : shot.pixels) foreign += !from_desktop(p) && p != kBlue;
     EXPECT_EQ(foreign, 0);
     run.tolvi.signal(SIGTERM);
     EXPECT_EQ(run.tolvi.wait_for_exit(kEndSeconds), 0);

@@ -40,10 +40,10 @@ XWindowPresenter::~XWindowPresenter() {
 }
 
 void XWindowPresenter::set_background(Pixel colour) {
+  // Painted with the first frame: until then the window (the root, perhaps)
+  // still holds the desktop that the show may read.
   background_ = visual_pixel(visual_, colour);
   background_painted_ = false;
-  fill_around_front();
-  XFlush(display_);
 }
 
 void XWindowPresenter::place(int left, int top) {
