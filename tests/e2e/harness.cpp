@@ -304,6 +304,21 @@ int XServer::mapped_windows() {
   return mapped_;
 }
 
+void XServer::set_monitors(const std::vector<Monitor>& monitors) {
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const Monitor& m = monitors[i];
+    // Sizes in millimetres are required; one per pixel will do.
+    const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width) + "x" +
+                                 std::to_string(m.height) + "/" + std::to_string(m.height) + "+" +
+                                 std::to_string(m.x) + "+" + std::to_string(m.y);
+    const std::string name = (i == 0 ? "*m" : "m") + std::to_string(i);
+    const std::string command =
+        "xrandr -display " + name_ + " --setmonitor '" + name + "' " + geometry + " none";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("xrandr failed: " + command);
+  }
+  XSync(display_, False);
+}
+
 Capture XServer::capture(int x, int y, int width, int height) {
   Capture c{x, y, width, height, {}};
   XImage* image = XGetImage(display_, root(), x, y, width, height, AllPlanes, ZPixmap);

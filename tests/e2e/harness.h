@@ -98,6 +98,13 @@ class XServer {
   int created_windows();
   int mapped_windows();
 
+  // Divides the screen into monitors (XRandR's user-defined monitors, through
+  // the xrandr program); the first of `monitors` is the primary one.
+  struct Monitor {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  void set_monitors(const std::vector<Monitor>& monitors);
+
   // Screen read-back (XGetImage of the root).
   Capture capture(int x, int y, int width, int height);
   Capture capture() { return capture(0, 0, width_, height_); }

@@ -1,10 +1,11 @@
 // The saver screen on GTK 3 / X11.
 //
 // Supports:
-//  - a borderless window captioned "Tolvi_AA" over the whole screen, above
+//  - a borderless window captioned "Tolvi_AA" over every monitor, above
 //    other windows and out of the task bar and pager, placed and sized by us
 //    (there may be no window manager);
-//  - Display drawn centred over the background colour from a front buffer;
+//  - Display drawn centred on the primary monitor (the show's screen) over
+//    the background colour, which covers the other monitors, from a front buffer;
 //  - Timer1 and Timer2 as GLib timeouts, ticking only through the main loop;
 //  - the cheap yield and the paced, re-entrant present;
 //  - any key or button press ending the saver, pointer motion ignored;
@@ -23,6 +24,7 @@
 #include "backends/gtk/frame_stats.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
+#include "backends/gtk/monitors.h"
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/gtk/saver_timers.h"
 #include "saver/saver_host.h"
@@ -41,11 +43,16 @@ class GtkSaverHost final : public SaverHost {
     timers_.attach(saver);
   }
 
-  int screen_width() override { return WidthOfScreen(DefaultScreenOfDisplay(x_display_)); }
-  int screen_height() override { return HeightOfScreen(DefaultScreenOfDisplay(x_display_)); }
-  bool capture_desktop(Surface& out) override { return capture_screen(out); }
+  // The show's screen is the primary monitor; the window covers every monitor.
+  int screen_width() override { return monitor_.width; }
+  int screen_height() override { return monitor_.height; }
+  bool capture_desktop(Surface& out) override {
+    return capture_screen(out, monitor_.x, monitor_.y, monitor_.width, monitor_.height);
+  }
   void set_window_background(Pixel color) override;
-  void place_display(int left, int top, int, int) override { presenter_.place(left, top); }
+  void place_display(int left, int top, int, int) override {
+    presenter_.place(monitor_.x + left, monitor_.y + top);
+  }
   void present(const Surface& display) override;
   void yield() override { yield_.yield(); }
   void enable_timers() override;
@@ -56,6 +63,7 @@ class GtkSaverHost final : public SaverHost {
 
  private:
   static GtkWidget* create_window();
+  void cover_all_monitors();
   void connect_events();
   void apply_cursor();
   static gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer self);
@@ -66,6 +74,7 @@ class GtkSaverHost final : public SaverHost {
 
   GtkWidget* window_;
   ::Display* x_display_;
+  MonitorRect monitor_;
   FramePresenter presenter_;
   MainLoopYield yield_;
   Tolvi_A* saver_ = nullptr;
@@ -77,11 +86,11 @@ class GtkSaverHost final : public SaverHost {
 GtkSaverHost::GtkSaverHost(bool cursor_hidden)
     : window_(create_window()),
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
+      monitor_(primary_monitor(x_display_)),
       presenter_(window_),
       yield_(x_display_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
-  gtk_window_set_default_size(GTK_WINDOW(window_), screen_width(), screen_height());
-  gtk_window_move(GTK_WINDOW(window_), 0, 0);
+  cover_all_monitors();
   connect_events();
   gtk_widget_realize(window_);
   apply_cursor();
@@ -107,10 +116,16 @@ void GtkSaverHost::connect_events() {
   g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
 }
 
+void GtkSaverHost::cover_all_monitors() {
+  const Screen* screen = DefaultScreenOfDisplay(x_display_);
+  gtk_window_set_default_size(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+  gtk_window_move(GTK_WINDOW(window_), 0, 0);
+  gtk_window_resize(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+}
+
 void GtkSaverHost::set_window_background(Pixel color) {
   presenter_.set_background(color);
-  gtk_window_move(GTK_WINDOW(window_), 0, 0);
-  gtk_window_resize(GTK_WINDOW(window_), screen_width(), screen_height());
+  cover_all_monitors();
 }
 
 void GtkSaverHost::present(const Surface& display) {
@@ -134,7 +149,10 @@ void GtkSaverHost::show_window() {
   gtk_window_unmaximize(w);
   gtk_window_deiconify(w);
   gtk_window_set_keep_above(w, TRUE);
-  gtk_window_fullscreen(w);  // a window manager may keep panels above a plain window
+  // A window manager may keep panels above a plain window, and fullscreen
+  // covers only one monitor unless told otherwise.
+  gdk_window_set_fullscreen_mode(gtk_widget_get_window(window_), GDK_FULLSCREEN_ON_ALL_MONITORS);
+  gtk_window_fullscreen(w);
   gtk_widget_show(window_);
   gtk_window_present(w);
   yield_.mark_dirty();
