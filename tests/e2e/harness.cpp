@@ -114,6 +114,19 @@ TempDir::~TempDir() {
   fs::remove_all(path_, error);
 }
 
+void TempDir::share() const {
+  std::error_code error;
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
+  const auto enterable = readable | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path_, enterable, error);
+  for (const auto& entry : fs::directory_iterator(path_, error)) {
+    const bool runnable =
+        entry.is_directory(error) ||
+        (fs::status(entry.path(), error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    fs::permissions(entry.path(), runnable ? enterable : readable, error);
+  }
+}
+
 std::string TempDir::file(const std::string& name) const {
   return path_ + "/" + name;
 }
@@ -312,8 +325,11 @@ void XServer::set_monitors(const std::vector<Monitor>& monitors) {
                                  std::to_string(m.height) + "/" + std::to_string(m.height) + "+" +
                                  std::to_string(m.x) + "+" + std::to_string(m.y);
     const std::string name = (i == 0 ? "*m" : "m") + std::to_string(i);
-    const std::string command =
-        "xrandr -display " + name_ + " --setmonitor '" + name + "' " + geometry + " none";
+    // The first takes the server's one output, so that output's own monitor
+    // (the whole screen) goes and the list holds these monitors alone.
+    const std::string outputs = i == 0 ? "screen" : "none";
+    const std::string command = "xrandr -display " + name_ + " --setmonitor '" + name + "' " +
+                                geometry + " " + outputs + " >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("xrandr failed: " + command);
   }
   XSync(display_, False);

@@ -36,6 +36,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // Lets every user read the folder and its files (for a program run as another user).
+  void share() const;
   // path() + "/" + name
   std::string file(const std::string& name) const;
   // Writes `bytes` to path() + "/" + name (creating it) and returns the full path.
@@ -155,6 +157,9 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   const std::string& folder() const { return dir_.path(); }
+  const std::string& binary() const { return binary_; }
+  // Lets every user run the copy and read its settings file.
+  void share() const { dir_.share(); }
   std::string ini_path() const { return dir_.file("Tolvi.ini"); }
 
   // Writes Tolvi.ini: section "Section" with the pairs in order (UTF-8).
