@@ -65,13 +65,6 @@ void end_process(pid_t pid, double grace) {
   waitpid(pid, nullptr, 0);
 }
 
-// In a child just forked: ends it with `signal` when the test process dies
-// before it, so that a crashed or killed test leaves no server or program behind.
-void die_with_parent(pid_t parent, int signal) {
-  prctl(PR_SET_PDEATHSIG, signal);
-  if (getppid() != parent) _exit(127);
-}
-
 int status_code(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -93,6 +86,11 @@ std::string property_text(Display* d, Window w, Atom property, Atom type) {
 }
 
 }  // namespace
+
+void die_with_parent(pid_t parent, int signal) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  if (getppid() != parent) _exit(127);
+}
 
 // ---------------------------------------------------------------- TempDir
 

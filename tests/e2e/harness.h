@@ -27,6 +27,10 @@ namespace tolvi::e2e {
 
 using WindowId = unsigned long;  // an X window id
 
+// In a child just forked: ends it with `signal` when the test process dies
+// before it, so that a crashed or killed test leaves no server or program behind.
+void die_with_parent(pid_t parent, int signal);
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:

@@ -94,8 +94,10 @@ ScreenSaverDaemon::ScreenSaverDaemon(XServer& x, const std::string& program_line
     throw std::runtime_error("cannot hand the daemon's home to " + std::string(kUser));
   const std::string log_path = home_.file(kLogName);
   const std::string display = x.display_name();
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ != 0) return;
+  die_with_parent(parent, SIGTERM);
   const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);

@@ -170,6 +170,9 @@ void GtkDialogHost::place_window(int client_width, int client_height) {
   GdkWindow* root = gdk_get_default_root_window();
   const int left = (gdk_window_get_width(root) - client_width) / 2;
   const int top = (gdk_window_get_height(root) - client_height) / 2;
+  // The client area goes where asked and a window manager's frame around it,
+  // as without a manager (which would otherwise move it down by its title bar).
+  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_STATIC);
   gtk_window_move(GTK_WINDOW(window_), left, top);
   placed_ = {left, top, left + client_width, top + client_height};
 }

@@ -27,6 +27,7 @@
 #include "backends/gtk/monitors.h"
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/gtk/saver_timers.h"
+#include "backends/gtk/x_pixels.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
@@ -34,6 +35,24 @@
 namespace tolvi::gtk {
 
 namespace {
+
+constexpr guint kGrabRetryMs = 100;
+
+bool try_keyboard_grab(GdkWindow* window) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  return gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_KEYBOARD, FALSE, nullptr, nullptr, nullptr,
+                       nullptr) == GDK_GRAB_SUCCESS;
+}
+
+gboolean retry_keyboard_grab(gpointer window) {
+  return try_keyboard_grab(static_cast<GdkWindow*>(window)) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Grabs the keyboard for `window`; while another client holds it, tries again
+// every kGrabRetryMs.
+void grab_keyboard(GdkWindow* window) {
+  if (!try_keyboard_grab(window)) g_timeout_add(kGrabRetryMs, retry_keyboard_grab, window);
+}
 
 class GtkSaverHost final : public SaverHost {
  public:
@@ -64,6 +83,7 @@ class GtkSaverHost final : public SaverHost {
  private:
   static GtkWidget* create_window();
   void cover_all_monitors();
+  void clear_to_background();
   void connect_events();
   void apply_cursor();
   static gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer self);
@@ -75,6 +95,7 @@ class GtkSaverHost final : public SaverHost {
   GtkWidget* window_;
   ::Display* x_display_;
   MonitorRect monitor_;
+  unsigned long background_pixel_ = 0;
   FramePresenter presenter_;
   MainLoopYield yield_;
   Tolvi_A* saver_ = nullptr;
@@ -97,7 +118,9 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
 }
 
 GtkWidget* GtkSaverHost::create_window() {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Unmanaged (override-redirect): a window manager would fullscreen a managed
+  // window on one monitor only, or leave its panels above it.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, kSaverCaption);
   gtk_window_set_decorated(w, FALSE);
@@ -118,6 +141,8 @@ void GtkSaverHost::connect_events() {
 
 void GtkSaverHost::cover_all_monitors() {
   const Screen* screen = DefaultScreenOfDisplay(x_display_);
+  // The size is requested as well: an unmanaged window is mapped at its request.
+  gtk_widget_set_size_request(window_, WidthOfScreen(screen), HeightOfScreen(screen));
   gtk_window_set_default_size(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
   gtk_window_move(GTK_WINDOW(window_), 0, 0);
   gtk_window_resize(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
@@ -126,6 +151,18 @@ void GtkSaverHost::cover_all_monitors() {
 void GtkSaverHost::set_window_background(Pixel color) {
   presenter_.set_background(color);
   cover_all_monitors();
+  GdkWindow* window = gtk_widget_get_window(window_);
+  background_pixel_ = visual_pixel(GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), color);
+}
+
+void GtkSaverHost::clear_to_background() {
+  // GDK maps an unmanaged window without its background, to spare a flash
+  // before the first paint; the saver shows its background colour at once
+  // instead, by the next request after the map.
+  GdkWindow* window = gtk_widget_get_window(window_);
+  XSetWindowBackground(x_display_, GDK_WINDOW_XID(window), background_pixel_);
+  XClearWindow(x_display_, GDK_WINDOW_XID(window));
+  XFlush(x_display_);
 }
 
 void GtkSaverHost::present(const Surface& display) {
@@ -149,11 +186,8 @@ void GtkSaverHost::show_window() {
   gtk_window_unmaximize(w);
   gtk_window_deiconify(w);
   gtk_window_set_keep_above(w, TRUE);
-  // A window manager may keep panels above a plain window, and fullscreen
-  // covers only one monitor unless told otherwise.
-  gdk_window_set_fullscreen_mode(gtk_widget_get_window(window_), GDK_FULLSCREEN_ON_ALL_MONITORS);
-  gtk_window_fullscreen(w);
   gtk_widget_show(window_);
+  clear_to_background();
   gtk_window_present(w);
   yield_.mark_dirty();
 }
@@ -209,8 +243,11 @@ gboolean GtkSaverHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
-  // Keys must reach us even where nothing gives the new window the focus.
-  gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+  // Keys must reach us: no manager gives an unmanaged window the focus, and
+  // the keyboard is grabbed as well, where another client does not hold it.
+  GdkWindow* window = gtk_widget_get_window(widget);
+  gdk_window_focus(window, GDK_CURRENT_TIME);
+  grab_keyboard(window);
   return FALSE;
 }
 
