@@ -70,10 +70,10 @@ std::optional<HostedTarget> hosted_call(const std::vector<std::string>& args,
 }
 
 int Main_Hosted(const HostedTarget& target, Settings& settings, HostedStartHost& host,
-                FileSystem& files, Random& random, const std::string& ini_path) {
-  Load_Settings(settings, ini_path, files);
+                const Services& services, Random& random) {
+  Load_Settings(settings, ini_file(services), services.files);
   prepare_play_order(settings, random);
-  return host.start_hosted_saver(settings, random, target);
+  return host.start_hosted_saver(settings, random, target, services);
 }
 
 }  // namespace tolvi

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/services.h"
 #include "startup/random.h"
 #include "startup/settings.h"
 
@@ -39,14 +39,14 @@ class HostedStartHost {
  public:
   virtual ~HostedStartHost() = default;
   // Runs the saver show inside the target until the host ends it; the exit status.
-  virtual int start_hosted_saver(Settings& settings, Random& random,
-                                 const HostedTarget& target) = 0;
+  virtual int start_hosted_saver(Settings& settings, Random& random, const HostedTarget& target,
+                                 const Services& services) = 0;
 };
 
 // The hosted start: the settings and catalogue as for the saver, the play
 // order when there are pictures, then the show. No instance test: the host
 // runs one process per monitor at once.
 int Main_Hosted(const HostedTarget& target, Settings& settings, HostedStartHost& host,
-                FileSystem& files, Random& random, const std::string& ini_path);
+                const Services& services, Random& random);
 
 }  // namespace tolvi

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/settings_keys.h"
-#include "temp_folder.h"
+#include "test_services.h"
 
 namespace tolvi {
 namespace {
@@ -58,7 +58,8 @@ TEST(HostedCall, WhichCallsAreHostedAndWhatTheyName) {
 
 class RecordingHost final : public HostedStartHost {
  public:
-  int start_hosted_saver(Settings& settings, Random&, const HostedTarget& target) override {
+  int start_hosted_saver(Settings& settings, Random&, const HostedTarget& target,
+                         const Services&) override {
     started_with = target;
     order = settings.Play_Order;
     folder = settings.Img_Dir;
@@ -69,32 +70,17 @@ class RecordingHost final : public HostedStartHost {
   std::string folder;
 };
 
-class TwoPictures final : public FileSystem {
- public:
-  bool list(const std::string& pattern, std::vector<std::string>& names) override {
-    names.clear();
-    if (!pattern.starts_with("/pics/")) return false;
-    if (pattern.ends_with("*.*") || pattern.ends_with("*.bmp")) names = {"a.bmp", "b.bmp"};
-    return true;
-  }
-  std::optional<int> attributes(const std::string&) override { return kAttrArchive; }
-};
-
-class FixedClock final : public Clock {
-  double seconds_since_midnight() override { return 0.5; }
-};
-
 TEST(HostedCall, TheHostedStartReadsTheSettingsAndMakesThePlayOrder) {
-  testing::TempFolder dir;
-  const std::string ini = dir.write(
-      "Tolvi.ini", std::string("[Section]\n") + kKeyFolder + "=/pics\n" + kKeyOrder + "=0\n");
+  testing::TestServices test;
+  test.files.add(test.location.path, kAttrArchive,
+                 std::string("[Section]\n") + kKeyFolder + "=/pics\n" + kKeyOrder + "=0\n");
+  test.files.add("/pics/a.bmp");
+  test.files.add("/pics/b.bmp");
   RecordingHost host;
-  TwoPictures files;
-  FixedClock clock;
-  Random random(clock);
+  Random random(test.clock);
   Settings settings;
   const HostedTarget target{true, 77};
-  EXPECT_EQ(Main_Hosted(target, settings, host, files, random, ini), 3);
+  EXPECT_EQ(Main_Hosted(target, settings, host, test.services(), random), 3);
   EXPECT_EQ(host.started_with, target);
   EXPECT_EQ(host.folder, "/pics");
   EXPECT_EQ(host.order, (std::vector<int16_t>{0, 1, 2}));

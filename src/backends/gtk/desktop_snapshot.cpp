@@ -17,7 +17,7 @@ bool capture_screen(Surface& out, int x, int y, int width, int height) {
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, x, y, width, height);
   if (pixbuf == nullptr) return false;
-  out = surface_from_pixbuf(pixbuf);
+  out = surface_from_pixbuf_rgb(pixbuf);
   g_object_unref(pixbuf);
   return true;
 }

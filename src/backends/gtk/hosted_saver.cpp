@@ -18,7 +18,6 @@
 #include "backends/gtk/hosted_window.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
-#include "backends/gtk/pixbuf_loader.h"
 #include "backends/gtk/saver_timers.h"
 #include "backends/gtk/x_event_source.h"
 #include "backends/gtk/x_window_presenter.h"
@@ -135,7 +134,7 @@ bool find_target(::Display* display, const HostedTarget& target, Window& window,
 }  // namespace
 
 int run_hosted_saver(::Display* display, Settings& settings, Random& random,
-                     const HostedTarget& target) {
+                     const HostedTarget& target, const Services& services) {
   XSetIOErrorHandler(end_on_lost_connection);
   Window window = None;
   XWindowAttributes attributes{};
@@ -144,8 +143,7 @@ int run_hosted_saver(::Display* display, Settings& settings, Random& random,
   XSelectInput(display, window, kWindowEvents);
   XSync(display, False);
   HostedSaverHost host(display, window, attributes);
-  PixbufLoader loader;
-  Tolvi_A saver(settings, host, loader, random, false);
+  Tolvi_A saver(settings, host, services.pictures, random, false);
   host.attach(saver);
   saver.Load();
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

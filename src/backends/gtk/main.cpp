@@ -1,5 +1,6 @@
-// The program file: opens the display and hands over to the entry procedure,
-// or, when a screen-saver host started us, to the hosted start.
+// The program file: opens the display, gathers the services of the Linux back
+// end and hands over to the entry procedure, or, when a screen-saver host
+// started us, to the hosted start.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -8,10 +9,14 @@
 
 #include <X11/Xlib.h>
 
+#include "backends/gtk/pixbuf_loader.h"
 #include "backends/gtk/startup_host.h"
+#include "backends/posix/atomic_file.h"
+#include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
 #include "backends/posix/termination.h"
+#include "platform/backend_contract.h"
 #include "startup/hosted_call.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
@@ -23,6 +28,7 @@ constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
 }  // namespace
 
 int main(int argc, char** argv) {
+  tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   const std::string text = tolvi::argument_text(argc, argv);
   const std::optional<tolvi::HostedTarget> hosted = tolvi::hosted_call(
       std::vector<std::string>(argv + 1, argv + argc), std::getenv(kHostWindowVariable));
@@ -35,11 +41,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   tolvi::gtk::GtkStartupHost host(display);
+  tolvi::gtk::PixbufLoader pictures;
+  const tolvi::Services services{tolvi::posix_file_system(),
+                                 tolvi::posix_settings_storage(),
+                                 tolvi::posix_settings_location(),
+                                 tolvi::iconv_text_encoding(),
+                                 pictures,
+                                 tolvi::system_clock()};
   tolvi::Settings settings;
-  tolvi::Random random(tolvi::system_clock());
-  if (hosted)
-    return tolvi::Main_Hosted(*hosted, settings, host, tolvi::posix_file_system(), random,
-                              tolvi::settings_path());
-  return tolvi::Main(text, settings, host, tolvi::posix_file_system(), random,
-                     tolvi::settings_path());
+  tolvi::Random random(services.clock);
+  if (hosted) return tolvi::Main_Hosted(*hosted, settings, host, services, random);
+  return tolvi::Main(text, settings, host, services, random);
 }

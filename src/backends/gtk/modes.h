@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/services.h"
 #include "startup/hosted_call.h"
 #include "startup/random.h"
 #include "startup/settings.h"
@@ -11,11 +12,12 @@ struct _XDisplay;
 
 namespace tolvi::gtk {
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services);
 int run_preview_window(uint32_t host_window);
-int run_settings_dialog(Settings& settings);
+int run_settings_dialog(Settings& settings, const Services& services);
 // The saver show inside a screen-saver host's window, on `display`.
 int run_hosted_saver(_XDisplay* display, Settings& settings, Random& random,
-                     const HostedTarget& target);
+                     const HostedTarget& target, const Services& services);
 
 }  // namespace tolvi::gtk

@@ -25,7 +25,6 @@
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
 #include "backends/gtk/monitors.h"
-#include "backends/gtk/pixbuf_loader.h"
 #include "backends/gtk/saver_timers.h"
 #include "backends/gtk/x_pixels.h"
 #include "saver/saver_host.h"
@@ -253,10 +252,10 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
   GtkSaverHost host(cursor_hidden);
-  PixbufLoader loader;
-  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
   gtk_main();

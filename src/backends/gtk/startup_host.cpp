@@ -138,23 +138,24 @@ int GtkStartupHost::start_preview(uint32_t host_window) {
   return run_preview_window(host_window);
 }
 
-int GtkStartupHost::start_dialog(Settings& settings) {
+int GtkStartupHost::start_dialog(Settings& settings, const Services& services) {
   if (!start_gtk()) return 1;
-  return run_settings_dialog(settings);
+  return run_settings_dialog(settings, services);
 }
 
 int32_t GtkStartupHost::hide_cursor() {
   return kHiddenCursorCount;
 }
 
-int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden) {
+int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
+                                const Services& services) {
   if (!start_gtk()) return 1;
-  return run_saver_window(settings, random, cursor_hidden);
+  return run_saver_window(settings, random, cursor_hidden, services);
 }
 
 int GtkStartupHost::start_hosted_saver(Settings& settings, Random& random,
-                                       const HostedTarget& target) {
-  return run_hosted_saver(display_, settings, random, target);
+                                       const HostedTarget& target, const Services& services) {
+  return run_hosted_saver(display_, settings, random, target, services);
 }
 
 }  // namespace tolvi::gtk
