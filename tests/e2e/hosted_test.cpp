@@ -69,7 +69,7 @@ TEST_P(HostedInvocation, TheShowIsInsideTheWindowOnlyAndEndsWithIt) {
   const Rect window{50, 40, 301, 201};
   const WindowId host =
       run.x.create_window("host", window.width, window.height, window.left, window.top);
-  run.add_picture("p.bmp", solid_bmp(100, 60, kGreen));
+  run.add_picture("p.bmp", bmp_bytes(100, 60, position_colour));
   const std::string id = c.decimal ? std::to_string(host) : hex(host);
   std::vector<std::string> args = c.extra;
   if (c.flag != nullptr) {
@@ -80,10 +80,18 @@ TEST_P(HostedInvocation, TheShowIsInsideTheWindowOnlyAndEndsWithIt) {
   }
   run.x.watch_root();
   run.start({{kKeySize, "2"}}, args);
-  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(200, 140) == kGreen; }, 10.0));
+  ASSERT_TRUE(run.x.wait_until([&] { return is_position_colour(run.x.pixel(200, 140)); }, 10.0));
 
-  const Capture screen = run.x.capture();
   const Rect display{window.left + 100, window.top + 70, 100, 60};
+  // The frames reach the window: the picture moves.
+  const Capture first = run.x.capture(display.left, display.top, display.width, display.height);
+  EXPECT_TRUE(run.x.wait_until(
+      [&] {
+        return run.x.capture(display.left, display.top, display.width, display.height).pixels !=
+               first.pixels;
+      },
+      5.0));
+  const Capture screen = run.x.capture();
   const Rect all{0, 0, 640, 480};
   EXPECT_EQ(
       count_other(screen, all, kRootColour, [&](int x, int y) { return !window.contains(x, y); }),
