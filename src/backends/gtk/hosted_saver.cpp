@@ -19,6 +19,7 @@
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
 #include "backends/gtk/saver_timers.h"
+#include "backends/gtk/x_error_trap.h"
 #include "backends/gtk/x_event_source.h"
 #include "backends/gtk/x_window_presenter.h"
 #include "saver/saver_host.h"
@@ -124,9 +125,11 @@ bool find_target(::Display* display, const HostedTarget& target, Window& window,
                  XWindowAttributes& attributes) {
   window = target.named ? static_cast<Window>(target.window) : virtual_root(display);
   if (window == None) return false;
-  XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-  const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
-  XSync(display, False);
+  bool found = false;
+  {
+    XErrorTrap trap(display);
+    found = XGetWindowAttributes(display, window, &attributes) != 0 && !trap.failed();
+  }
   XSetErrorHandler(end_on_lost_window);
   return found;
 }

@@ -6,39 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "backends/gtk/x_error_trap.h"
 #include "backends/gtk/x_pixels.h"
 
 namespace tolvi::gtk {
 
 namespace {
-
-// Requests on windows and pixmaps that vanish meanwhile fail quietly here.
-bool request_failed = false;
-int note_error(::Display*, XErrorEvent*) {
-  request_failed = true;
-  return 0;
-}
-
-class ErrorTrap {
- public:
-  explicit ErrorTrap(::Display* display) : display_(display) {
-    XSync(display_, False);
-    request_failed = false;
-    previous_ = XSetErrorHandler(note_error);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  bool failed() {
-    XSync(display_, False);
-    return request_failed;
-  }
-
- private:
-  ::Display* display_;
-  XErrorHandler previous_;
-};
 
 std::optional<unsigned long> id_property(::Display* display, Window window, const char* name,
                                          Atom type) {
@@ -61,7 +34,7 @@ std::optional<unsigned long> id_property(::Display* display, Window window, cons
 std::optional<Surface> read_pixels(::Display* display, Drawable drawable, Visual* visual, int x,
                                    int y, int width, int height) {
   if (width <= 0 || height <= 0) return std::nullopt;
-  ErrorTrap trap(display);
+  XErrorTrap trap(display);
   XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (trap.failed() || image == nullptr) {
@@ -80,7 +53,7 @@ std::optional<Surface> read_screenshot(::Display* display, Window window, Visual
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
   {
-    ErrorTrap trap(display);
+    XErrorTrap trap(display);
     if (!XGetGeometry(display, *pixmap, &root, &x, &y, &width, &height, &border, &depth) ||
         trap.failed())
       return std::nullopt;

@@ -5,28 +5,18 @@
 
 #include <cstring>
 
+#include "backends/gtk/x_error_trap.h"
 #include "backends/gtk/x_pixels.h"
 
 namespace tolvi::gtk {
 
 namespace {
 
-bool attach_failed = false;
-
-int note_attach_error(::Display*, XErrorEvent*) {
-  attach_failed = true;
-  return 0;
-}
-
 // Attaches the segment on the server; a remote server refuses it with an error.
 bool attach(::Display* display, XShmSegmentInfo& segment) {
-  XSync(display, False);
-  attach_failed = false;
-  XErrorHandler previous = XSetErrorHandler(note_attach_error);
+  XErrorTrap trap(display);
   const bool sent = XShmAttach(display, &segment) != 0;
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return sent && !attach_failed;
+  return sent && !trap.failed();
 }
 
 }  // namespace
