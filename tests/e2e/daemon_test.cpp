@@ -2,8 +2,12 @@
 // on activation, showing the pictures in their order, gone at once when the
 // user comes back, and one process per monitor.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,9 @@ class Daemon : public testing::Test {
   explicit Daemon(int width = 640, int height = 480) : run(width, height) {}
 
   void SetUp() override {
+    // The daemon runs its programs only as an ordinary user; handing it one
+    // takes the rights to change user.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the daemon as an unprivileged user";
     run.add_picture("b.bmp", solid_bmp(300, 200, kGreen));
     run.add_picture("C.bmp", solid_bmp(300, 200, kYellow));
     run.add_picture("a.bmp", solid_bmp(300, 200, kMagenta));
