@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "picture_files.h"
@@ -52,28 +53,41 @@ TEST_P(Managed, TheSaverCoversThePanelAndEveryMonitor) {
   EXPECT_EQ(run.tolvi.wait_for_exit(5.0), 0);
 }
 
+// On one screen and on the primary of two monitors (the right one here).
 TEST_P(Managed, TheDialogsClientAreaIsCentredAtItsSize) {
-  XServer x(1024, 768);
-  std::unique_ptr<WindowManager> manager;
-  if (GetParam()) manager = std::make_unique<WindowManager>(x);
-  Program tolvi;
-  tolvi.start({"/c"}, x.display_name());
-  ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kDialogCaption).empty(); }, 10.0))
-      << tolvi.stderr_text();
-  const WindowId dialog = x.find_windows(kDialogCaption).front();
-  // A manager may settle the frame after mapping: wait for the final place.
-  XServer::Geometry g;
-  x.wait_until(
-      [&] {
-        g = x.geometry(dialog);
-        return g.x == (1024 - 533) / 2 && g.y == (768 - 425) / 2;
-      },
-      5.0);
-  EXPECT_EQ(g.width, 533);
-  EXPECT_EQ(g.height, 425);
-  EXPECT_EQ(g.x, (1024 - 533) / 2);
-  EXPECT_EQ(g.y, (768 - 425) / 2);
-  tolvi.kill();
+  struct Case {
+    const char* name;
+    std::vector<XServer::Monitor> monitors;
+    int primary_left;  // of the 1024 x 768 monitor it is centred on
+  };
+  const Case cases[] = {{"one screen", {}, 0},
+                        {"two monitors", {{1024, 0, 1024, 768}, {0, 0, 1024, 768}}, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer x(c.monitors.empty() ? 1024 : 2048, 768);
+    if (!c.monitors.empty()) x.set_monitors(c.monitors);
+    std::unique_ptr<WindowManager> manager;
+    if (GetParam()) manager = std::make_unique<WindowManager>(x);
+    Program tolvi;
+    tolvi.start({"/c"}, x.display_name());
+    ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kDialogCaption).empty(); }, 10.0))
+        << tolvi.stderr_text();
+    const WindowId dialog = x.find_windows(kDialogCaption).front();
+    const int want_x = c.primary_left + (1024 - 533) / 2, want_y = (768 - 425) / 2;
+    // A manager may settle the frame after mapping: wait for the final place.
+    XServer::Geometry g;
+    x.wait_until(
+        [&] {
+          g = x.geometry(dialog);
+          return g.x == want_x && g.y == want_y;
+        },
+        5.0);
+    EXPECT_EQ(g.width, 533);
+    EXPECT_EQ(g.height, 425);
+    EXPECT_EQ(g.x, want_x);
+    EXPECT_EQ(g.y, want_y);
+    tolvi.kill();
+  }
 }
 
 // The close button at the right end of openbox's title bar.
