@@ -138,16 +138,13 @@ TEST_F(TwoMonitors, OneProcessWavesEachMonitor) {
   }
   std::sort(lefts.begin(), lefts.end());
   EXPECT_EQ(lefts, (std::vector<int>{0, 400}));
-  // Each monitor's centre shows a picture, the strip between them the background.
+  // Each monitor's centre goes through the pictures, its edge stays background.
   for (const XServer::Monitor& m : monitors) {
     const int cx = m.x + m.width / 2, cy = m.y + m.height / 2;
-    EXPECT_TRUE(run.x.wait_until(
-        [&] {
-          const uint32_t p = run.x.pixel(cx, cy);
-          return p == kYellow || p == kMagenta || p == kGreen;
-        },
-        10.0))
-        << "monitor at " << m.x;
+    const std::vector<uint32_t> runs = run.colour_runs(cx, cy, 3, kBlue, 10.0);
+    EXPECT_EQ(runs.size(), 3u) << "monitor at " << m.x;
+    for (const uint32_t c : runs)
+      EXPECT_TRUE(c == kYellow || c == kMagenta || c == kGreen) << std::hex << c;
     EXPECT_EQ(run.x.pixel(m.x + 10, cy), kBlue);
   }
   ASSERT_EQ(daemon->command("-deactivate"), 0);

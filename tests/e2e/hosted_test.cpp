@@ -100,6 +100,11 @@ TEST_P(HostedInvocation, TheShowIsInsideTheWindowOnlyAndEndsWithIt) {
       count_other(screen, window, kBlue, [&](int x, int y) { return !display.contains(x, y); }), 0);
   EXPECT_EQ(run.x.created_windows(), 0);  // no window of its own
   EXPECT_EQ(run.x.mapped_windows(), 0);
+  // Input is the host's business: a key or a click on the window ends nothing.
+  run.x.move_pointer(200, 140);
+  run.x.key("a");
+  run.x.click(1);
+  pause_ms(300);
   EXPECT_TRUE(run.tolvi.running());
 
   run.x.destroy_window(host);
