@@ -29,8 +29,11 @@ class Tolvi_A {
   void Load();
   void Timer1_Timer();  // the phase loop; returns only once Run_Flag is false
   void Timer2_Timer();  // one-second tick: counts and performs the change-over
-  void KeyDown();       // any key: ends the saver
-  void MouseDown();     // any button, on the window or on Display: ends the saver
+  // The screen took a new size (a host's window was resized): the picture on
+  // show is staged afresh for it and shown as a change-over shows a picture.
+  void Screen_Resized();
+  void KeyDown();    // any key: ends the saver
+  void MouseDown();  // any button, on the window or on Display: ends the saver
   void Unload();
 
   // Procedures of the window.
@@ -113,6 +116,10 @@ class Tolvi_A {
   void present_display();
   void draw_parameters();
   void capture_desktop();
+  // Master made afresh from the picture on show (Pic_Orgn) at the current screen size.
+  void restage();
+  // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
+  void show_master();
   // Centres Display on the screen and tells the host where it lies.
   void centre_display();
 
@@ -123,8 +130,9 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
-  FrameCopies copies_;  // into Display, not yet made
-  CosineMemo cosines_;  // the block effects' cosines
+  FrameCopies copies_;           // into Display, not yet made
+  CosineMemo cosines_;           // the block effects' cosines
+  bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
 };
 
 }  // namespace tolvi

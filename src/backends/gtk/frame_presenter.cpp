@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include "backends/gtk/cairo_pixels.h"
+#include "backends/gtk/main_loop_yield.h"
 
 namespace tolvi::gtk {
 
@@ -15,11 +16,6 @@ namespace {
 constexpr guint kPaintWaitMs = 50;
 // Ticks waited for at most before a frame is shown anyway.
 constexpr int kMostTicksSkipped = 8;
-
-gboolean set_flag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
-}
 
 }  // namespace
 
@@ -122,14 +118,7 @@ void FramePresenter::forget(const void* pixels) {
 }
 
 void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
-  bool timed_out = false;
-  GSource* timeout = g_timeout_source_new(kPaintWaitMs);
-  g_source_set_callback(timeout, set_flag, &timed_out, nullptr);
-  g_source_attach(timeout, nullptr);
-  // Blocking iterations: other events (ticks, input, a nested present) run meanwhile.
-  while (counter < wanted && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  g_source_destroy(timeout);
-  g_source_unref(timeout);
+  run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
 }
 
 // The first tick at which the next frame is due (see FramePacer).

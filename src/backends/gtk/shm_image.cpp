@@ -4,34 +4,21 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+
+#include "backends/gtk/x_error_trap.h"
+#include "backends/gtk/x_pixels.h"
 
 namespace tolvi::gtk {
 
 namespace {
 
-bool attach_failed = false;
-
-int note_attach_error(::Display*, XErrorEvent*) {
-  attach_failed = true;
-  return 0;
-}
-
-bool surface_layout(const XImage* image, Visual* visual) {
-  return image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-         visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
-         visual->blue_mask == 0x0000FF && image->bytes_per_line == image->width * 4;
-}
-
 // Attaches the segment on the server; a remote server refuses it with an error.
 bool attach(::Display* display, XShmSegmentInfo& segment) {
-  XSync(display, False);
-  attach_failed = false;
-  XErrorHandler previous = XSetErrorHandler(note_attach_error);
+  XErrorTrap trap(display);
   const bool sent = XShmAttach(display, &segment) != 0;
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return sent && !attach_failed;
+  return sent && !trap.failed();
 }
 
 }  // namespace
@@ -96,7 +83,28 @@ std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, i
   std::unique_ptr<ShmImage> result(new ShmImage(display, segment));
   result->image_ =
       XShmCreateImage(display, visual, depth, ZPixmap, segment->shmaddr, segment, width, height);
-  if (result->image_ == nullptr || !surface_layout(result->image_, visual)) return nullptr;
+  if (result->image_ == nullptr || !has_surface_layout(result->image_, visual)) return nullptr;
+  return result;
+}
+
+std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, int depth, int width,
+                                           int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto storage = std::make_unique<ShmPixelStorage>(display);
+  const std::size_t bytes = static_cast<std::size_t>(width) * height * sizeof(Pixel);
+  void* pixels = storage->allocate(bytes);
+  XShmSegmentInfo* segment = storage->segment_of(pixels);
+  if (segment == nullptr) {  // not shared: of no use here
+    storage->release(pixels, bytes);
+    return nullptr;
+  }
+  std::unique_ptr<ShmImage> result = create(display, visual, depth, segment, width, height);
+  if (!result) {
+    storage->release(pixels, bytes);
+    return nullptr;
+  }
+  result->own_storage_ = std::move(storage);
+  result->own_bytes_ = bytes;
   return result;
 }
 
@@ -107,6 +115,13 @@ ShmImage::~ShmImage() {
     image_->data = nullptr;  // the segment's owner detaches it
     XDestroyImage(image_);
   }
+  if (own_storage_) own_storage_->release(segment_->shmaddr, own_bytes_);
+}
+
+void ShmImage::copy_from(const Surface& frame) {
+  wait_read();  // the server has read the last frame
+  std::memcpy(segment_->shmaddr, frame.pixels().data(),
+              static_cast<std::size_t>(width()) * height() * sizeof(Pixel));
 }
 
 void ShmImage::put(Drawable drawable, int x, int y, int w, int h, int to_x, int to_y) {

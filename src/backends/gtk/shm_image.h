@@ -48,6 +48,10 @@ class ShmImage {
   // Null when the visual does not store pixels as B, G, R, X bytes.
   static std::unique_ptr<ShmImage> create(::Display* display, Visual* visual, int depth,
                                           XShmSegmentInfo* segment, int width, int height);
+  // An image with shared memory of its own, which the caller fills with
+  // copy_from; null also when the server shares no memory.
+  static std::unique_ptr<ShmImage> create(::Display* display, Visual* visual, int depth, int width,
+                                          int height);
   ~ShmImage();
   ShmImage(const ShmImage&) = delete;
   ShmImage& operator=(const ShmImage&) = delete;
@@ -58,8 +62,15 @@ class ShmImage {
   // Puts the part [x, x + w) x [y, y + h) of the image at (to_x, to_y) of
   // `drawable`; returns without waiting.
   void put(Drawable drawable, int x, int y, int w, int h, int to_x, int to_y);
+  // The whole image at (to_x, to_y).
+  void put(Drawable drawable, int to_x, int to_y) {
+    put(drawable, 0, 0, width(), height(), to_x, to_y);
+  }
   // Returns once the server has read what was put.
   void wait_read();
+  // Waits until the server has read the last frame, then copies `frame` (of
+  // this image's size) into the image's own memory.
+  void copy_from(const Surface& frame);
 
  private:
   ShmImage(::Display* display, XShmSegmentInfo* segment) : display_(display), segment_(segment) {}
@@ -69,6 +80,8 @@ class ShmImage {
   XImage* image_ = nullptr;
   GC gc_ = nullptr;
   bool in_flight_ = false;
+  std::unique_ptr<ShmPixelStorage> own_storage_;  // of an image with memory of its own
+  std::size_t own_bytes_ = 0;
 };
 
 }  // namespace tolvi::gtk
