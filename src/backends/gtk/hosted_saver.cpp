@@ -58,6 +58,7 @@ class HostedSaverHost final : public SaverHost {
   void set_window_background(Pixel colour) override { presenter_.set_background(colour); }
   void place_display(int left, int top, int, int) override { presenter_.place(left, top); }
   void present(const Surface& display) override;
+  PixelStorage* display_storage() override { return &presenter_.storage(); }
   void yield() override { yield_.yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }

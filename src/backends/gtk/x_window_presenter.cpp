@@ -31,10 +31,19 @@ XWindowPresenter::XWindowPresenter(::Display* display, Window window, Visual* vi
       depth_(depth),
       width_(width),
       height_(height),
-      gc_(XCreateGC(display, window, 0, nullptr)) {}
+      gc_(XCreateGC(display, window, 0, nullptr)),
+      storage_(display) {
+  storage_.on_release = [this](const void* pixels) {
+    if (!over_frame_ || over_frame_->segment()->shmaddr != pixels) return;
+    if (front_image_ == over_frame_.get()) front_image_ = nullptr;
+    over_frame_.reset();
+  };
+}
 
 XWindowPresenter::~XWindowPresenter() {
+  storage_.on_release = nullptr;
   destroy_image(plain_);
+  over_frame_.reset();
   shared_.reset();
   XFreeGC(display_, gc_);
 }
@@ -73,9 +82,22 @@ void XWindowPresenter::present(const Surface& frame) {
   put_front();
   XFlush(display_);
   wait_for_next_frame();
+  if (front_image_ != nullptr) front_image_->wait_read();
+}
+
+ShmImage* XWindowPresenter::image_over(const Surface& frame) {
+  XShmSegmentInfo* segment = storage_.segment_of(frame.pixels().data());
+  if (segment == nullptr) return nullptr;
+  if (!over_frame_ || over_frame_->segment() != segment || over_frame_->width() != frame.width() ||
+      over_frame_->height() != frame.height())
+    over_frame_ =
+        ShmImage::create(display_, visual_, depth_, segment, frame.width(), frame.height());
+  return over_frame_.get();
 }
 
 void XWindowPresenter::upload(const Surface& frame) {
+  front_image_ = image_over(frame);
+  if (front_image_ != nullptr) return;  // shown from its own pixels
   if (!shared_unavailable_ &&
       (!shared_ || shared_->width() != frame.width() || shared_->height() != frame.height())) {
     shared_ = ShmImage::create(display_, visual_, depth_, frame.width(), frame.height());
@@ -83,6 +105,7 @@ void XWindowPresenter::upload(const Surface& frame) {
   }
   if (shared_) {
     shared_->copy_from(frame);
+    front_image_ = shared_.get();
     return;
   }
   if (plain_ == nullptr || plain_->width != frame.width() || plain_->height != frame.height()) {
@@ -99,8 +122,8 @@ void XWindowPresenter::upload(const Surface& frame) {
 
 void XWindowPresenter::put_front() {
   if (front_.width <= 0 || front_.height <= 0) return;
-  if (shared_) {
-    shared_->put(window_, front_.left, front_.top);
+  if (front_image_ != nullptr) {
+    front_image_->put(window_, front_.left, front_.top);
     return;
   }
   if (plain_ == nullptr) return;

@@ -2,9 +2,11 @@
 // one whole frame at a time, through Xlib alone.
 //
 // Supports:
-//  - an image in memory shared with the X server when it offers that and the
-//    window's visual stores pixels as the surface does, else a plain image
-//    (converted for any other true-colour visual) sent through the socket;
+//  - the surface's own pixels in memory shared with the X server (storage()),
+//    put with no copy on our side, when the server offers that and the window's
+//    visual stores pixels as the surface does; else a copy in a shared image of
+//    our own, or a plain image (converted for any other true-colour visual)
+//    sent through the socket;
 //  - the area around the frame in the background colour, filled again when
 //    the frame moves, the window is resized or exposed;
 //  - pacing at kFramesPerSecond: present waits, running the main loop, until
@@ -39,7 +41,11 @@ class XWindowPresenter {
   void resize(int width, int height);
   // The window lost its contents (an expose): background and the last frame again.
   void repaint();
-  // Puts `frame` on the window and waits until the next frame is due.
+  // Where the presented surface should keep its pixels.
+  PixelStorage& storage() { return storage_; }
+  // Puts `frame` on the window and waits until the next frame is due. Its
+  // pixels must stay as they are until the next present; when it returns the
+  // server has read them.
   void present(const Surface& frame);
 
  private:
@@ -49,6 +55,8 @@ class XWindowPresenter {
   };
 
   void upload(const Surface& frame);
+  // The image over the frame's own shared pixels, or null when they are not shared.
+  ShmImage* image_over(const Surface& frame);
   void put_front();
   void fill_around_front();
   void wait_for_next_frame();
@@ -65,7 +73,10 @@ class XWindowPresenter {
   int next_top_ = 0;
   Placement front_;
   bool background_painted_ = false;
-  std::unique_ptr<ShmImage> shared_;
+  ShmPixelStorage storage_;
+  std::unique_ptr<ShmImage> over_frame_;  // over the last frame's own pixels
+  ShmImage* front_image_ = nullptr;       // the image the last frame is put from
+  std::unique_ptr<ShmImage> shared_;      // a copy of the last frame otherwise
   bool shared_unavailable_ = false;
   XImage* plain_ = nullptr;  // the last frame when the server shares no memory
   int64_t next_frame_us_ = 0;
