@@ -5,7 +5,7 @@
 
 namespace tolvi::win32 {
 
-int run_settings_dialog(Settings&) {
+int run_settings_dialog(Settings&, const Services&) {
   return 0;
 }
 

@@ -22,10 +22,9 @@
 #include "backends/win32/message_yield.h"
 #include "backends/win32/modes.h"
 #include "backends/win32/monitor_covers.h"
-#include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "saver/saver_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
 
 namespace tolvi::win32 {
@@ -184,12 +183,12 @@ LRESULT CALLBACK Win32SaverHost::window_proc(HWND window, UINT message, WPARAM w
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
   timeBeginPeriod(1);  // Sleep and timers to the millisecond
   Win32SaverHost host;
   g_host = &host;
-  OlePictureLoader loader;
-  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
   MSG msg;

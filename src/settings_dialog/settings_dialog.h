@@ -5,12 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/picture_loader.h"
+#include "platform/services.h"
 #include "settings_dialog/dialog_host.h"
 #include "settings_dialog/form_layout.h"
 #include "startup/settings.h"
@@ -19,11 +17,8 @@ namespace tolvi {
 
 class Tolvi_P {
  public:
-  // Forms the settings file's path; OK asks it anew when it writes.
-  using IniPath = std::function<std::string()>;
-
-  Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
-          IniPath ini_path);
+  // OK asks the settings location for the file's path anew when it writes.
+  Tolvi_P(Settings& settings, DialogHost& host, const Services& services);
 
   // The load sequence, run before the window is shown; ends with the opening zoom.
   void Form_Load();
@@ -42,12 +37,17 @@ class Tolvi_P {
   void close_box();
 
   // --- The choices ---
+  // Chooses order `index` (0 sequential, 1 shuffled) and shows it on the order buttons.
   void Set_Order(int16_t index);
+  // Chooses processing size `index` (0..3) and shows it on the size buttons.
   void Set_Size(int16_t index);
+  // Switches kind `index` on or off and rebuilds the catalogue and the list from the folder.
   void Toggle_Kind(int16_t index);
 
   // --- Folder choice, list scan, thumbnail (folder_choice.cpp) ---
+  // Lets the user browse for the picture folder and scans the one chosen into the list.
   void lbl_Folder_MouseUp();
+  // Empties the list and the folder text.
   void lbl_Clear_MouseUp();
   // A click on an entry of List_1: the thumbnail and size of the selected picture.
   void List_1_Click();
@@ -75,9 +75,7 @@ class Tolvi_P {
 
   Settings& settings_;
   DialogHost& host_;
-  FileSystem& files_;
-  PictureLoader& pictures_;
-  IniPath ini_path_;
+  Services services_;
 };
 
 }  // namespace tolvi
