@@ -10,4 +10,4 @@ endif()
 # The preview host of the end-to-end tests: a window whose handle is handed to /p.
 add_executable(preview-host ${CMAKE_SOURCE_DIR}/tests/win32/preview_host.cpp)
 target_compile_definitions(preview-host PRIVATE UNICODE _UNICODE)
-target_link_libraries(preview-host PRIVATE user32 gdi32)
+target_link_libraries(preview-host PRIVATE user32 gdi32 shell32)

@@ -8,7 +8,8 @@
 //    placement changes and on WM_PAINT;
 //  - pacing: DwmFlush where desktop composition runs, else a sleep until the
 //    monitor's next refresh period; never faster than kMaxFramesPerSecond and
-//    never spinning.
+//    never spinning. Pending messages run while it waits (timer ticks, input,
+//    paints), and their handlers may present again.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +43,7 @@ class FramePresenter {
   void draw_frame(HDC dc, const Surface& frame);
   void fill_around(HDC dc);
   void wait_for_display();
+  void wait_until(double due);
   double now_seconds() const;
 
   HWND window_;
