@@ -30,3 +30,9 @@ add_executable(tolvi WIN32 ${CMAKE_SOURCE_DIR}/src/backends/win32/main.cpp
 target_link_libraries(tolvi PRIVATE tolvi_win32)
 set_target_properties(tolvi PROPERTIES SUFFIX ".scr")
 target_link_options(tolvi PRIVATE -municode)
+
+# Measurement builds only: the saver prints its frame counts to stderr when it ends.
+option(TOLVI_FRAME_STATS "Saver prints frame counts at exit (measurement builds)" OFF)
+if(TOLVI_FRAME_STATS)
+  target_compile_definitions(tolvi_win32 PRIVATE TOLVI_FRAME_STATS=1)
+endif()

@@ -59,13 +59,17 @@ void FramePresenter::place(int left, int top, int width, int height) {
 }
 
 void FramePresenter::present(const Surface& frame) {
+  const double began = now_seconds();
   HDC dc = GetDC(window_);
   if (placement_changed_) fill_around(dc);
   draw_frame(dc, frame);
   ReleaseDC(window_, dc);
   last_ = &frame;
   ++presents_;
+  const double drawn = now_seconds();
   wait_for_display();
+  drawing_seconds_ += drawn - began;
+  waiting_seconds_ += now_seconds() - drawn;
 }
 
 void FramePresenter::paint(HDC dc) {

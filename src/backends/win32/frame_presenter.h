@@ -38,6 +38,9 @@ class FramePresenter {
   void paint(HDC dc);
 
   uint64_t presents() const { return presents_; }
+  // Seconds spent putting frames on the window, and waiting for the display.
+  double drawing_seconds() const { return drawing_seconds_; }
+  double waiting_seconds() const { return waiting_seconds_; }
 
  private:
   void draw_frame(HDC dc, const Surface& frame);
@@ -55,6 +58,8 @@ class FramePresenter {
   double last_present_ = 0;
   int64_t ticks_per_second_ = 1;
   uint64_t presents_ = 0;
+  double drawing_seconds_ = 0;
+  double waiting_seconds_ = 0;
 };
 
 }  // namespace tolvi::win32

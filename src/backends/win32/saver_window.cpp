@@ -71,6 +71,7 @@ class Win32SaverHost final : public SaverHost {
   MessageYield yield_;
   MonitorCovers covers_;
   Tolvi_A* saver_ = nullptr;
+  ULONGLONG started_ms_ = GetTickCount64();
 };
 
 Win32SaverHost* g_host = nullptr;  // the window procedure's way back to the host
@@ -121,9 +122,12 @@ void Win32SaverHost::show_window() {
 
 void Win32SaverHost::end_process() {
 #ifdef TOLVI_FRAME_STATS
-  std::fprintf(stderr, "frame-stats presents=%llu full-yields=%llu\n",
-               static_cast<unsigned long long>(presenter_.presents()),
-               static_cast<unsigned long long>(yield_.full_passes()));
+  std::fprintf(
+      stderr, "frame-stats presents=%llu full-yields=%llu seconds=%.3f drawing=%.3f waiting=%.3f\n",
+      static_cast<unsigned long long>(presenter_.presents()),
+      static_cast<unsigned long long>(yield_.full_passes()),
+      (GetTickCount64() - started_ms_) / 1000.0, presenter_.drawing_seconds(),
+      presenter_.waiting_seconds());
   std::fflush(stderr);
 #endif
   ExitProcess(0);
