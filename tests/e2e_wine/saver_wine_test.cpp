@@ -161,6 +161,17 @@ TEST(WineSaver, ASecondStartEndsAtOnceBesideARunningSaverOrTheSettingsDialog) {
   EXPECT_TRUE(x.find_windows(kCaption).empty());
 }
 
+TEST(WineSaver, AnyOtherSwitchEndsAtOnceWithoutAWindow) {
+  XServer& x = wine_x();
+  for (const char* args : {"/a", "s"}) {
+    SCOPED_TRACE(args);
+    WineTolvi tolvi;
+    tolvi.start({args});
+    EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    EXPECT_TRUE(x.find_windows(kCaption).empty());
+  }
+}
+
 TEST(WineSaver, ReadsACodePage932SettingsFileWithAJapaneseFolderName) {
   XServer& x = wine_x();
   TempDir root;
