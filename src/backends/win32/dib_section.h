@@ -8,6 +8,10 @@
 
 namespace tolvi::win32 {
 
+// Puts `surface` on `dc` with its top-left corner at (x, y): one SetDIBitsToDevice
+// straight from the surface's pixels, whose layout is a top-down 32-bit DIB's.
+void draw_surface(HDC dc, int x, int y, const Surface& surface);
+
 class DibSection {
  public:
   DibSection(int width, int height);

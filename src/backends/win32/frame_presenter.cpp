@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/win32/dib_section.h"
 #include "backends/win32/message_yield.h"
 
 namespace tolvi::win32 {
@@ -78,17 +79,7 @@ void FramePresenter::paint(HDC dc) {
 }
 
 void FramePresenter::draw_frame(HDC dc, const Surface& frame) {
-  if (frame.width() <= 0 || frame.height() <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = frame.width();
-  info.bmiHeader.biHeight = -frame.height();  // top-down rows, as the surface keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, placed_.left, placed_.top, static_cast<DWORD>(frame.width()),
-                    static_cast<DWORD>(frame.height()), 0, 0, 0, static_cast<UINT>(frame.height()),
-                    frame.pixels().data(), &info, DIB_RGB_COLORS);
+  draw_surface(dc, placed_.left, placed_.top, frame);
 }
 
 // The window's area outside the frame, in the background colour.

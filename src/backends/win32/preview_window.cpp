@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "backends/win32/dib_section.h"
 #include "backends/win32/modes.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
@@ -37,19 +38,7 @@ Preview g_preview;
 void paint(HWND window) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-  const Surface& picture = g_preview.picture;
-  if (picture.width() > 0 && picture.height() > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture.width();
-    info.bmiHeader.biHeight = -picture.height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(
-        dc, 0, 0, static_cast<DWORD>(picture.width()), static_cast<DWORD>(picture.height()), 0, 0,
-        0, static_cast<UINT>(picture.height()), picture.pixels().data(), &info, DIB_RGB_COLORS);
-  }
+  draw_surface(dc, 0, 0, g_preview.picture);
   EndPaint(window, &paint);
 }
 
