@@ -141,6 +141,8 @@ TEST_F(TwoMonitors, OneProcessWavesEachMonitor) {
   // Each monitor's centre goes through the pictures, its edge stays background.
   for (const XServer::Monitor& m : monitors) {
     const int cx = m.x + m.width / 2, cy = m.y + m.height / 2;
+    // The daemon's window is black until that monitor's show draws its first frame.
+    ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(cx, cy) != 0; }, 10.0));
     const std::vector<uint32_t> runs = run.colour_runs(cx, cy, 3, kBlue, 10.0);
     EXPECT_EQ(runs.size(), 3u) << "monitor at " << m.x;
     for (const uint32_t c : runs)
