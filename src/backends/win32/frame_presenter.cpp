@@ -66,6 +66,7 @@ void FramePresenter::present(const Surface& frame) {
   draw_frame(dc, frame);
   ReleaseDC(window_, dc);
   last_ = &frame;
+  last_stamp_ = frame.stamp();
   ++presents_;
   const double drawn = now_seconds();
   wait_for_display();
@@ -75,7 +76,14 @@ void FramePresenter::present(const Surface& frame) {
 
 void FramePresenter::paint(HDC dc) {
   fill_around(dc);
-  if (last_ != nullptr) draw_frame(dc, *last_);
+  if (last_ == nullptr) return;
+  // Only a whole frame: once the renderer has drawn into Display again, the frame
+  // area waits in the background colour for the next present.
+  if (last_->stamp() == last_stamp_) {
+    draw_frame(dc, *last_);
+    return;
+  }
+  FillRect(dc, &placed_, background_);
 }
 
 void FramePresenter::draw_frame(HDC dc, const Surface& frame) {
