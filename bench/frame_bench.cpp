@@ -2,7 +2,11 @@
 // memcpy of the same frame (memcpy_bench.cpp).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/backend_contract.h"
 #include "platform/clock.h"
@@ -13,6 +17,7 @@
 namespace {
 
 using tolvi::Surface;
+using Timer = std::chrono::steady_clock;
 
 // Effect parameters at the middle of their ranges (block 10 for effect 5).
 struct Parameters {
@@ -68,11 +73,25 @@ void frame(benchmark::State& state, int16_t effect, int width, int height) {
     state.SkipWithError("the picture was not staged at full screen");
     return;
   }
+  // A plain copy of the frame's bytes beside every frame, outside the timing, so
+  // the ratio of the two is taken at the same moments of a busy machine.
+  const auto bytes = static_cast<std::size_t>(width) * height * 4;
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  double frame_seconds = 0, copy_seconds = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const auto copy_start = Timer::now();
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    copy_seconds += std::chrono::duration<double>(Timer::now() - copy_start).count();
+    state.ResumeTiming();
+    const auto frame_start = Timer::now();
     screen.run_frame();
     benchmark::ClobberMemory();
+    frame_seconds += std::chrono::duration<double>(Timer::now() - frame_start).count();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
+  if (copy_seconds > 0) state.counters["x_memcpy"] = frame_seconds / copy_seconds;
 }
 
 void register_frames() {
