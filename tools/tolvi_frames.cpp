@@ -99,8 +99,8 @@ bool read_numbers(Options& o, Numbers& n) {
          to_int(o.values["--effect"], n.effect) && to_int(o.values["--freq"], n.freq) &&
          to_int(o.values["--amp"], n.amp) && to_int(o.values["--block"], n.block) &&
          to_int(o.values["--frames"], n.frames) && n.width > 0 && n.height > 0 &&
-         n.width <= tolvi::gtk::kMaxPictureSide && n.height <= tolvi::gtk::kMaxPictureSide &&
-         n.block >= 1 && n.frames >= 0;
+         n.width <= tolvi::kMaxPictureSide && n.height <= tolvi::kMaxPictureSide && n.block >= 1 &&
+         n.frames >= 0;
 }
 
 // Stages the picture into screen's Master and sets Display up as after the load sequence.

@@ -1,8 +1,13 @@
 // The picture loader: BMP, GIF, JPEG and WMF files into a surface.
+//
+// A loader may decode somewhere else than in the caller (another process) and wait
+// for it; while it waits it may process pending events, so a caller that loads from
+// an event handler must not let that handler run again inside the load.
 #pragma once
 
 #include <string>
 
+#include "platform/picture_fit.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -13,6 +18,11 @@ class PictureLoader {
   // Replaces `out` with the picture at `path`, at its own size. On failure
   // returns false and leaves `out` as it was.
   virtual bool load(const std::string& path, Surface& out) = 0;
+  // Replaces `out` with the picture at `path` fitted into `box` (fit_picture: the same
+  // pixels as fitting the picture at its own size) and `own` with its own size. On
+  // failure returns false and leaves both as they were. This one loads at the own
+  // size and fits here; a loader that decodes elsewhere hands back only the fit.
+  virtual bool load_fitted(const std::string& path, Size box, Surface& out, Size& own);
 };
 
 }  // namespace tolvi

@@ -7,7 +7,7 @@
 // afresh at each use.
 #include <cmath>
 
-#include "saver/rounding.h"
+#include "platform/rounding.h"
 #include "saver/tolvi_a.h"
 
 namespace tolvi {

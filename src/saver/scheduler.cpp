@@ -63,10 +63,17 @@ void Tolvi_A::draw_parameters() {
 }
 
 void Tolvi_A::Timer2_Timer() {
+  // The loader yields while it waits for a picture: ticks that come meanwhile are dropped,
+  // so the new picture still gets its whole interval and no change-over nests in another.
+  if (loading_) return;
   Sec_Count = static_cast<int16_t>(Sec_Count + 1);
   if (Sec_Count < settings_.Interval_Sec) return;
   Sec_Count = 0;
-  if (settings_.File_Count != 0) Load_Image();
+  if (settings_.File_Count != 0) {
+    loading_ = true;
+    Load_Image();
+    loading_ = false;
+  }
   Next_Effect();
   if (Display.width() != Master.width() || Display.height() != Master.height()) {
     Make_Dist_Table();

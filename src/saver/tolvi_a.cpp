@@ -85,11 +85,13 @@ void Tolvi_A::Load_Image() {
   const auto& files = settings_.File_List;
   if (Img_Pos >= 1 && Img_Pos < static_cast<int>(order.size())) {
     const int index = order[Img_Pos];
-    if (index >= 1 && index < static_cast<int>(files.size()) &&
-        loader_.load(files[index], Pic_Orgn)) {
-      const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
-      Tgt_W = target.width;
-      Tgt_H = target.height;
+    const std::optional<Size> target = index >= 1 && index < static_cast<int>(files.size())
+                                           ? load_staged(loader_, files[index], settings_.Size_Mode,
+                                                         {Scr_W, Scr_H}, Pic_Orgn, Master)
+                                           : std::nullopt;
+    if (target) {
+      Tgt_W = target->width;
+      Tgt_H = target->height;
     }
   }
   if (Img_Pos == settings_.File_Count) {

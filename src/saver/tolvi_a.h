@@ -116,6 +116,7 @@ class Tolvi_A {
   ColumnMirror display_columns_;  // where effect 2's bands are made
   BandedCopies pending_;          // the copies of the frame in progress
   bool pending_columns_ = false;  // they are effect 2's
+  bool loading_ = false;          // a change-over waits for its picture
 };
 
 }  // namespace tolvi

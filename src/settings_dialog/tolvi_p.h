@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ class Tolvi_P {
   FileSystem& files_;
   PictureLoader& pictures_;
   IniPath ini_path_;
+  // The own size of the picture in Pic_F, which holds it fitted into the thumbnail box;
+  // Pic_F's own size until a picture has loaded.
+  std::optional<Size> pic_f_own_;
 };
 
 }  // namespace tolvi

@@ -159,6 +159,8 @@ class Program {
   std::optional<int> wait_for_exit(double seconds = 5.0);
   void kill();
   std::string stderr_text() const;
+  // The process id while it runs; -1 before start and after it ended.
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir dir_;
@@ -166,5 +168,8 @@ class Program {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+// The processes whose parent is `parent` now.
+std::vector<pid_t> child_processes(pid_t parent);
 
 }  // namespace tolvi::e2e

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "saver/rounding.h"
+#include "platform/rounding.h"
 #include "saver_rig.h"
 
 namespace tolvi {

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/startup_host.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
@@ -10,6 +11,8 @@
 #include "startup/settings.h"
 
 int main(int argc, char** argv) {
+  // The program started again to decode one picture (isolated_loader.h): no display.
+  if (tolvi::is_decoder_command(argc, argv)) return tolvi::gtk::run_picture_decoder(argc, argv);
   const std::string text = tolvi::argument_text(argc, argv);
   // Every mode needs the display, if only for the instance test.
   Display* display = XOpenDisplay(nullptr);

@@ -21,9 +21,9 @@
 #include "backends/gtk/desktop_snapshot.h"
 #include "backends/gtk/frame_presenter.h"
 #include "backends/gtk/frame_stats.h"
+#include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
-#include "backends/gtk/pixbuf_loader.h"
 #include "saver/saver_host.h"
 #include "saver/tolvi_a.h"
 #include "startup/main_procedure.h"
@@ -220,7 +220,8 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
   GtkSaverHost host(cursor_hidden);
-  PixbufLoader loader;
+  // Input must end the saver during a load too: the loader yields while it waits.
+  IsolatedLoader loader([&host] { host.yield(); });
   Tolvi_A saver(settings, host, loader, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
