@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "platform/rounding.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace tolvi {
 
