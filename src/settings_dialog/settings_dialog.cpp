@@ -212,7 +212,11 @@ void Tolvi_P::choose_color() {
 
 void Tolvi_P::ok() {
   settings_.Img_Dir = host_.text(ControlId::Folder_Path);
-  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), ini_path_());
+  const std::string path = ini_path_();
+  const std::optional<std::string> failure =
+      Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), path);
+  // A save that failed is said so before the dialog ends, never passed off as done.
+  if (failure) host_.message_box(path + ": " + *failure);
   unload();
   host_.end_process();
 }

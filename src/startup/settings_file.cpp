@@ -54,11 +54,19 @@ std::string Read_Ini(const std::string& section, const std::string& key, const s
   return cut_utf8(*value, kValueBytes);
 }
 
+namespace {
+
+std::string assigned(const std::string& text, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  return ini_assign(text, cut_utf8(section, kNameBytes), cut_utf8(key, kNameBytes),
+                    one_line(value));
+}
+
+}  // namespace
+
 void Write_Ini(const std::string& section, const std::string& key, const std::string& value,
                const std::string& path) {
-  const std::string text = ini_assign(read_profile(path), cut_utf8(section, kNameBytes),
-                                      cut_utf8(key, kNameBytes), one_line(value));
-  replace_file(path, text);
+  replace_file(path, assigned(read_profile(path), section, key, value));
 }
 
 std::string ini_number(long value) {
@@ -81,15 +89,21 @@ void Load_Settings(Settings& settings, const std::string& path, FileSystem& file
   read_number(kKeyInterval, path, settings.Interval_Sec, int16_t{10}, nearest_int16);
 }
 
-void Save_Settings(const std::string& folder, const Settings& settings, int32_t color, int interval,
-                   const std::string& path) {
-  Write_Ini(kIniSection, kKeyFolder, folder, path);
-  Write_Ini(kIniSection, kKeyOrder, ini_number(settings.Order_Mode), path);
-  Write_Ini(kIniSection, kKeySize, ini_number(settings.Size_Mode), path);
-  for (int index = 0; index < 4; ++index)
-    Write_Ini(kIniSection, kind_key(index), ini_number(settings.Kind_On[index]), path);
-  Write_Ini(kIniSection, kKeyColor, ini_number(color), path);
-  Write_Ini(kIniSection, kKeyInterval, ini_number(interval), path);
+std::optional<std::string> Save_Settings(const std::string& folder, const Settings& settings,
+                                         int32_t color, int interval, const std::string& path) {
+  // The nine keys set one after another in the text, as nine writes would set them in
+  // the file, and the file replaced once: a crash leaves the old values or the new ones.
+  std::string text = read_profile(path);
+  const auto set = [&](const std::string& key, const std::string& value) {
+    text = assigned(text, kIniSection, key, value);
+  };
+  set(kKeyFolder, folder);
+  set(kKeyOrder, ini_number(settings.Order_Mode));
+  set(kKeySize, ini_number(settings.Size_Mode));
+  for (int index = 0; index < 4; ++index) set(kind_key(index), ini_number(settings.Kind_On[index]));
+  set(kKeyColor, ini_number(color));
+  set(kKeyInterval, ini_number(interval));
+  return replace_file(path, text);
 }
 
 }  // namespace tolvi

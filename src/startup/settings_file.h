@@ -1,6 +1,7 @@
 // The settings file: section "Section", nine keys, read at start-up and written by the dialog.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -23,8 +24,10 @@ std::string ini_number(long value);
 // Reads every key into `settings` and builds the catalogue from the stored folder.
 void Load_Settings(Settings& settings, const std::string& path, FileSystem& files);
 
-// Writes the nine keys in their order, as the dialog's confirm action does.
-void Save_Settings(const std::string& folder, const Settings& settings, int32_t color, int interval,
-                   const std::string& path);
+// Writes the nine keys in their order, as the dialog's confirm action does, in one
+// replacement of the file that gives the same bytes as nine Write_Ini calls. Nothing on
+// success, else the system's text for why the file could not be written.
+std::optional<std::string> Save_Settings(const std::string& folder, const Settings& settings,
+                                         int32_t color, int interval, const std::string& path);
 
 }  // namespace tolvi

@@ -6,6 +6,7 @@
 
 #include "backends/posix/posix_file_system.h"
 #include "startup/settings_keys.h"
+#include "startup/settings_number.h"
 #include "temp_folder.h"
 
 namespace tolvi {
@@ -67,6 +68,28 @@ TEST(LoadSettings, ConvertsEachValueAsItsKeySays) {
     dir.write("Tolvi.ini", ini_with(c.key, c.text));
     EXPECT_EQ(field_of(load(dir.file("Tolvi.ini")), c.key), c.expected);
   }
+}
+
+TEST(SettingsNumber, TooCloseToZeroIsZeroAndTooLargeIsNoNumber) {
+  const std::string zeros(400, '0');
+  const std::pair<std::string, std::optional<double>> cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", 0.0},
+      {"0." + zeros + "1e+10", 0.0},
+      {"0." + zeros + "1e+100", 1e-301},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1" + zeros + "e-10", std::nullopt},
+      {"1" + zeros + "e-100", 1e300},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text.substr(0, 12));
+    const std::optional<double> parsed = parse_decimal(text);
+    ASSERT_EQ(parsed.has_value(), value.has_value());
+    if (value) EXPECT_DOUBLE_EQ(*parsed, *value);
+  }
+  EXPECT_EQ(floor_int16("1e-400"), 0);
+  EXPECT_EQ(nearest_int16(" -1e-400 "), 0);
 }
 
 TEST(LoadSettings, ColourIsTheNearest32BitNumber) {
@@ -189,14 +212,67 @@ TEST(WriteIni, KeepsTheRestOfTheFile) {
   EXPECT_EQ(Read_Ini("SECTION", "Size", dir.file("Tolvi.ini")), "3");
 }
 
-TEST(WriteIni, AFolderThatCannotBeWrittenIsNotACrash) {
+TEST(WriteIni, AFolderThatCannotBeWrittenIsNotACrashAndTheSaveSaysWhy) {
   TempFolder dir;
   dir.write("plain");
   const std::string ini = dir.file("plain/Tolvi.ini");  // its folder is a file
   Write_Ini("Section", "k", "v", ini);
-  Save_Settings("/x", Settings{}, 0, 10, ini);
+  EXPECT_EQ(Save_Settings("/x", Settings{}, 0, 10, ini), "Not a directory");
   EXPECT_EQ(Read_Ini("Section", "k", ini), "");
   EXPECT_EQ(dir.read("plain"), "x");
+}
+
+TEST(ReadIni, ALoneCarriageReturnEndsALineAsCrLfAndLfDo) {
+  TempFolder dir;
+  dir.write("Tolvi.ini", "[Section]\r画像のｻｲｽﾞ=3\r\nｲﾝﾀｰﾊﾞﾙ=30\n背景色=255\r\r画像処理方法=1");
+  const Settings s = load(dir.file("Tolvi.ini"));
+  EXPECT_EQ(s.Size_Mode, 3);
+  EXPECT_EQ(s.Interval_Sec, 30);
+  EXPECT_EQ(s.Back_Color, 255);
+  EXPECT_EQ(s.Order_Mode, 1);
+  // A write keeps the line end that the file starts with.
+  dir.write("Tolvi.ini", "[Section]\rk=1\r");
+  Write_Ini(kIniSection, "j", "2", dir.file("Tolvi.ini"));
+  EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\rk=1\rj=2\r");
+}
+
+// The nine writes of the dialog's confirm action, one replacement of the file each.
+void nine_writes(const std::string& folder, const Settings& s, int32_t color, int interval,
+                 const std::string& path) {
+  Write_Ini(kIniSection, kKeyFolder, folder, path);
+  Write_Ini(kIniSection, kKeyOrder, ini_number(s.Order_Mode), path);
+  Write_Ini(kIniSection, kKeySize, ini_number(s.Size_Mode), path);
+  for (int i = 0; i < 4; ++i) Write_Ini(kIniSection, kind_key(i), ini_number(s.Kind_On[i]), path);
+  Write_Ini(kIniSection, kKeyColor, ini_number(color), path);
+  Write_Ini(kIniSection, kKeyInterval, ini_number(interval), path);
+}
+
+TEST(SaveSettings, OneReplacementGivesTheBytesOfNineKeyByKeyWrites) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"no file", std::nullopt},
+      {"empty", ""},
+      {"other sections, comments, CR LF",
+       "; mine\r\n[Other]\r\nx=1\r\n[section]\r\nｲﾝﾀｰﾊﾞﾙ=45\r\nkeep=1\r\n\r\n[Last]\r\n"},
+      {"code page 932", "[Section]\r\n\x89\xe6\x91\x9c\x82\xcc\xcc\xab\xd9\xc0\xde=/a\r\n"},
+      {"byte order mark", "\xEF\xBB\xBF[Section]\n画像のｻｲｽﾞ=1\n"},
+      {"neither encoding", "[Other]\nname=\x81\xff\n"},
+      {"lone CR", "[Section]\r背景色=9\r"},
+  };
+  Settings chosen;
+  chosen.Order_Mode = 1;
+  chosen.Size_Mode = 3;
+  chosen.Kind_On = {1, 0, -1, 2};
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TempFolder one, nine;
+    if (bytes) {
+      one.write("Tolvi.ini", *bytes);
+      nine.write("Tolvi.ini", *bytes);
+    }
+    EXPECT_EQ(Save_Settings("/写真\nx", chosen, 16777215, 35, one.file("Tolvi.ini")), std::nullopt);
+    nine_writes("/写真\nx", chosen, 16777215, 35, nine.file("Tolvi.ini"));
+    EXPECT_EQ(one.read("Tolvi.ini"), nine.read("Tolvi.ini"));
+  }
 }
 
 TEST(WriteIni, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
