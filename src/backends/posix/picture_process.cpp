@@ -38,6 +38,15 @@ constexpr int kFirstSpareFd = 10;  // where the parent keeps them while it sets 
 // The decoder's limits. The address space holds the program's libraries, the decoder's
 // image and our surface at the pixel cap, and the fitted copy.
 constexpr rlim_t kAddressSpaceBytes = rlim_t{2} << 30;
+// AddressSanitizer's shadow memory alone takes terabytes of address space: a checking
+// build leaves that limit out (and keeps the others).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+constexpr bool kLimitAddressSpace = !__has_feature(address_sanitizer);
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
 constexpr rlim_t kCpuSeconds = 8;
 constexpr int64_t kPixelBytes = sizeof(Pixel);
 
@@ -158,7 +167,17 @@ bool await_decoder(pid_t pid, int done_fd, const DecodeJob& job) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Takes the decoder's pixels, checking that they are what was asked.
+// `fd` moved to kFirstSpareFd or above (close-on-exec), so that setting up the
+// decoder's descriptors cannot overwrite one before it is copied; -1 on failure.
+int moved_high(int fd) {
+  if (fd < 0) return -1;
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kFirstSpareFd);
+  close(fd);
+  return high;
+}
+
+}  // namespace
+
 bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own) {
   struct stat info {};
   ResultHeader header;
@@ -180,17 +199,6 @@ bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own
   own = picture_size;
   return true;
 }
-
-// `fd` moved to kFirstSpareFd or above (close-on-exec), so that setting up the
-// decoder's descriptors cannot overwrite one before it is copied; -1 on failure.
-int moved_high(int fd) {
-  if (fd < 0) return -1;
-  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kFirstSpareFd);
-  close(fd);
-  return high;
-}
-
-}  // namespace
 
 bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
   if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
@@ -229,7 +237,7 @@ bool limit_self(pid_t parent) {
   };
   const rlim_t result_bytes = static_cast<rlim_t>(kMaxResultBytes);
   if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, kCpuSeconds, kCpuSeconds + 1) ||
-      !limit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes) ||
+      (kLimitAddressSpace && !limit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes)) ||
       !limit(RLIMIT_FSIZE, result_bytes, result_bytes)) {
     return false;
   }
@@ -237,30 +245,31 @@ bool limit_self(pid_t parent) {
   return true;
 }
 
-bool hand_back(const Surface& picture, Size own) {
+bool hand_back(const Surface& picture, Size own, int result_fd) {
   ResultHeader header;
   header.own_width = own.width;
   header.own_height = own.height;
   header.width = picture.width();
   header.height = picture.height();
   const std::span<const Pixel> pixels = picture.pixels();
-  return write_all(kResultFd, &header, sizeof header) &&
-         write_all(kResultFd, pixels.data(), pixels.size_bytes());
-}
-
-bool decode_and_hand_back(const DecodeFunction& decode, std::optional<Size> box) {
-  Surface picture;
-  if (!decode(kPictureFd, picture)) return false;
-  const Size own{picture.width(), picture.height()};
-  if (!size_allowed(own)) return false;
-  if (!box) return hand_back(picture, own);
-  Surface fitted;
-  fit_picture(picture, *box, fitted);
-  picture = Surface();
-  return hand_back(fitted, own);
+  return write_all(result_fd, &header, sizeof header) &&
+         write_all(result_fd, pixels.data(), pixels.size_bytes());
 }
 
 }  // namespace
+
+bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
+                          std::optional<Size> box) {
+  Surface picture;
+  if (!decode(picture_fd, picture)) return false;
+  const Size own{picture.width(), picture.height()};
+  if (!size_allowed(own)) return false;
+  if (!box) return hand_back(picture, own, result_fd);
+  Surface fitted;
+  fit_picture(picture, *box, fitted);
+  picture = Surface();
+  return hand_back(fitted, own, result_fd);
+}
 
 bool is_decoder_command(int argc, const char* const* argv) {
   return argc >= 2 && std::string_view(argv[1]) == kDecoderSwitch;
@@ -277,7 +286,8 @@ int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode
   if (!limit_self(parent)) return kFailed;
   const bool fitted = box.width > 0 && box.height > 0;
   try {
-    if (!decode_and_hand_back(decode, fitted ? std::optional<Size>(box) : std::nullopt)) {
+    const std::optional<Size> fit_box = fitted ? std::optional<Size>(box) : std::nullopt;
+    if (!decode_and_hand_back(decode, kPictureFd, kResultFd, fit_box)) {
       return kFailed;
     }
   } catch (...) {

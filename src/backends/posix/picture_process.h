@@ -46,6 +46,14 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own);
 // The decoder's side. `decode` turns the open picture into a surface at its own size.
 using DecodeFunction = std::function<bool(int fd, Surface& out)>;
 
+// The two ends of the hand-back, as the decoder and the caller run them (the fuzz target
+// drives both in one process). The decoder decodes the picture on `picture_fd` with
+// `decode`, fits it into `box` when one is given, and writes it to `result_fd`; the
+// caller takes it from there, refusing anything that is not what was asked.
+bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
+                          std::optional<Size> box);
+bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own);
+
 // True when the command line starts the decoder mode.
 bool is_decoder_command(int argc, const char* const* argv);
 // The decoder mode: limits itself, decodes, hands the pixels back. The exit status.
