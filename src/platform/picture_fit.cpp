@@ -1,6 +1,6 @@
 #include "platform/picture_fit.h"
 
-#include "platform/rounding.h"
+#include "startup/rounding.h"
 
 namespace tolvi {
 

@@ -1,10 +1,12 @@
 // The picture loader: BMP, GIF, JPEG and WMF files into a surface.
 //
 // A loader may decode somewhere else than in the caller (another process) and wait
-// for it; while it waits it may process pending events, so a caller that loads from
-// an event handler must not let that handler run again inside the load.
+// for it. While it waits it calls the wait function it was given (set_wait), which
+// may run pending events: a caller that gives one must not let the handler that loads
+// run again inside the load.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/picture_fit.h"
@@ -23,6 +25,9 @@ class PictureLoader {
   // failure returns false and leaves both as they were. This one loads at the own
   // size and fits here; a loader that decodes elsewhere hands back only the fit.
   virtual bool load_fitted(const std::string& path, Size box, Surface& out, Size& own);
+  // What to call every few milliseconds while a load waits (none: it just waits). A
+  // loader that never waits ignores it.
+  virtual void set_wait(std::function<void()> wait) { (void)wait; }
 };
 
 }  // namespace tolvi

@@ -30,6 +30,9 @@ Tolvi_A::Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Ran
       random_(random),
       s_mode_(s_mode) {
   Pic_Orgn.set_background(kSystemWindowColor);
+  // Input still ends the saver while a load waits; the ticks that come meanwhile are
+  // dropped (Timer2_Timer).
+  loader_.set_wait([this] { host_.yield(); });
 }
 
 void Tolvi_A::Load() {

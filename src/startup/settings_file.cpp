@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "backends/posix/atomic_file.h"
 #include "startup/catalogue.h"
 #include "startup/ini_text.h"
 #include "startup/settings_keys.h"
@@ -19,11 +18,11 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The file as UTF-8 text: a file that is not valid UTF-8 is read as code page
 // 932; one that is neither is kept byte for byte, so a write loses none of it.
-std::string read_profile(const std::string& path) {
-  std::string bytes = read_whole_file(path).value_or(std::string());
+std::string read_profile(const IniFile& file) {
+  std::string bytes = file.storage.read_file(file.path).value_or(std::string());
   if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
   if (is_valid_utf8(bytes)) return bytes;
-  return cp932_to_utf8(bytes).value_or(bytes);
+  return file.encoding.cp932_to_utf8(bytes).value_or(bytes);
 }
 
 // A line break inside a value would start a new line of the file.
@@ -35,9 +34,9 @@ std::string one_line(std::string_view value) {
 }
 
 template <typename Field, typename Convert>
-void read_number(const std::string& key, const std::string& path, Field& field, Field fallback,
+void read_number(const std::string& key, const IniFile& file, Field& field, Field fallback,
                  Convert convert) {
-  const std::string text = Read_Ini(kIniSection, key, path);
+  const std::string text = Read_Ini(kIniSection, key, file);
   if (text.empty()) {
     field = fallback;
     return;
@@ -47,9 +46,14 @@ void read_number(const std::string& key, const std::string& path, Field& field, 
 
 }  // namespace
 
-std::string Read_Ini(const std::string& section, const std::string& key, const std::string& path) {
+IniFile ini_file(const Services& services) {
+  return {services.settings_location.settings_path(), services.settings_storage,
+          services.text_encoding};
+}
+
+std::string Read_Ini(const std::string& section, const std::string& key, const IniFile& file) {
   const auto value =
-      ini_lookup(read_profile(path), cut_utf8(section, kNameBytes), cut_utf8(key, kNameBytes));
+      ini_lookup(read_profile(file), cut_utf8(section, kNameBytes), cut_utf8(key, kNameBytes));
   if (!value) return {};
   return cut_utf8(*value, kValueBytes);
 }
@@ -64,9 +68,9 @@ std::string assigned(const std::string& text, const std::string& section, const 
 
 }  // namespace
 
-void Write_Ini(const std::string& section, const std::string& key, const std::string& value,
-               const std::string& path) {
-  replace_file(path, assigned(read_profile(path), section, key, value));
+FileWriteResult Write_Ini(const std::string& section, const std::string& key,
+                          const std::string& value, const IniFile& file) {
+  return file.storage.replace_file(file.path, assigned(read_profile(file), section, key, value));
 }
 
 std::string ini_number(long value) {
@@ -74,26 +78,26 @@ std::string ini_number(long value) {
   return value < 0 ? digits : " " + digits;
 }
 
-void Load_Settings(Settings& settings, const std::string& path, FileSystem& files) {
+void Load_Settings(Settings& settings, const IniFile& file, FileSystem& files) {
   for (int index = 0; index < 4; ++index)
-    read_number(kind_key(index), path, settings.Kind_On[index], int16_t{1}, floor_int16);
+    read_number(kind_key(index), file, settings.Kind_On[index], int16_t{1}, floor_int16);
   settings.File_Count = 0;
-  settings.Img_Dir = Read_Ini(kIniSection, kKeyFolder, path);
+  settings.Img_Dir = Read_Ini(kIniSection, kKeyFolder, file);
   if (!Folder_Exists(settings.Img_Dir, files))
     settings.Img_Dir.clear();
   else
     Make_File_List(settings, settings.Img_Dir, files);
-  read_number(kKeyOrder, path, settings.Order_Mode, int16_t{0}, floor_int16);
-  read_number(kKeySize, path, settings.Size_Mode, int16_t{2}, floor_int16);
-  read_number(kKeyColor, path, settings.Back_Color, int32_t{0}, nearest_int32);
-  read_number(kKeyInterval, path, settings.Interval_Sec, int16_t{10}, nearest_int16);
+  read_number(kKeyOrder, file, settings.Order_Mode, int16_t{0}, floor_int16);
+  read_number(kKeySize, file, settings.Size_Mode, int16_t{2}, floor_int16);
+  read_number(kKeyColor, file, settings.Back_Color, int32_t{0}, nearest_int32);
+  read_number(kKeyInterval, file, settings.Interval_Sec, int16_t{10}, nearest_int16);
 }
 
-std::optional<std::string> Save_Settings(const std::string& folder, const Settings& settings,
-                                         int32_t color, int interval, const std::string& path) {
+FileWriteResult Save_Settings(const std::string& folder, const Settings& settings, int32_t color,
+                              int interval, const IniFile& file) {
   // The nine keys set one after another in the text, as nine writes would set them in
   // the file, and the file replaced once: a crash leaves the old values or the new ones.
-  std::string text = read_profile(path);
+  std::string text = read_profile(file);
   const auto set = [&](const std::string& key, const std::string& value) {
     text = assigned(text, kIniSection, key, value);
   };
@@ -103,7 +107,7 @@ std::optional<std::string> Save_Settings(const std::string& folder, const Settin
   for (int index = 0; index < 4; ++index) set(kind_key(index), ini_number(settings.Kind_On[index]));
   set(kKeyColor, ini_number(color));
   set(kKeyInterval, ini_number(interval));
-  return replace_file(path, text);
+  return file.storage.replace_file(file.path, text);
 }
 
 }  // namespace tolvi

@@ -7,7 +7,7 @@
 // - A decoder that crashes, aborts, runs past its memory, CPU or wall-time limit, or
 //   hands back something else than was asked, is a failed load.
 // - While it waits, the loader calls the wait function it was given (the saver yields
-//   there, so input still ends it); without one it blocks.
+//   there, so input still ends it); without one it blocks (the dialog).
 #pragma once
 
 #include <functional>
@@ -25,6 +25,7 @@ class IsolatedLoader : public PictureLoader {
 
   bool load(const std::string& path, Surface& out) override;
   bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
+  void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
 
  private:
   bool decode(const std::string& path, std::optional<Size> box, Surface& out, Size& own);

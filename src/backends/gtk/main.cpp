@@ -1,16 +1,21 @@
-// The program file: opens the display and hands over to the entry procedure.
+// The program file: opens the display, gathers the services of the Linux back
+// end and hands over to the entry procedure.
 #include <cstdio>
 
 #include <X11/Xlib.h>
 
 #include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/startup_host.h"
+#include "backends/posix/atomic_file.h"
+#include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
+#include "platform/backend_contract.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
 
 int main(int argc, char** argv) {
+  tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   // The program started again to decode one picture (isolated_loader.h): no display.
   if (tolvi::is_decoder_command(argc, argv)) return tolvi::gtk::run_picture_decoder(argc, argv);
   const std::string text = tolvi::argument_text(argc, argv);
@@ -21,8 +26,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   tolvi::gtk::GtkStartupHost host(display);
+  tolvi::gtk::IsolatedLoader pictures;
+  const tolvi::Services services{tolvi::posix_file_system(),
+                                 tolvi::posix_settings_storage(),
+                                 tolvi::posix_settings_location(),
+                                 tolvi::iconv_text_encoding(),
+                                 pictures,
+                                 tolvi::system_clock()};
   tolvi::Settings settings;
-  tolvi::Random random(tolvi::system_clock());
-  return tolvi::Main(text, settings, host, tolvi::posix_file_system(), random,
-                     tolvi::settings_path());
+  tolvi::Random random(services.clock);
+  return tolvi::Main(text, settings, host, services, random);
 }

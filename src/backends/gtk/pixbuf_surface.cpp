@@ -4,7 +4,7 @@
 
 namespace tolvi::gtk {
 
-Surface surface_from_pixbuf(GdkPixbuf* pixbuf) {
+Surface surface_from_pixbuf_rgb(GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);

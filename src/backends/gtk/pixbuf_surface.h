@@ -8,6 +8,6 @@
 namespace tolvi::gtk {
 
 // The pixbuf's pixels at its own size, any alpha dropped. The pixbuf is 8-bit RGB(A).
-Surface surface_from_pixbuf(GdkPixbuf* pixbuf);
+Surface surface_from_pixbuf_rgb(GdkPixbuf* pixbuf);
 
 }  // namespace tolvi::gtk

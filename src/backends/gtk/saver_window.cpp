@@ -218,11 +218,10 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
   GtkSaverHost host(cursor_hidden);
-  // Input must end the saver during a load too: the loader yields while it waits.
-  IsolatedLoader loader([&host] { host.yield(); });
-  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
   gtk_main();

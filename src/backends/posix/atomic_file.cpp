@@ -23,8 +23,8 @@ constexpr int kMaxLinks = 40;  // as the system's own limit on links in a path
 // A new file's name while a save gives it to the old one: "Tolvi.ini.saving-<pid>-<n>".
 constexpr const char* kSavingInfix = ".saving-";
 
-std::string error_text(int error) {
-  return std::strerror(error);
+FileWriteResult failure(int error) {
+  return {false, std::strerror(error)};
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -156,6 +156,16 @@ int rewrite_in_place(const std::string& target, std::string_view bytes) {
   return error;
 }
 
+class PosixSettingsStorage final : public SettingsStorage {
+ public:
+  std::optional<std::string> read_file(const std::string& path) override {
+    return read_whole_file(path);
+  }
+  FileWriteResult replace_file(const std::string& path, std::string_view bytes) override {
+    return tolvi::replace_file(path, bytes);
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::string& path) {
@@ -166,16 +176,16 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return bytes.str();
 }
 
-std::optional<std::string> replace_file(const std::string& path, std::string_view bytes) {
+FileWriteResult replace_file(const std::string& path, std::string_view bytes) {
   const std::optional<std::string> target = link_target(path);
-  if (!target) return error_text(ELOOP);
+  if (!target) return failure(ELOOP);
   const fs::path folder = fs::path(*target).parent_path();
   std::error_code ignored;
   if (!folder.empty()) fs::create_directories(folder, ignored);
   struct stat old {};
   const bool exists = stat(target->c_str(), &old) == 0;
   if (exists && ((old.st_mode & S_IWUSR) == 0 || access(target->c_str(), W_OK) != 0)) {
-    return error_text(EACCES);
+    return failure(EACCES);
   }
   mode_t mode = old.st_mode & 07777;
   if (!exists) {
@@ -189,8 +199,13 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
   if (error != 0 && exists && (error == EACCES || error == EPERM)) {
     error = rewrite_in_place(*target, bytes);
   }
-  if (error != 0) return error_text(error);
-  return std::nullopt;
+  if (error != 0) return failure(error);
+  return {};
+}
+
+SettingsStorage& posix_settings_storage() {
+  static PosixSettingsStorage storage;
+  return storage;
 }
 
 }  // namespace tolvi

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings_storage.h"
+
 namespace tolvi {
 
 // The file's bytes; nothing when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Replaces the file at `path` with `bytes`; nothing on success, else the system's text
-// for why it failed (the file is then as it was).
+// Replaces the file at `path` with `bytes`. When it fails the file is as it was and the
+// result carries strerror of the failure.
 //
 // - A symbolic link is followed: its target is replaced and the link stays.
 // - A file the user may not write, or whose owner-write permission bit is clear (a
@@ -24,6 +26,9 @@ std::optional<std::string> read_whole_file(const std::string& path);
 // - Where the folder refuses a new file but the file itself may be written, it is
 //   rewritten in place (then a crash in the middle could leave it half written).
 // - A missing folder is created.
-std::optional<std::string> replace_file(const std::string& path, std::string_view bytes);
+FileWriteResult replace_file(const std::string& path, std::string_view bytes);
+
+// The settings storage of a POSIX system: the two calls above.
+SettingsStorage& posix_settings_storage();
 
 }  // namespace tolvi

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "backends/posix/iconv_text_encoding.h"
 #include "startup/settings_file.h"
 #include "temp_folder.h"
 
@@ -23,6 +24,15 @@ namespace fs = std::filesystem;
 using tolvi::testing::TempFolder;
 
 constexpr uid_t kNobody = 65534;
+
+// What a replacement reports: empty when it went, else the failure's text.
+std::string failure(const FileWriteResult& result) {
+  return result.ok ? std::string() : result.error;
+}
+
+IniFile ini_at(const std::string& path) {
+  return {path, posix_settings_storage(), iconv_text_encoding()};
+}
 
 std::set<std::string> entries(const TempFolder& dir) {
   std::set<std::string> names;
@@ -50,25 +60,25 @@ TEST(ReplaceFile, ALinkIsFollowedAndItsTargetReplaced) {
   dir.write("real/settings.ini", "old");
   fs::create_symlink("real/settings.ini", dir.file("middle.ini"));  // relative
   fs::create_symlink(dir.file("middle.ini"), dir.file("Tolvi.ini"));
-  EXPECT_EQ(replace_file(dir.file("Tolvi.ini"), "new"), std::nullopt);
+  EXPECT_EQ(failure(replace_file(dir.file("Tolvi.ini"), "new")), "");
   EXPECT_EQ(dir.read("real/settings.ini"), "new");
   EXPECT_TRUE(fs::is_symlink(dir.file("Tolvi.ini")));
   EXPECT_TRUE(fs::is_symlink(dir.file("middle.ini")));
 
   fs::create_symlink("made.ini", dir.file("dangling.ini"));  // its target is made
-  EXPECT_EQ(replace_file(dir.file("dangling.ini"), "made"), std::nullopt);
+  EXPECT_EQ(failure(replace_file(dir.file("dangling.ini"), "made")), "");
   EXPECT_EQ(dir.read("made.ini"), "made");
   EXPECT_TRUE(fs::is_symlink(dir.file("dangling.ini")));
 
   fs::create_symlink(dir.file("loop.ini"), dir.file("loop.ini"));
-  EXPECT_EQ(replace_file(dir.file("loop.ini"), "x"), "Too many levels of symbolic links");
+  EXPECT_EQ(failure(replace_file(dir.file("loop.ini"), "x")), "Too many levels of symbolic links");
 }
 
 TEST(ReplaceFile, AReadOnlyFileIsNotReplacedAndTheSaveSaysWhy) {
   TempFolder dir;
   const std::string ini = dir.write("Tolvi.ini", "[Section]\nk=1\n", 0444);
-  EXPECT_EQ(replace_file(ini, "new"), "Permission denied");
-  EXPECT_EQ(Save_Settings("/x", Settings{}, 0, 10, ini), "Permission denied");
+  EXPECT_EQ(failure(replace_file(ini, "new")), "Permission denied");
+  EXPECT_EQ(failure(Save_Settings("/x", Settings{}, 0, 10, ini_at(ini))), "Permission denied");
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\nk=1\n");
   EXPECT_EQ(entries(dir), (std::set<std::string>{"Tolvi.ini"}));
 }
@@ -83,10 +93,10 @@ TEST(ReplaceFile, WhereTheFolderRefusesANewFileAWritableFileIsRewrittenInPlace) 
   if (!as_root) fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
   const int status = run_unprivileged([&] {
     int failures = 0;
-    if (replace_file(writable, "new") != std::nullopt) failures |= 1;
+    if (!replace_file(writable, "new").ok) failures |= 1;
     // Root's file is foreign to nobody: it may not be written, so it is not replaced.
-    if (as_root && replace_file(foreign, "mine") != "Permission denied") failures |= 2;
-    if (replace_file(dir.file("fresh.ini"), "x") != "Permission denied") failures |= 4;
+    if (as_root && failure(replace_file(foreign, "mine")) != "Permission denied") failures |= 2;
+    if (failure(replace_file(dir.file("fresh.ini"), "x")) != "Permission denied") failures |= 4;
     return failures;
   });
   fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
@@ -103,9 +113,9 @@ TEST(ReplaceFile, KillsDuringSavesLeaveTheOldOrTheNewValuesAndNoTemporaryFileOut
   Settings first, second;
   second.Order_Mode = 1;
   second.Kind_On = {1, 1, 0, 0};
-  ASSERT_EQ(Save_Settings("/b", second, 255, 60, ini), std::nullopt);
+  ASSERT_TRUE(Save_Settings("/b", second, 255, 60, ini_at(ini)).ok);
   const std::string new_text = dir.read("Tolvi.ini");
-  ASSERT_EQ(Save_Settings("/a", first, 0, 10, ini), std::nullopt);
+  ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);
   const std::string old_text = dir.read("Tolvi.ini");
   std::mt19937 random(12);
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
@@ -113,7 +123,7 @@ TEST(ReplaceFile, KillsDuringSavesLeaveTheOldOrTheNewValuesAndNoTemporaryFileOut
     if (saver == 0) {
       for (int i = 0;; ++i) {
         Save_Settings(i % 2 ? "/a" : "/b", i % 2 ? first : second, i % 2 ? 0 : 255, i % 2 ? 10 : 60,
-                      ini);
+                      ini_at(ini));
       }
     }
     usleep(200 + random() % 3000);
@@ -126,7 +136,7 @@ TEST(ReplaceFile, KillsDuringSavesLeaveTheOldOrTheNewValuesAndNoTemporaryFileOut
       if (name != "Tolvi.ini") EXPECT_TRUE(name.starts_with("Tolvi.ini.saving-")) << name;
     }
   }
-  ASSERT_EQ(Save_Settings("/a", first, 0, 10, ini), std::nullopt);
+  ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);
   EXPECT_EQ(entries(dir), (std::set<std::string>{"Tolvi.ini"}));
 }
 
