@@ -16,6 +16,7 @@
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/posix/picture_file.h"
 #include "picture_bytes.h"
+#include "temp_folder.h"
 
 namespace tolvi::gtk {
 namespace {
@@ -45,30 +46,17 @@ bool same_pixels(const Surface& a, const Surface& b) {
 
 class IsolatedLoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolvi-isolated-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const Data& data) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()),
-               static_cast<std::streamsize>(data.size()));
-    return path.string();
+    return folder_.write(name, std::string(data.begin(), data.end()));
   }
   // A decoder that is a shell script.
   std::string script(const std::string& name, const std::string& body) {
-    const std::string path = write(name, {});
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
+    return folder_.write(name, "#!/bin/sh\n" + body + "\n", 0700);
   }
 
+  testing::TempFolder folder_;
+  fs::path dir_{folder_.path()};
   IsolatedLoader loader_{{}, TOLVI_BINARY};
-  fs::path dir_;
 };
 
 TEST_F(IsolatedLoaderTest, TheDecoderProcessGivesThePixelsOfDecodingAndFittingHere) {
