@@ -7,7 +7,8 @@
 // Realised control kinds:
 //   kPanel, kCaption, kValueBox, kSwatch, kPushButton, kChoiceButton,
 //   kToggleButton, kPicture, kLink: drawn on the canvas
-//   kList: GtkTreeView over a sorted GtkListStore in a GtkScrolledWindow
+//   kList: GtkTreeView over a GtkListStore sorted by compare_list_names, in a
+//          GtkScrolledWindow; only the user's selection runs the click handler
 //   kScrollBar: drawn on the canvas (ScrollBarModel): arrows, track, thumb, keys
 //   kHiddenPicture: a surface only
 #pragma once
@@ -94,6 +95,8 @@ class GtkDialogHost : public DialogHost {
   void pointer_moved(double x, double y);
   void close_box();
   void apply_cursors();
+  // The list's selection changed: a click on an entry unless the list is being filled or emptied.
+  void list_selection_changed();
 
  private:
   struct ControlState {
@@ -128,6 +131,7 @@ class GtkDialogHost : public DialogHost {
   GtkWidget* list_view_ = nullptr;
   GtkListStore* list_store_ = nullptr;
   GtkTreeViewColumn* list_column_ = nullptr;
+  bool list_filling_ = false;
   ScrollBarModel bar_;
   guint bar_timer_ = 0;
   bool bar_repeating_ = false;

@@ -3,8 +3,8 @@
 //
 // Supports: _NET_CLIENT_LIST when a window manager sets it, and a walk of the
 // root's children and grandchildren (reparenting managers); captions from
-// _NET_WM_NAME (UTF-8) or WM_NAME (any encoding Xlib converts); unmapped
-// windows skipped in the walk. The cursor is hidden by the saver window itself.
+// _NET_WM_NAME (UTF-8) or WM_NAME (any encoding Xlib converts); mapped and
+// unmapped windows alike. The cursor is hidden by the saver window itself.
 #pragma once
 
 #include <string>
