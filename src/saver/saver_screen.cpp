@@ -86,21 +86,37 @@ void Tolvi_A::Load_Image() {
             pixel_from_colorref(settings_.Back_Color));
   const auto& order = settings_.Play_Order;
   const auto& files = settings_.File_List;
+  picture_staged_ = false;
   if (Img_Pos >= 1 && Img_Pos < static_cast<int>(order.size())) {
     const int index = order[Img_Pos];
-    const std::optional<Size> target = index >= 1 && index < static_cast<int>(files.size())
-                                           ? load_staged(loader_, files[index], settings_.Size_Mode,
-                                                         {Scr_W, Scr_H}, Pic_Orgn, Master)
-                                           : std::nullopt;
-    if (target) {
-      Tgt_W = target->width;
-      Tgt_H = target->height;
+    if (index >= 1 && index < static_cast<int>(files.size())) {
+      picture_staged_ = stage_file(files[index]);
     }
   }
   if (Img_Pos == settings_.File_Count) {
     Make_Order(settings_, random_);
     Img_Pos = 0;
   }
+  if (resize_pending_) {
+    // The screen changed while the picture loaded: staged again for the new size; the
+    // callers show Master afterwards.
+    resize_pending_ = false;
+    Scr_W = host_.screen_width();
+    Scr_H = host_.screen_height();
+    restage();
+  }
+}
+
+bool Tolvi_A::stage_file(const std::string& path) {
+  loading_ = true;
+  const std::optional<Size> target =
+      load_staged(loader_, path, settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  loading_ = false;
+  if (!target) return false;
+  staged_path_ = path;
+  Tgt_W = target->width;
+  Tgt_H = target->height;
+  return true;
 }
 
 void Tolvi_A::KeyDown() {

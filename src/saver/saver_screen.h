@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/picture_loader.h"
@@ -29,8 +30,11 @@ class Tolvi_A {
   void Load();
   void Timer1_Timer();  // the phase loop; returns only once Run_Flag is false
   void Timer2_Timer();  // one-second tick: counts and performs the change-over
-  void KeyDown();       // any key: ends the saver
-  void MouseDown();     // any button, on the window or on Display: ends the saver
+  // The screen took a new size (a host's window was resized): the picture on
+  // show is staged afresh for it and shown as a change-over shows a picture.
+  void Screen_Resized();
+  void KeyDown();    // any key: ends the saver
+  void MouseDown();  // any button, on the window or on Display: ends the saver
   void Unload();
 
   // Procedures of the window.
@@ -107,6 +111,14 @@ class Tolvi_A {
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   void draw_parameters();
   void capture_desktop();
+  // Master made afresh from the picture on show at the current screen size: from
+  // Pic_Orgn in size mode 2, else loaded anew from its file (Pic_Orgn holds it fitted).
+  void restage();
+  // Loads the file at `path` and stages it for the current screen; false when it
+  // cannot be loaded. The loader may yield meanwhile (loading_ is set).
+  bool stage_file(const std::string& path);
+  // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
+  void show_master();
   // Centres Display on the screen and tells the host where it lies.
   void centre_display();
 
@@ -121,7 +133,10 @@ class Tolvi_A {
   ColumnMirror display_columns_;  // where effect 2's bands are made
   BandedCopies pending_;          // the copies of the frame in progress
   bool pending_columns_ = false;  // they are effect 2's
-  bool loading_ = false;          // a change-over waits for its picture
+  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
+  std::string staged_path_;       // its file
+  bool loading_ = false;          // a load waits for its picture
+  bool resize_pending_ = false;   // the screen changed size during it
 };
 
 }  // namespace tolvi

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "saver/saver_screen.h"
+#include "saver/staging.h"
 #include "startup/play_order.h"
 
 namespace tolvi {
@@ -69,12 +70,12 @@ void Tolvi_A::Timer2_Timer() {
   Sec_Count = static_cast<int16_t>(Sec_Count + 1);
   if (Sec_Count < settings_.Interval_Sec) return;
   Sec_Count = 0;
-  if (settings_.File_Count != 0) {
-    loading_ = true;
-    Load_Image();
-    loading_ = false;
-  }
+  if (settings_.File_Count != 0) Load_Image();
   Next_Effect();
+  show_master();
+}
+
+void Tolvi_A::show_master() {
   if (Display.width() != Master.width() || Display.height() != Master.height()) {
     Make_Dist_Table();
   }
@@ -84,6 +85,39 @@ void Tolvi_A::Timer2_Timer() {
   block_copy(Display, 0, 0, Master.width(), Master.height(), Master, 0, 0);
   host_.present(Display);
   Phase = 0;
+}
+
+void Tolvi_A::Screen_Resized() {
+  // During a load the new size waits until the picture is in (Load_Image).
+  if (loading_) {
+    resize_pending_ = true;
+    return;
+  }
+  const int32_t width = host_.screen_width();
+  const int32_t height = host_.screen_height();
+  if (width == Scr_W && height == Scr_H) return;
+  Scr_W = width;
+  Scr_H = height;
+  restage();
+  show_master();
+}
+
+void Tolvi_A::restage() {
+  if (settings_.File_Count == 0) {
+    capture_desktop();
+    return;
+  }
+  fill_rect(Master, 0, 0, Master.width(), Master.height(),
+            pixel_from_colorref(settings_.Back_Color));
+  if (!picture_staged_) return;
+  if (settings_.Size_Mode != kSizeModeOwn) {
+    // Pic_Orgn holds the picture fitted to the old size: the file gives it afresh.
+    picture_staged_ = stage_file(staged_path_);
+    return;
+  }
+  const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  Tgt_W = target.width;
+  Tgt_H = target.height;
 }
 
 }  // namespace tolvi

@@ -20,28 +20,6 @@
 namespace tolvi::e2e {
 namespace {
 
-// Picture pixels that name their own position: bit 23 set, x in bits 10 to 19,
-// y in bits 0 to 9. Neither the background nor a solid test colour looks like one.
-uint32_t position_colour(int x, int y) {
-  return 0x800000u | (static_cast<uint32_t>(x) << 10) | static_cast<uint32_t>(y);
-}
-bool is_position_colour(uint32_t c) {
-  return (c & 0xF00000u) == 0x800000u;
-}
-int position_x(uint32_t c) {
-  return static_cast<int>((c >> 10) & 1023u);
-}
-int position_y(uint32_t c) {
-  return static_cast<int>(c & 1023u);
-}
-
-struct Rect {
-  int left, top, width, height;
-  bool contains(int x, int y) const {
-    return x >= left && x < left + width && y >= top && y < top + height;
-  }
-};
-
 // ---------------------------------------------------------------------------
 // Pictures: placed where the staging puts them, over the background, moving.
 
@@ -355,6 +333,61 @@ TEST(Saver, ASecondStartWhileItRunsEndsAtOnce) {
   }
   EXPECT_EQ(run.x.find_windows(kCaption).size(), 1u);
   EXPECT_TRUE(run.tolvi.running());
+}
+
+// ---------------------------------------------------------------------------
+// Several monitors: the show on the primary one, the others in the background.
+
+TEST(Saver, OnSeveralMonitorsTheShowIsOnThePrimaryAndTheRestIsBackground) {
+  SaverRun run(1280, 480);
+  // The primary monitor is the right half.
+  run.x.set_monitors({{640, 0, 640, 480}, {0, 0, 640, 480}});
+  run.add_picture("p.bmp", bmp_bytes(200, 100, position_colour));
+  run.start({{kKeySize, "2"}});
+  ASSERT_TRUE(run.window_shown());
+  const auto g = run.x.geometry(run.x.find_windows(kCaption).front());
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.width, 1280);
+  EXPECT_EQ(g.height, 480);
+  const Rect display{640 + 220, 190, 200, 100};
+  ASSERT_TRUE(run.x.wait_until(
+      [&] { return is_position_colour(run.x.pixel(display.left + 100, display.top + 50)); },
+      kStartSeconds));
+  const Capture screen = run.x.capture();
+  int wrong_outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 1280; ++x)
+      wrong_outside += !display.contains(x, y) && screen.at(x, y) != kBlue;
+  EXPECT_EQ(wrong_outside, 0);
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
+TEST(Saver, OnSeveralMonitorsTheDesktopPictureIsThePrimaryMonitors) {
+  // Positions in the pattern go up to 1023: the screen stays narrower.
+  SaverRun run(960, 480);
+  run.x.set_monitors({{480, 0, 480, 480}, {0, 0, 480, 480}});
+  run.x.set_root_pattern(position_colour);
+  run.start({{kKeySize, "3"}});
+  ASSERT_TRUE(run.window_shown());
+  pause_ms(1000);
+  const Capture screen = run.x.capture();
+  int wrong_left = 0, from_primary = 0, foreign = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      const uint32_t p = screen.at(x, y);
+      if (x < 480) {
+        wrong_left += p != kBlue;
+      } else if (p != kBlue) {
+        const bool primary = is_position_colour(p) && position_x(p) >= 480;
+        from_primary += primary;
+        foreign += !primary;
+      }
+    }
+  }
+  EXPECT_EQ(wrong_left, 0);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(from_primary, 480 * 480 / 2);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include <gdk/gdkx.h>
+
 #include "backends/gtk/dialog_assets.h"
 #include "backends/gtk/dialog_color_chooser.h"
 #include "backends/gtk/dialog_zoom.h"
 #include "backends/gtk/folder_chooser.h"
 #include "backends/gtk/message_box.h"
+#include "backends/gtk/monitors.h"
 #include "settings_dialog/list_order.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/main_procedure.h"
@@ -182,9 +185,13 @@ void GtkDialogHost::run_modal() {
 void GtkDialogHost::place_window(int client_width, int client_height) {
   gtk_widget_set_size_request(canvas_, client_width, client_height);
   gtk_layout_set_size(GTK_LAYOUT(canvas_), client_width, client_height);
-  GdkWindow* root = gdk_get_default_root_window();
-  const int left = (gdk_window_get_width(root) - client_width) / 2;
-  const int top = (gdk_window_get_height(root) - client_height) / 2;
+  // Centred on the primary monitor, which is the whole screen when there is one.
+  const MonitorRect screen = primary_monitor(GDK_WINDOW_XDISPLAY(gdk_get_default_root_window()));
+  const int left = screen.x + (screen.width - client_width) / 2;
+  const int top = screen.y + (screen.height - client_height) / 2;
+  // The client area goes where asked and a window manager's frame around it,
+  // as without a manager (which would otherwise move it down by its title bar).
+  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_STATIC);
   gtk_window_move(GTK_WINDOW(window_), left, top);
   placed_ = {left, top, left + client_width, top + client_height};
 }

@@ -152,4 +152,9 @@ int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_
   return run_saver_window(settings, random, cursor_hidden, services);
 }
 
+int GtkStartupHost::start_hosted_saver(Settings& settings, Random& random,
+                                       const HostedTarget& target, const Services& services) {
+  return run_hosted_saver(display_, settings, random, target, services);
+}
+
 }  // namespace tolvi::gtk
