@@ -52,13 +52,23 @@
 //  - PathConvention (platform/path_convention.h): the separator and whether ':'
 //    ends a drive name; every path the core forms uses it.
 //  - SettingsStorage (platform/settings_storage.h): reads the settings file whole;
-//    replaces it whole so that no crash leaves it half written, reporting the
-//    platform's error text when that fails.
+//    replaces it whole so that no crash or kill leaves it half written or leaves a
+//    temporary file behind, reporting the platform's error text when that fails. A
+//    link is followed and its target replaced; a file the user may not write, or a
+//    read-only one, is not replaced; where the folder refuses a new file the file is
+//    rewritten in place.
 //  - SettingsLocation (platform/settings_location.h): the settings file's path,
 //    formed anew on each call (beside the program, else the user's settings folder).
 //  - TextEncoding (platform/code_page.h): code page 932 <-> UTF-8.
 //  - PictureLoader (platform/picture_loader.h): BMP, GIF, JPEG, WMF into a
-//    surface at the picture's own size; a failure leaves the surface unchanged.
+//    surface at the picture's own size, or fitted into a box (the saver's size modes
+//    0, 1, 3 and the thumbnail), pixel for pixel as fitting the whole picture; a
+//    failure leaves the surface unchanged. No picture may take the program down: a
+//    decoder's crash, hang, leak or noise, a special file (a FIFO, a device) or a file
+//    over the size cap is a failed load, and a fitted load costs the caller only the
+//    fitted pixels (the Linux back end decodes in a short-lived process with limits).
+//    While a load waits it calls the function given by set_wait, so the saver keeps
+//    handling input.
 //  - Clock (platform/clock.h): seconds since local midnight, seeding the random
 //    generator.
 //

@@ -1,8 +1,15 @@
 // The picture loader: BMP, GIF, JPEG and WMF files into a surface.
+//
+// A loader may decode somewhere else than in the caller (another process) and wait
+// for it. While it waits it calls the wait function it was given (set_wait), which
+// may run pending events: a caller that gives one must not let the handler that loads
+// run again inside the load.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "platform/picture_fit.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -13,6 +20,14 @@ class PictureLoader {
   // Replaces `out` with the picture at `path`, at its own size. On failure
   // returns false and leaves `out` as it was.
   virtual bool load(const std::string& path, Surface& out) = 0;
+  // Replaces `out` with the picture at `path` fitted into `box` (fit_picture: the same
+  // pixels as fitting the picture at its own size) and `own` with its own size. On
+  // failure returns false and leaves both as they were. This one loads at the own
+  // size and fits here; a loader that decodes elsewhere hands back only the fit.
+  virtual bool load_fitted(const std::string& path, Size box, Surface& out, Size& own);
+  // What to call every few milliseconds while a load waits (none: it just waits). A
+  // loader that never waits ignores it.
+  virtual void set_wait(std::function<void()> wait) { (void)wait; }
 };
 
 }  // namespace tolvi

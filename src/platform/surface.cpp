@@ -55,7 +55,7 @@ void Surface::resize(int width, int height) {
   PixelVector resized(static_cast<std::size_t>(width) * height, background_,
                       pixels_.get_allocator());
   const int keep_w = std::min(width, width_);
-  const int keep_h = std::min(height, height_);
+  const int keep_h = keep_w > 0 ? std::min(height, height_) : 0;  // no copy from or to nothing
   for (int y = 0; y < keep_h; ++y) {
     std::memcpy(resized.data() + static_cast<std::size_t>(y) * width, row(y),
                 static_cast<std::size_t>(keep_w) * sizeof(Pixel));

@@ -30,6 +30,9 @@ Tolvi_A::Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Ran
       random_(random),
       s_mode_(s_mode) {
   Pic_Orgn.set_background(kSystemWindowColor);
+  // Input still ends the saver while a load waits; the ticks that come meanwhile are
+  // dropped (Timer2_Timer).
+  loader_.set_wait([this] { host_.yield(); });
 }
 
 void Tolvi_A::Load() {
@@ -92,18 +95,34 @@ void Tolvi_A::Load_Image() {
   picture_staged_ = false;
   if (Img_Pos >= 1 && Img_Pos < static_cast<int>(order.size())) {
     const int index = order[Img_Pos];
-    if (index >= 1 && index < static_cast<int>(files.size()) &&
-        loader_.load(files[index], Pic_Orgn)) {
-      picture_staged_ = true;
-      const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
-      Tgt_W = target.width;
-      Tgt_H = target.height;
+    if (index >= 1 && index < static_cast<int>(files.size())) {
+      picture_staged_ = stage_file(files[index]);
     }
   }
   if (Img_Pos == settings_.File_Count) {
     Make_Order(settings_, random_);
     Img_Pos = 0;
   }
+  if (resize_pending_) {
+    // The screen changed while the picture loaded: staged again for the new size; the
+    // callers show Master afterwards.
+    resize_pending_ = false;
+    Scr_W = host_.screen_width();
+    Scr_H = host_.screen_height();
+    restage();
+  }
+}
+
+bool Tolvi_A::stage_file(const std::string& path) {
+  loading_ = true;
+  const std::optional<Size> target =
+      load_staged(loader_, path, settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  loading_ = false;
+  if (!target) return false;
+  staged_path_ = path;
+  Tgt_W = target->width;
+  Tgt_H = target->height;
+  return true;
 }
 
 void Tolvi_A::KeyDown() {

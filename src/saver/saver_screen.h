@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/picture_loader.h"
@@ -116,8 +117,12 @@ class Tolvi_A {
   void present_display();
   void draw_parameters();
   void capture_desktop();
-  // Master made afresh from the picture on show (Pic_Orgn) at the current screen size.
+  // Master made afresh from the picture on show at the current screen size: from
+  // Pic_Orgn in size mode 2, else loaded anew from its file (Pic_Orgn holds it fitted).
   void restage();
+  // Loads the file at `path` and stages it for the current screen; false when it
+  // cannot be loaded. The loader may yield meanwhile (loading_ is set).
+  bool stage_file(const std::string& path);
   // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
   void show_master();
   // Centres Display on the screen and tells the host where it lies.
@@ -133,6 +138,9 @@ class Tolvi_A {
   FrameCopies copies_;           // into Display, not yet made
   CosineMemo cosines_;           // the block effects' cosines
   bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
+  std::string staged_path_;      // its file
+  bool loading_ = false;         // a load waits for its picture
+  bool resize_pending_ = false;  // the screen changed size during it
 };
 
 }  // namespace tolvi

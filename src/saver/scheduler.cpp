@@ -64,6 +64,9 @@ void Tolvi_A::draw_parameters() {
 }
 
 void Tolvi_A::Timer2_Timer() {
+  // The loader yields while it waits for a picture: ticks that come meanwhile are dropped,
+  // so the new picture still gets its whole interval and no change-over nests in another.
+  if (loading_) return;
   Sec_Count = static_cast<int16_t>(Sec_Count + 1);
   if (Sec_Count < settings_.Interval_Sec) return;
   Sec_Count = 0;
@@ -84,6 +87,11 @@ void Tolvi_A::show_master() {
 }
 
 void Tolvi_A::Screen_Resized() {
+  // During a load the new size waits until the picture is in (Load_Image).
+  if (loading_) {
+    resize_pending_ = true;
+    return;
+  }
   const int32_t width = host_.screen_width();
   const int32_t height = host_.screen_height();
   if (width == Scr_W && height == Scr_H) return;
@@ -101,6 +109,11 @@ void Tolvi_A::restage() {
   fill_rect(Master, 0, 0, Master.width(), Master.height(),
             pixel_from_colorref(settings_.Back_Color));
   if (!picture_staged_) return;
+  if (settings_.Size_Mode != kSizeModeOwn) {
+    // Pic_Orgn holds the picture fitted to the old size: the file gives it afresh.
+    picture_staged_ = stage_file(staged_path_);
+    return;
+  }
   const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
   Tgt_W = target.width;
   Tgt_H = target.height;

@@ -1,7 +1,5 @@
 #include "saver/staging.h"
 
-#include "startup/rounding.h"
-
 namespace tolvi {
 
 namespace {
@@ -29,14 +27,6 @@ Size snapshot_size(int16_t size_mode, Size screen) {
   return target_size(size_mode, screen, screen);
 }
 
-Size fit_size(Size target, Size picture) {
-  const double w = picture.width;
-  const double h = picture.height;
-  if (w <= 0 || h <= 0) return {0, 0};
-  if (w > h) return {target.width, round_half_even(h * target.width / w)};
-  return {round_half_even(w * target.height / h), target.height};
-}
-
 Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surface& master) {
   const Size own{picture.width(), picture.height()};
   const Size target = target_size(size_mode, screen, own);
@@ -45,9 +35,21 @@ Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surfa
     block_copy(master, 0, 0, own.width, own.height, picture, 0, 0);
     return target;
   }
-  const Size fitted = fit_size(target, own);
-  master.resize(fitted.width, fitted.height);
-  stretch_copy(master, 0, 0, fitted.width, fitted.height, picture, 0, 0, own.width, own.height);
+  fit_picture(picture, target, master);
+  return target;
+}
+
+std::optional<Size> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
+                                Size screen, Surface& picture, Surface& master) {
+  if (size_mode == kSizeModeOwn) {
+    if (!loader.load(path, picture)) return std::nullopt;
+    return stage_picture(size_mode, screen, picture, master);
+  }
+  const Size target = target_size(size_mode, screen, {});
+  Size own;
+  if (!loader.load_fitted(path, target, picture, own)) return std::nullopt;
+  master.resize(picture.width(), picture.height());
+  block_copy(master, 0, 0, picture.width(), picture.height(), picture, 0, 0);
   return target;
 }
 

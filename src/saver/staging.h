@@ -2,16 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "platform/picture_fit.h"
+#include "platform/picture_loader.h"
 #include "platform/surface.h"
 
 namespace tolvi {
-
-struct Size {
-  int32_t width = 0;
-  int32_t height = 0;
-  bool operator==(const Size&) const = default;
-};
 
 constexpr int16_t kSizeMode640 = 0;
 constexpr int16_t kSizeMode800 = 1;
@@ -25,13 +23,15 @@ Size target_size(int16_t size_mode, Size screen, Size picture);
 // The desktop snapshot's size: as target_size, except that mode 2 takes the screen's size.
 Size snapshot_size(int16_t size_mode, Size screen);
 
-// The fit: the picture's longer side (its width only when strictly wider than tall)
-// takes the target's side in that direction, the other side scales in proportion,
-// both rounded half to even.
-Size fit_size(Size target, Size picture);
-
 // Stages `picture` into `master` for `size_mode`: mode 2 copies it 1:1 into a master
 // of the picture's size, every other mode stretches it to the fit. Returns the target size.
 Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surface& master);
+
+// Loads the picture at `path` into `picture` and stages it into `master` as
+// stage_picture would from the picture at its own size. Every mode but 2 has the loader
+// fit it to the target, so only the fitted pixels reach `picture`. Returns the target
+// size; nothing, with `picture` and `master` untouched, when the picture cannot be loaded.
+std::optional<Size> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
+                                Size screen, Surface& picture, Surface& master);
 
 }  // namespace tolvi

@@ -62,9 +62,13 @@ void Tolvi_P::List_1_Click() {
   host_.set_visible(ControlId::Pic_K, false);
   const std::string path =
       host_.text(ControlId::Folder_Path) + services_.files.path_convention().separator + *entry;
+  // Pic_F holds the picture already fitted into the thumbnail box, its own size beside
+  // it; fitting the fitted picture again into the square box changes nothing.
   Surface& picture = host_.surface(ControlId::Pic_F);
-  services_.pictures.load(path, picture);  // on failure Pic_F keeps its picture
-  host_.set_text(ControlId::lbl_PreSize, size_caption(picture.width(), picture.height()));
+  if (!pic_f_own_) pic_f_own_ = Size{picture.width(), picture.height()};
+  // On failure Pic_F keeps its picture and its size.
+  services_.pictures.load_fitted(path, {kThumbnailBox, kThumbnailBox}, picture, *pic_f_own_);
+  host_.set_text(ControlId::lbl_PreSize, size_caption(pic_f_own_->width, pic_f_own_->height));
   const ThumbnailFit fit = fit_thumbnail(picture.width(), picture.height());
   host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_half_even(fit.width),
                      round_half_even(fit.height));

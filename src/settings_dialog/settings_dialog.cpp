@@ -205,8 +205,11 @@ void Tolvi_P::choose_color() {
 
 void Tolvi_P::ok() {
   settings_.Img_Dir = host_.text(ControlId::Folder_Path);
-  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(),
-                ini_file(services_));
+  const IniFile file = ini_file(services_);
+  const FileWriteResult saved =
+      Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), file);
+  // A save that failed is said so before the dialog ends, never passed off as done.
+  if (!saved.ok) host_.message_box(file.path + ": " + saved.error);
   unload();
   host_.end_process();
 }

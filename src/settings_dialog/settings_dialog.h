@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ class Tolvi_P {
   Settings& settings_;
   DialogHost& host_;
   Services services_;
+  // The own size of the picture in Pic_F, which holds it fitted into the thumbnail box;
+  // Pic_F's own size until a picture has loaded.
+  std::optional<Size> pic_f_own_;
 };
 
 }  // namespace tolvi

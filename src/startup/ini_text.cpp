@@ -24,18 +24,28 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The lines of `text` without their line ends (a '\r' before '\n' included).
+// The length of the line end at the start of `rest`: CR LF, LF or a lone CR.
+std::size_t line_end_length(std::string_view rest) {
+  return rest.starts_with("\r\n") ? 2 : 1;
+}
+
+// The lines of `text` without their line ends; CR LF, LF and a lone CR each end a line.
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    const auto end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    text.remove_prefix(end + line_end_length(text.substr(end)));
   }
   return lines;
+}
+
+// The line end a text uses, by its first one: LF when it has none.
+std::string_view line_end_of(std::string_view text) {
+  const auto end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\n";
+  return text.substr(end, line_end_length(text.substr(end)));
 }
 
 // The section name of a header line ("[name]"), or nothing for another line.
@@ -98,7 +108,7 @@ std::optional<std::string> ini_lookup(std::string_view text, std::string_view se
 
 std::string ini_assign(std::string_view text, std::string_view section, std::string_view key,
                        std::string_view value) {
-  const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  const std::string_view eol = line_end_of(text);
   const auto views = split_lines(text);
   std::vector<std::string> lines(views.begin(), views.end());
   const std::string entry = std::string(trim(key)) + "=" + std::string(value);

@@ -58,11 +58,19 @@ std::string Read_Ini(const std::string& section, const std::string& key, const I
   return cut_utf8(*value, kValueBytes);
 }
 
+namespace {
+
+std::string assigned(const std::string& text, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  return ini_assign(text, cut_utf8(section, kNameBytes), cut_utf8(key, kNameBytes),
+                    one_line(value));
+}
+
+}  // namespace
+
 FileWriteResult Write_Ini(const std::string& section, const std::string& key,
                           const std::string& value, const IniFile& file) {
-  const std::string text = ini_assign(read_profile(file), cut_utf8(section, kNameBytes),
-                                      cut_utf8(key, kNameBytes), one_line(value));
-  return file.storage.replace_file(file.path, text);
+  return file.storage.replace_file(file.path, assigned(read_profile(file), section, key, value));
 }
 
 std::string ini_number(long value) {
@@ -87,19 +95,19 @@ void Load_Settings(Settings& settings, const IniFile& file, FileSystem& files) {
 
 FileWriteResult Save_Settings(const std::string& folder, const Settings& settings, int32_t color,
                               int interval, const IniFile& file) {
-  FileWriteResult first;
-  const auto write = [&](const std::string& key, const std::string& value) {
-    const FileWriteResult result = Write_Ini(kIniSection, key, value, file);
-    if (first.ok && !result.ok) first = result;
+  // The nine keys set one after another in the text, as nine writes would set them in
+  // the file, and the file replaced once: a crash leaves the old values or the new ones.
+  std::string text = read_profile(file);
+  const auto set = [&](const std::string& key, const std::string& value) {
+    text = assigned(text, kIniSection, key, value);
   };
-  write(kKeyFolder, folder);
-  write(kKeyOrder, ini_number(settings.Order_Mode));
-  write(kKeySize, ini_number(settings.Size_Mode));
-  for (int index = 0; index < 4; ++index)
-    write(kind_key(index), ini_number(settings.Kind_On[index]));
-  write(kKeyColor, ini_number(color));
-  write(kKeyInterval, ini_number(interval));
-  return first;
+  set(kKeyFolder, folder);
+  set(kKeyOrder, ini_number(settings.Order_Mode));
+  set(kKeySize, ini_number(settings.Size_Mode));
+  for (int index = 0; index < 4; ++index) set(kind_key(index), ini_number(settings.Kind_On[index]));
+  set(kKeyColor, ini_number(color));
+  set(kKeyInterval, ini_number(interval));
+  return file.storage.replace_file(file.path, text);
 }
 
 }  // namespace tolvi

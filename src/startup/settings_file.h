@@ -36,8 +36,9 @@ std::string ini_number(long value);
 // Reads every key into `settings` and builds the catalogue from the stored folder.
 void Load_Settings(Settings& settings, const IniFile& file, FileSystem& files);
 
-// Writes the nine keys in their order, as the dialog's confirm action does; the
-// result of the first write that failed, if one did.
+// Writes the nine keys in their order, as the dialog's confirm action does, in one
+// replacement of the file that gives the same bytes as nine Write_Ini calls; when the
+// file cannot be written it is left as it was and the result says why.
 FileWriteResult Save_Settings(const std::string& folder, const Settings& settings, int32_t color,
                               int interval, const IniFile& file);
 

@@ -1,5 +1,6 @@
 #include "startup/settings_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,6 +41,33 @@ bool is_decimal(std::string_view s) {
   return i == s.size();
 }
 
+// The exponent part of a decimal text (0 without one), saturated far beyond any double.
+long exponent_of(std::string_view s) {
+  constexpr long kSaturated = 100'000;
+  const auto e = s.find_first_of("eE");
+  if (e == std::string_view::npos) return 0;
+  std::size_t i = e + 1;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  long value = 0;
+  for (; i < s.size(); ++i) value = std::min(kSaturated, value * 10 + (s[i] - '0'));
+  return negative ? -value : value;
+}
+
+// For a decimal text (is_decimal) outside the range of a double: true when it is too
+// close to zero rather than too large, that is when its value lies below 1.
+bool below_one(std::string_view s) {
+  std::size_t i = s.find_first_not_of("+-");
+  while (i < s.size() && s[i] == '0') ++i;  // leading zeros of the whole part
+  std::size_t whole_digits = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++whole_digits;
+  long place = static_cast<long>(whole_digits);  // the first digit's power of ten, plus 1
+  if (whole_digits == 0 && i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && s[i] == '0'; ++i) --place;
+  }
+  return place + exponent_of(s) <= 0;
+}
+
 template <typename Int>
 std::optional<Int> fit(double whole) {
   if (!(whole >= static_cast<double>(std::numeric_limits<Int>::min()) &&
@@ -59,7 +87,11 @@ std::optional<double> parse_decimal(std::string_view text) {
   if (text.front() == '+') text.remove_prefix(1);
   double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range) return std::nullopt;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too close to zero for a double is zero; too large is no number.
+    if (!below_one(text)) return std::nullopt;
+    return text.front() == '-' ? -0.0 : 0.0;
+  }
   return value;
 }
 

@@ -223,31 +223,15 @@ TEST_F(DialogFolder, TheListSortsWithoutRegardToCaseAndPutsOtherScriptsLast) {
   EXPECT_EQ(tolvi.wait_for_exit(10), 0);
 }
 
-TEST_F(DialogFolder, AFileThatCannotBeReadShowsAMessageBoxPerPassAndTheScanGoesOn) {
+TEST_F(DialogFolder, ALinkThatLeadsNowhereIsLeftOutWithoutAMessageAndTheScanGoesOn) {
   write("a.gif", "GIF89a");
   std::filesystem::create_symlink(pics + "/missing", pics + "/gone.bmp");
   open_dialog();
   press(ControlId::lbl_Folder);
   choose_in_browser("Pics");
-  // gone.bmp is listed but its attributes cannot be read: one box in each pass.
-  for (int pass = 0; pass < 3; ++pass) {
-    SCOPED_TRACE(pass);
-    ASSERT_TRUE(x.wait_until([&] { return !x.find_windows("Tolvi").empty(); }, 10));
-    const WindowId box = x.find_windows("Tolvi").front();
-    settle();
-    const XServer::Geometry g = x.geometry(box);
-    x.move_pointer(g.x + g.width / 2, g.y + g.height / 2);
-    x.key("Return");
-    ASSERT_TRUE(x.wait_until(
-        [&] {
-          const std::vector<WindowId> boxes = x.find_windows("Tolvi");
-          return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
-        },
-        10));
-  }
-  settle();
-  EXPECT_TRUE(x.find_windows("Tolvi").empty());
   ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  settle();
+  EXPECT_TRUE(x.find_windows("Tolvi").empty());  // no message box
   press(ControlId::lbl_Can);
   EXPECT_EQ(tolvi.wait_for_exit(10), 0);
 }

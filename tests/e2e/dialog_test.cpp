@@ -2,6 +2,7 @@
 // buttons, the choices pressed through XTEST, and the settings file after OK,
 // Cancel and the close box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -189,6 +190,21 @@ TEST_F(Dialog, OkWritesWhatWasPressedWithAnyMouseButton) {
   EXPECT_EQ(ini_value("画像種類_0"), "1");
   EXPECT_EQ(ini_value("画像種類_1"), "0");
   EXPECT_EQ(ini_value("ｲﾝﾀｰﾊﾞﾙ"), "31");
+}
+
+TEST_F(Dialog, AFailedSaveShowsTheReasonAndTheDialogEndsOnlyAfterIt) {
+  open({{"画像のｻｲｽﾞ", "2"}});
+  chmod(tolvi.ini_path().c_str(), 0444);
+  click(lbl_Size_1);
+  click(lbl_OK);
+  ASSERT_TRUE(x.wait_until([&] { return !x.find_windows("Tolvi").empty(); }, kWait));
+  pause_ms(300);
+  EXPECT_TRUE(tolvi.running());  // the box waits for its OK
+  const auto box = x.geometry(x.find_windows("Tolvi").front());
+  x.move_pointer(box.x + box.width / 2, box.y + box.height / 2);
+  x.key("Return");
+  EXPECT_EQ(tolvi.wait_for_exit(kWait), 0);
+  EXPECT_EQ(ini_value("画像のｻｲｽﾞ"), "2");
 }
 
 TEST_F(Dialog, TheSecondsFollowTheThumbWhileItIsDragged) {

@@ -179,7 +179,6 @@ class Program {
   // An environment variable for the next start.
   void set_environment(const std::string& name, const std::string& value);
   bool running();
-  pid_t pid() const { return pid_; }
   // Sends `signal` to the running program.
   void signal(int signal);
   // The exit status (128 + signal when killed by a signal), or nothing when
@@ -187,6 +186,8 @@ class Program {
   std::optional<int> wait_for_exit(double seconds = 5.0);
   void kill();
   std::string stderr_text() const;
+  // The process id while it runs; -1 before start and after it ended.
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir dir_;
@@ -195,5 +196,8 @@ class Program {
   std::optional<int> status_;
   std::vector<std::pair<std::string, std::string>> environment_;
 };
+
+// The processes whose parent is `parent` now.
+std::vector<pid_t> child_processes(pid_t parent);
 
 }  // namespace tolvi::e2e

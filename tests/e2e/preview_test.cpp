@@ -3,6 +3,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -172,13 +173,29 @@ TEST(Preview, TakesTheHostsOuterSize) {
   EXPECT_EQ(preview.stderr_text(), "");
 }
 
-// Nothing would ever end a preview without a host, so it ends at once.
-TEST(Preview, EndsAtOnceWithoutAHost) {
+void set_window_list(Display* display, Window on, const char* property, Window listed) {
+  const unsigned long value = listed;
+  XChangeProperty(display, on, XInternAtom(display, property, False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+  XSync(display, False);
+}
+
+// Nothing would ever end a preview without a host, or one inside the root or a virtual
+// root (which covers the screen), so it ends at once.
+TEST(Preview, EndsAtOnceWithoutAHostOrWithARootForHost) {
   XServer x(320, 240);
   const Window dead = x.create_window("gone", 50, 50);
   x.destroy_window(dead);
-  const std::vector<std::vector<std::string>> cases = {
-      {"/p", "0"}, {"/p"}, {"/p", std::to_string(dead)}};
+  const Window swm_root = x.create_window("swm virtual root", 320, 240);
+  set_window_list(x.display(), swm_root, "__SWM_VROOT", swm_root);
+  const Window net_root = x.create_window("listed virtual root", 320, 240);
+  set_window_list(x.display(), x.root(), "_NET_VIRTUAL_ROOTS", net_root);
+  const std::vector<std::vector<std::string>> cases = {{"/p", "0"},
+                                                       {"/p"},
+                                                       {"/p", std::to_string(dead)},
+                                                       {"/p", std::to_string(x.root())},
+                                                       {"/p", std::to_string(swm_root)},
+                                                       {"/p", std::to_string(net_root)}};
   x.watch_root();
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
@@ -188,6 +205,8 @@ TEST(Preview, EndsAtOnceWithoutAHost) {
     EXPECT_EQ(preview.stderr_text(), "");
   }
   EXPECT_EQ(x.mapped_windows(), 0);
+  EXPECT_TRUE(children(x.display(), swm_root).empty());
+  EXPECT_TRUE(children(x.display(), net_root).empty());
 }
 
 TEST(Preview, RefusedBesideARunningSaver) {

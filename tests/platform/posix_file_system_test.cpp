@@ -26,14 +26,28 @@ TEST(PosixFileSystem, AttributeWords) {
   std::filesystem::create_directory(dir.file(".dir"));
   mkfifo(dir.file("fifo").c_str(), 0644);
   std::filesystem::create_symlink(dir.file("ro"), dir.file("link"));
+  std::filesystem::create_symlink(dir.file("missing"), dir.file("dangling"));
+  std::filesystem::create_symlink(dir.file("loop"), dir.file("loop"));
+  std::filesystem::create_symlink(dir.file("missing"), dir.file(".dangling"));
   const std::pair<const char*, int> cases[] = {
-      {"plain", 32}, {"ro", 1},   {".hidden_ro", 3}, {"group_ro", 32},
-      {".dir", 18},  {"fifo", 4}, {"link", 1},
+      {"plain", 32}, {"ro", 1},   {".hidden_ro", 3}, {"group_ro", 32}, {".dir", 18},
+      {"fifo", 4},   {"link", 1}, {"dangling", 4},   {"loop", 4},      {".dangling", 6},
   };
   FileSystem& files = posix_file_system();
   for (const auto& [name, word] : cases) EXPECT_EQ(files.attributes(dir.file(name)), word) << name;
   EXPECT_EQ(files.attributes(dir.file("missing")), std::nullopt);
   EXPECT_EQ(files.error_text(), "No such file or directory");
+}
+
+TEST(PosixFileSystem, ALinkThatLeadsNowhereDoesNotHideTheOtherPicturesOfItsKind) {
+  TempFolder dir;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "e.jpg", "f.jpg", "g.jpg"}) dir.write(name);
+  std::filesystem::create_symlink(dir.file("gone.jpg"), dir.file("d.jpg"));
+  std::filesystem::create_symlink(dir.file("loop.jpg"), dir.file("loop.jpg"));
+  Settings settings;
+  settings.Kind_On = {1, 1, 1, 1};
+  Make_File_List(settings, dir.path(), posix_file_system());
+  EXPECT_EQ(settings.File_Count, 6);
 }
 
 TEST(PosixFileSystem, ListsByPatternAndFailsForAMissingFolder) {

@@ -83,6 +83,18 @@ TEST_F(DialogChoices, OkRightAfterOpeningFromAMissingFileWritesTheDefaultsInOrde
   EXPECT_EQ(host.calls.back(), "end");
   EXPECT_EQ(host.calls.end()[-2], "unload");
   EXPECT_EQ(host.calls.end()[-3], "zoom");
+  EXPECT_TRUE(host.message_boxes.empty());
+}
+
+TEST_F(DialogChoices, AFailedSaveIsSaidInAMessageBoxBeforeTheDialogEnds) {
+  write_ini({{kKeys[2], "1"}});
+  test.files.fail_writes("Permission denied");
+  open();
+  press(lbl_Size_3);
+  press_ok();
+  EXPECT_EQ(host.message_boxes, (std::vector<std::string>{ini + ": Permission denied"}));
+  EXPECT_EQ(file_text(), "[Section]\n画像のｻｲｽﾞ=1\n");
+  EXPECT_EQ(host.calls.back(), "end");
 }
 
 TEST_F(DialogChoices, OkWritesWhereverTheSettingsPathLeadsWhenItIsPressed) {

@@ -57,8 +57,9 @@ class MemoryFiles : public FileSystem, public SettingsStorage {
     return it == entries_.end() ? std::string() : it->second.bytes;
   }
 
-  int lists = 0;    // calls of list
-  int lookups = 0;  // calls of attributes
+  int lists = 0;         // calls of list
+  int lookups = 0;       // calls of attributes
+  int replacements = 0;  // calls of replace_file
 
   // --- FileSystem ---
   bool list(const std::string& pattern, std::vector<std::string>& names) override {
@@ -95,6 +96,7 @@ class MemoryFiles : public FileSystem, public SettingsStorage {
     return it->second.bytes;
   }
   FileWriteResult replace_file(const std::string& path, std::string_view bytes) override {
+    ++replacements;
     if (!write_error_.empty()) return {false, write_error_};
     const std::string key = canonical(path);
     for (std::string up = parent(key); !up.empty(); up = parent(up)) {

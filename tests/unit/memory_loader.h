@@ -1,6 +1,7 @@
 // A picture loader that serves pictures held in memory by path, and records what was asked.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +15,19 @@ class MemoryLoader : public PictureLoader {
  public:
   std::map<std::string, Surface> pictures;
   std::vector<std::string> asked;
+  std::vector<Size> boxes;        // the box of every fitted load, in order
+  std::function<void()> on_load;  // runs inside every load, as a loader's wait would
   bool load(const std::string& path, Surface& out) override {
     asked.push_back(path);
+    if (on_load) on_load();
     const auto it = pictures.find(path);
     if (it == pictures.end()) return false;
     out = it->second;
     return true;
+  }
+  bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override {
+    boxes.push_back(box);
+    return PictureLoader::load_fitted(path, box, out, own);
   }
 };
 

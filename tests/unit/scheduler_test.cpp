@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "saver/staging.h"
 #include "saver_rig.h"
 
 namespace tolvi {
@@ -219,6 +220,38 @@ TEST(Scheduler, AResizeStagesThePictureOnShowAfreshForTheNewScreen) {
   const std::size_t presents = rig.host.presented.size();
   rig.screen.Screen_Resized();
   EXPECT_EQ(rig.host.presented.size(), presents);
+}
+
+TEST(Scheduler, AResizeStagesTheFittedPictureAfreshFromItsFileEvenDuringALoad) {
+  SaverRig rig;
+  rig.settings.Size_Mode = 3;
+  rig.settings.Interval_Sec = 1;
+  rig.add_pictures({{1000, 900}, {300, 600}});
+  rig.host.width = 640;
+  rig.host.height = 480;
+  rig.screen.Load();
+  const auto staged_like = [&](const char* name, Size screen) {
+    Surface want;
+    stage_picture(3, screen, rig.loader.pictures[name], want);
+    return want.width() == rig.screen.Master.width() &&
+           std::equal(want.pixels().begin(), want.pixels().end(),
+                      rig.screen.Master.pixels().begin());
+  };
+  rig.host.width = 1024;
+  rig.host.height = 768;
+  rig.screen.Screen_Resized();  // not the 533 x 480 fit stretched again
+  EXPECT_TRUE(staged_like("p1", {1024, 768}));
+  // A resize that comes while the next picture loads waits until it is in.
+  rig.loader.on_load = [&] {
+    rig.loader.on_load = nullptr;
+    rig.host.width = 800;
+    rig.host.height = 600;
+    rig.screen.Screen_Resized();
+  };
+  rig.screen.Timer2_Timer();
+  EXPECT_EQ(rig.screen.Scr_W, 800);
+  EXPECT_TRUE(staged_like("p2", {800, 600}));
+  EXPECT_EQ(rig.host.presented.back().width(), rig.screen.Master.width());
 }
 
 TEST(Scheduler, AResizeWithoutPicturesTakesTheDesktopAgainAtTheNewSize) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/settings_keys.h"
+#include "startup/settings_number.h"
 #include "test_services.h"
 
 namespace tolvi {
@@ -225,6 +226,83 @@ TEST(WriteIni, ABreakInAValueDoesNotStartANewKey) {
   Write_Ini("Section", "k", "2", dir.ini());
   Write_Ini("Section", "k", "line\nbreak", dir.ini());
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\nk=line break\n");
+}
+
+TEST(ReadIni, ALoneCarriageReturnEndsALineAsCrLfAndLfDo) {
+  IniFolder dir;
+  dir.write("Tolvi.ini", "[Section]\r画像のｻｲｽﾞ=3\r\nｲﾝﾀｰﾊﾞﾙ=30\n背景色=255\r\r画像処理方法=1");
+  const Settings s = load(dir);
+  EXPECT_EQ(s.Size_Mode, 3);
+  EXPECT_EQ(s.Interval_Sec, 30);
+  EXPECT_EQ(s.Back_Color, 255);
+  EXPECT_EQ(s.Order_Mode, 1);
+  // A write keeps the line end that the file starts with.
+  dir.write("Tolvi.ini", "[Section]\rk=1\r");
+  Write_Ini(kIniSection, "j", "2", dir.ini());
+  EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\rk=1\rj=2\r");
+}
+
+// The nine writes of the dialog's confirm action, one replacement of the file each.
+void nine_writes(const std::string& folder, const Settings& s, int32_t color, int interval,
+                 const IniFile& file) {
+  Write_Ini(kIniSection, kKeyFolder, folder, file);
+  Write_Ini(kIniSection, kKeyOrder, ini_number(s.Order_Mode), file);
+  Write_Ini(kIniSection, kKeySize, ini_number(s.Size_Mode), file);
+  for (int i = 0; i < 4; ++i) Write_Ini(kIniSection, kind_key(i), ini_number(s.Kind_On[i]), file);
+  Write_Ini(kIniSection, kKeyColor, ini_number(color), file);
+  Write_Ini(kIniSection, kKeyInterval, ini_number(interval), file);
+}
+
+TEST(SaveSettings, OneReplacementGivesTheBytesOfNineKeyByKeyWrites) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"no file", std::nullopt},
+      {"empty", ""},
+      {"other sections, comments, CR LF",
+       "; mine\r\n[Other]\r\nx=1\r\n[section]\r\nｲﾝﾀｰﾊﾞﾙ=45\r\nkeep=1\r\n\r\n[Last]\r\n"},
+      {"code page 932", "[Section]\r\n\x89\xe6\x91\x9c\x82\xcc\xcc\xab\xd9\xc0\xde=/a\r\n"},
+      {"byte order mark", "\xEF\xBB\xBF[Section]\n画像のｻｲｽﾞ=1\n"},
+      {"neither encoding", "[Other]\nname=\x81\xff\n"},
+      {"lone CR", "[Section]\r背景色=9\r"},
+  };
+  Settings chosen;
+  chosen.Order_Mode = 1;
+  chosen.Size_Mode = 3;
+  chosen.Kind_On = {1, 0, -1, 2};
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    IniFolder one, nine;
+    if (bytes) {
+      one.write("Tolvi.ini", *bytes);
+      nine.write("Tolvi.ini", *bytes);
+    }
+    const int writes_before = one.files.replacements;
+    EXPECT_TRUE(Save_Settings("/写真\nx", chosen, 16777215, 35, one.ini()).ok);
+    EXPECT_EQ(one.files.replacements - writes_before, 1);
+    nine_writes("/写真\nx", chosen, 16777215, 35, nine.ini());
+    EXPECT_EQ(one.read("Tolvi.ini"), nine.read("Tolvi.ini"));
+  }
+}
+
+TEST(SettingsNumber, TooCloseToZeroIsZeroAndTooLargeIsNoNumber) {
+  const std::string zeros(400, '0');
+  const std::pair<std::string, std::optional<double>> cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", 0.0},
+      {"0." + zeros + "1e+10", 0.0},
+      {"0." + zeros + "1e+100", 1e-301},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1" + zeros + "e-10", std::nullopt},
+      {"1" + zeros + "e-100", 1e300},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text.substr(0, 12));
+    const std::optional<double> parsed = parse_decimal(text);
+    ASSERT_EQ(parsed.has_value(), value.has_value());
+    if (value) EXPECT_DOUBLE_EQ(*parsed, *value);
+  }
+  EXPECT_EQ(floor_int16("1e-400"), 0);
+  EXPECT_EQ(nearest_int16(" -1e-400 "), 0);
 }
 
 }  // namespace

@@ -60,6 +60,52 @@ TEST(Staging, OwnSizeIsCopiedOneToOne) {
       std::equal(want.pixels().begin(), want.pixels().end(), rig.screen.Master.pixels().begin()));
 }
 
+TEST(Staging, FittedModesTakeTheLoadersFitAsItIs) {
+  // 1280 x 1279 fits mode 0 as 640 x 640 (639.5 rounds to even); fitting that square
+  // again would give 480 x 480, so the fit must be taken as it comes, 1:1.
+  struct Case {
+    int16_t mode;
+    Size picture, master, box;
+  };
+  for (const Case c : {Case{kSizeMode640, {1280, 1279}, {640, 640}, {640, 480}},
+                       Case{kSizeMode800, {30, 70}, {257, 600}, {800, 600}},
+                       Case{9, {1000, 900}, {1024, 922}, {1024, 768}}}) {
+    SCOPED_TRACE(c.mode);
+    SaverRig rig;
+    rig.settings.Size_Mode = c.mode;
+    rig.add_pictures({{c.picture.width, c.picture.height}});
+    rig.screen.Load();
+    EXPECT_EQ(rig.loader.boxes, (std::vector<Size>{c.box}));
+    Surface want;
+    stage_picture(c.mode, {1024, 768}, rig.loader.pictures["p1"], want);
+    ASSERT_EQ((Size{rig.screen.Master.width(), rig.screen.Master.height()}), c.master);
+    EXPECT_TRUE(
+        std::equal(want.pixels().begin(), want.pixels().end(), rig.screen.Master.pixels().begin()));
+  }
+  SaverRig own;
+  own.settings.Size_Mode = kSizeModeOwn;
+  own.add_pictures({{30, 70}});
+  own.screen.Load();
+  EXPECT_TRUE(own.loader.boxes.empty());  // the own size is loaded whole
+}
+
+TEST(Staging, TicksDuringALoadAreDroppedAndNoChangeOverNests) {
+  SaverRig rig;
+  rig.settings.Interval_Sec = 1;
+  rig.settings.Size_Mode = kSizeModeOwn;
+  rig.add_pictures({{10, 10}, {20, 10}, {30, 10}});
+  rig.screen.Load();
+  int ticks = 0;
+  rig.loader.on_load = [&] {
+    for (int i = 0; i < 3; ++i, ++ticks) rig.screen.Timer2_Timer();
+  };
+  rig.screen.Timer2_Timer();
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(rig.loader.asked, (std::vector<std::string>{"p1", "p2"}));
+  EXPECT_EQ(rig.screen.Sec_Count, 0);
+  EXPECT_EQ(rig.screen.Master.width(), 20);
+}
+
 TEST(Staging, EnlargingRepeatsWholeRowsAndColumns) {
   SaverRig rig;
   rig.settings.Size_Mode = kSizeMode640;

@@ -1,4 +1,5 @@
 #include "backends/gtk/dialog_host_gtk.h"
+#include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/modes.h"
 #include "settings_dialog/settings_dialog.h"
 

@@ -9,7 +9,7 @@
 
 #include <X11/Xlib.h>
 
-#include "backends/gtk/pixbuf_loader.h"
+#include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/startup_host.h"
 #include "backends/posix/atomic_file.h"
 #include "backends/posix/iconv_text_encoding.h"
@@ -29,6 +29,8 @@ constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
 
 int main(int argc, char** argv) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
+  // The program started again to decode one picture (isolated_loader.h): no display.
+  if (tolvi::is_decoder_command(argc, argv)) return tolvi::gtk::run_picture_decoder(argc, argv);
   const std::string text = tolvi::argument_text(argc, argv);
   const std::optional<tolvi::HostedTarget> hosted = tolvi::hosted_call(
       std::vector<std::string>(argv + 1, argv + argc), std::getenv(kHostWindowVariable));
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   tolvi::gtk::GtkStartupHost host(display);
-  tolvi::gtk::PixbufLoader pictures;
+  tolvi::gtk::IsolatedLoader pictures;
   const tolvi::Services services{tolvi::posix_file_system(),
                                  tolvi::posix_settings_storage(),
                                  tolvi::posix_settings_location(),

@@ -1,15 +1,17 @@
 #include "backends/gtk/pixbuf_loader.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
+
+#include "backends/posix/picture_file.h"
 
 namespace tolvi::gtk {
 
@@ -226,10 +228,6 @@ bool Decoder::finish(Surface& out) {
   return picture_from_pixbuf(pixbuf, out);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 bool load_picture_bytes(std::span<const uint8_t> bytes, Surface& out) {
@@ -241,18 +239,31 @@ bool load_picture_bytes(std::span<const uint8_t> bytes, Surface& out) {
   return decoder.finish(out);
 }
 
-bool PixbufLoader::load(const std::string& path, Surface& out) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+bool load_picture_fd(int fd, Surface& out) {
   std::vector<uint8_t> chunk(kChunkBytes);
-  std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-  Decoder decoder({chunk.data(), got});
+  const auto read_chunk = [&]() -> ssize_t {
+    for (;;) {
+      const ssize_t got = read(fd, chunk.data(), chunk.size());
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  };
+  ssize_t got = read_chunk();
+  if (got < 0) return false;
+  Decoder decoder({chunk.data(), static_cast<std::size_t>(got)});
   while (got > 0) {
-    if (!decoder.feed(chunk.data(), got)) return false;
-    got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    if (!decoder.feed(chunk.data(), static_cast<std::size_t>(got))) return false;
+    got = read_chunk();
   }
-  if (std::ferror(file.get())) return false;
+  if (got < 0) return false;
   return decoder.finish(out);
+}
+
+bool PixbufLoader::load(const std::string& path, Surface& out) {
+  const int fd = open_picture_file(path);
+  if (fd < 0) return false;
+  const bool loaded = load_picture_fd(fd, out);
+  close(fd);
+  return loaded;
 }
 
 }  // namespace tolvi::gtk

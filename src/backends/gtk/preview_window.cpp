@@ -1,8 +1,9 @@
 // Preview mode on X11: the sample picture in a borderless window that is made
 // a child of the host's pane, placed at its top-left corner and sized to it.
 //
-// - The host is an X11 window id. A handle of 0, or one that names no window,
-//   ends the preview at once with status 0: nothing would ever end it else.
+// - The host is an X11 window id. A handle of 0, one that names no window, or one that
+//   names the root or a virtual root, ends the preview at once with status 0: nothing
+//   would ever end it else.
 // - The window is realised, reparented into the host and only then mapped, so
 //   no window manager ever manages it.
 // - The host ends a preview by destroying its pane, which destroys our window
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -29,7 +31,50 @@ namespace {
 constexpr double kUnitsPerPixel = kLayoutUnitsPerPixel96Dpi;
 constexpr int kEndStatus = 0;
 
-// The host's outer rectangle in root coordinates; none when the id names no window.
+bool has_property(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
+                                       &type, &format, &count, &after, &data) == Success;
+  if (data != nullptr) XFree(data);
+  return read && type != None;
+}
+
+// True when the window list `list` on `window` holds `wanted`.
+bool listed(Display* display, Window window, Atom list, Window wanted) {
+  constexpr long kMaxWindows = 1024;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, list, 0, kMaxWindows, False, XA_WINDOW, &type, &format,
+                         &count, &after, &data) != Success) {
+    return false;
+  }
+  bool found = false;
+  if (type == XA_WINDOW && format == 32) {
+    const auto* windows = reinterpret_cast<const unsigned long*>(data);
+    found = std::find(windows, windows + count, wanted) != windows + count;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// The root, or a virtual root standing in for it (one that a window manager lists in
+// _NET_VIRTUAL_ROOTS or marks with __SWM_VROOT), is no host pane: a child that covers
+// it would cover the screen, and nothing would ever end it.
+bool is_a_root(Display* display, Window host, Window root) {
+  if (host == root) return true;
+  if (listed(display, root, XInternAtom(display, "_NET_VIRTUAL_ROOTS", False), host)) return true;
+  return has_property(display, host, XInternAtom(display, "__SWM_VROOT", False));
+}
+
+// The host's outer rectangle in root coordinates; none when the id names no window or
+// names a root.
 std::optional<HostRect> read_host_rect(GdkDisplay* gdk_display, Window host) {
   if (host == None) return std::nullopt;
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
@@ -40,7 +85,8 @@ std::optional<HostRect> read_host_rect(GdkDisplay* gdk_display, Window host) {
   gdk_x11_display_error_trap_push(gdk_display);
   const bool found =
       XGetWindowAttributes(display, host, &attributes) != 0 &&
-      XTranslateCoordinates(display, host, attributes.root, 0, 0, &left, &top, &child) != 0;
+      XTranslateCoordinates(display, host, attributes.root, 0, 0, &left, &top, &child) != 0 &&
+      !is_a_root(display, host, attributes.root);
   const bool failed = gdk_x11_display_error_trap_pop(gdk_display) != 0;
   if (!found || failed) return std::nullopt;
   const int border = attributes.border_width;

@@ -22,6 +22,7 @@
 #include "backends/gtk/desktop_snapshot.h"
 #include "backends/gtk/frame_presenter.h"
 #include "backends/gtk/frame_stats.h"
+#include "backends/gtk/isolated_loader.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
 #include "backends/gtk/monitors.h"

@@ -12,9 +12,20 @@ namespace tolvi {
 // The file's bytes; nothing when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
 
-// Writes `bytes` to a temporary file in the same folder and renames it over
-// `path`, creating the folder when it is missing. When any step fails `path` is
-// untouched and the result carries strerror of the failure.
+// Replaces the file at `path` with `bytes`. When it fails the file is as it was and the
+// result carries strerror of the failure.
+//
+// - A symbolic link is followed: its target is replaced and the link stays.
+// - A file the user may not write, or whose owner-write permission bit is clear (a
+//   read-only file), is not replaced.
+// - The new text is written to an unnamed file in the same folder, which is given a
+//   name only once it is whole and at once renamed over the old file, so a crash or a
+//   kill during the save leaves the old file or the new one. Termination signals wait
+//   until the save is over; what a kill at the very moment of the rename leaves behind,
+//   the next save removes.
+// - Where the folder refuses a new file but the file itself may be written, it is
+//   rewritten in place (then a crash in the middle could leave it half written).
+// - A missing folder is created.
 FileWriteResult replace_file(const std::string& path, std::string_view bytes);
 
 // The settings storage of a POSIX system: the two calls above.

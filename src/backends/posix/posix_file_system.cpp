@@ -48,7 +48,10 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<int> attributes(const std::string& path) override {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    // A link that leads nowhere (dangling, or in a loop) is no file a pass can take,
+    // but it is there: it has the word of the other entries, so the pass goes on.
+    if (stat(path.c_str(), &info) != 0 &&
+        (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))) {
       fail();
       return std::nullopt;
     }

@@ -1,0 +1,299 @@
+#include "backends/posix/picture_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+extern char** environ;
+
+namespace tolvi {
+
+namespace {
+
+constexpr const char* kDecoderSwitch = "--picture-decoder";
+constexpr int kDecoderArgs = 5;  // program, switch, parent, box width, box height
+
+// The decoder's descriptors: the picture, the result, and one whose closing tells the
+// parent that the decoder has ended.
+constexpr int kPictureFd = 3;
+constexpr int kResultFd = 4;
+constexpr int kDoneFd = 5;
+constexpr int kFirstSpareFd = 10;  // where the parent keeps them while it sets them up
+
+// The decoder's limits. The address space holds the program's libraries, the decoder's
+// image and our surface at the pixel cap, and the fitted copy.
+constexpr rlim_t kAddressSpaceBytes = rlim_t{2} << 30;
+// AddressSanitizer's shadow memory alone takes terabytes of address space: a checking
+// build leaves that limit out (and keeps the others).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+constexpr bool kLimitAddressSpace = !__has_feature(address_sanitizer);
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+constexpr rlim_t kCpuSeconds = 8;
+constexpr int64_t kPixelBytes = sizeof(Pixel);
+
+constexpr int kEventPollMs = 2;  // between calls of the job's wait
+
+constexpr uint32_t kResultMagic = 0x6C6F5431;
+
+struct ResultHeader {
+  uint32_t magic = kResultMagic;
+  int32_t own_width = 0;
+  int32_t own_height = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+constexpr int64_t kMaxResultBytes = sizeof(ResultHeader) + kMaxPicturePixels * kPixelBytes;
+
+bool size_allowed(Size size) {
+  return size.width > 0 && size.height > 0 && size.width <= kMaxPictureSide &&
+         size.height <= kMaxPictureSide && int64_t{size.width} * size.height <= kMaxPicturePixels;
+}
+
+int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool read_all(int fd, void* data, std::size_t size, off_t offset) {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = pread(fd, at, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Starts the decoder on the three descriptors; -1 when it cannot be started.
+pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int done_fd) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, picture_fd, kPictureFd);
+  posix_spawn_file_actions_adddup2(&actions, result_fd, kResultFd);
+  posix_spawn_file_actions_adddup2(&actions, done_fd, kDoneFd);
+  const Size box = job.box.value_or(Size{});
+  const std::string parent = std::to_string(getpid());
+  const std::string width = std::to_string(box.width);
+  const std::string height = std::to_string(box.height);
+  const char* argv[] = {job.decoder,   kDecoderSwitch, parent.c_str(),
+                        width.c_str(), height.c_str(), nullptr};
+  pid_t pid = -1;
+  const int failed =
+      posix_spawn(&pid, job.decoder, &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+// Waits until the decoder ends or the job's time is up (then kills it), calling the
+// job's wait meanwhile. True when it ended with success.
+bool await_decoder(pid_t pid, int done_fd, const DecodeJob& job) {
+  const auto& wait = job.wait;
+  const int64_t deadline = monotonic_ms() + job.time_limit_ms;
+  for (;;) {
+    const int64_t left = deadline - monotonic_ms();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd done{done_fd, POLLIN, 0};
+    const int timeout = static_cast<int>(wait ? std::min<int64_t>(kEventPollMs, left) : left);
+    const int ready = poll(&done, 1, timeout);
+    if (ready > 0) break;  // the decoder's end of the pipe closed: it has ended
+    if (ready < 0 && errno != EINTR) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (wait) wait();
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `fd` moved to kFirstSpareFd or above (close-on-exec), so that setting up the
+// decoder's descriptors cannot overwrite one before it is copied; -1 on failure.
+int moved_high(int fd) {
+  if (fd < 0) return -1;
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, kFirstSpareFd);
+  close(fd);
+  return high;
+}
+
+}  // namespace
+
+bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own) {
+  struct stat info {};
+  ResultHeader header;
+  if (fstat(result_fd, &info) != 0 || !read_all(result_fd, &header, sizeof header, 0)) {
+    return false;
+  }
+  const Size picture_size{header.own_width, header.own_height};
+  const Size size{header.width, header.height};
+  if (header.magic != kResultMagic || !size_allowed(picture_size)) return false;
+  if (size != (box ? fit_size(*box, picture_size) : picture_size)) return false;
+  const int64_t bytes = int64_t{size.width} * size.height * kPixelBytes;
+  if (info.st_size != static_cast<off_t>(sizeof header + bytes)) return false;
+  Surface picture(size.width, size.height, out.background());
+  if (!read_all(result_fd, picture.pixels().data(), static_cast<std::size_t>(bytes),
+                sizeof header)) {
+    return false;
+  }
+  out = std::move(picture);
+  own = picture_size;
+  return true;
+}
+
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
+  if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
+  Descriptor picture(fcntl(job.picture_fd, F_DUPFD_CLOEXEC, kFirstSpareFd));
+  Descriptor result(moved_high(memfd_create("tolvi-picture", MFD_CLOEXEC)));
+  int done[2] = {-1, -1};
+  if (picture.get() < 0 || result.get() < 0 || pipe2(done, O_CLOEXEC) != 0) return false;
+  Descriptor done_read(done[0]);
+  Descriptor done_write(moved_high(done[1]));
+  if (done_write.get() < 0) return false;
+  const pid_t pid = spawn_decoder(job, picture.get(), result.get(), done_write.get());
+  done_write.reset();  // from now on only the decoder holds it
+  if (pid < 0) return false;
+  if (!await_decoder(pid, done_read.get(), job)) return false;
+  return take_result(result.get(), job.box, out, own);
+}
+
+// --- The decoder's side ---
+
+namespace {
+
+template <class T>
+bool parse_number(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// Limits, streams and descriptors of the decoder, before it reads a byte of the picture.
+bool limit_self(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) return false;  // the parent ended before the limit was set
+  prctl(PR_SET_DUMPABLE, 0);              // no core dump of a crash
+  const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+    const rlimit value{soft, hard};
+    return setrlimit(resource, &value) == 0;
+  };
+  const rlim_t result_bytes = static_cast<rlim_t>(kMaxResultBytes);
+  if (!limit(RLIMIT_CORE, 0, 0) || !limit(RLIMIT_CPU, kCpuSeconds, kCpuSeconds + 1) ||
+      (kLimitAddressSpace && !limit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes)) ||
+      !limit(RLIMIT_FSIZE, result_bytes, result_bytes)) {
+    return false;
+  }
+  close_range(kDoneFd + 1, ~0U, 0);
+  return true;
+}
+
+bool hand_back(const Surface& picture, Size own, int result_fd) {
+  ResultHeader header;
+  header.own_width = own.width;
+  header.own_height = own.height;
+  header.width = picture.width();
+  header.height = picture.height();
+  const std::span<const Pixel> pixels = picture.pixels();
+  return write_all(result_fd, &header, sizeof header) &&
+         write_all(result_fd, pixels.data(), pixels.size_bytes());
+}
+
+}  // namespace
+
+bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
+                          std::optional<Size> box) {
+  Surface picture;
+  if (!decode(picture_fd, picture)) return false;
+  const Size own{picture.width(), picture.height()};
+  if (!size_allowed(own)) return false;
+  if (!box) return hand_back(picture, own, result_fd);
+  Surface fitted;
+  fit_picture(picture, *box, fitted);
+  picture = Surface();
+  return hand_back(fitted, own, result_fd);
+}
+
+bool is_decoder_command(int argc, const char* const* argv) {
+  return argc >= 2 && std::string_view(argv[1]) == kDecoderSwitch;
+}
+
+int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode) {
+  constexpr int kFailed = 1;
+  pid_t parent = 0;
+  Size box;
+  if (argc != kDecoderArgs || !parse_number(argv[2], parent) || !parse_number(argv[3], box.width) ||
+      !parse_number(argv[4], box.height)) {
+    return kFailed;
+  }
+  if (!limit_self(parent)) return kFailed;
+  const bool fitted = box.width > 0 && box.height > 0;
+  try {
+    const std::optional<Size> fit_box = fitted ? std::optional<Size>(box) : std::nullopt;
+    if (!decode_and_hand_back(decode, kPictureFd, kResultFd, fit_box)) {
+      return kFailed;
+    }
+  } catch (...) {
+    return kFailed;  // out of memory under the limit, for one
+  }
+  return 0;
+}
+
+}  // namespace tolvi

@@ -1,0 +1,62 @@
+// Decoding a picture in a short-lived process of its own: whatever the decoder does with a
+// hostile file (leak, crash, abort, hang, endless noise on its error output) ends with
+// that process, and the caller sees a failed load.
+//
+// The decoder is this program started again in its decoder mode. It runs with an
+// address-space limit, a CPU-time limit and a limit on what it may write, with its
+// standard streams on /dev/null, no core dump, and it dies with its parent. The parent
+// opens the picture (only a regular file of a bounded size, see picture_file.h) and
+// hands the open file over; the decoder hands the pixels back in an anonymous shared
+// memory file, already fitted to a box when the caller asks for one, so only the pixels
+// the caller keeps ever reach it. The parent gives the decoder kDecodeSeconds of wall
+// time and kills it after that.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/picture_fit.h"
+#include "platform/surface.h"
+
+namespace tolvi {
+
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = 100'000'000;
+
+constexpr int kDecodeSeconds = 15;
+
+// This program, as the decoder to start.
+constexpr const char* kThisProgram = "/proc/self/exe";
+
+// What a decoder process is asked.
+struct DecodeJob {
+  const char* decoder = kThisProgram;  // the program to start in its decoder mode
+  int picture_fd = -1;                 // the open picture; stays open
+  std::optional<Size> box;             // fit into it (fit_picture); the own size when none
+  std::function<void()> wait;          // called every few milliseconds while it runs
+  int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
+};
+
+// Decodes the job's picture into `out` in a decoder process; `own` receives its own
+// size. False, with `out` and `own` unchanged, when the decoder fails, crashes, hits a
+// limit or runs out of time.
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own);
+
+// The decoder's side. `decode` turns the open picture into a surface at its own size.
+using DecodeFunction = std::function<bool(int fd, Surface& out)>;
+
+// The two ends of the hand-back, as the decoder and the caller run them (the fuzz target
+// drives both in one process). The decoder decodes the picture on `picture_fd` with
+// `decode`, fits it into `box` when one is given, and writes it to `result_fd`; the
+// caller takes it from there, refusing anything that is not what was asked.
+bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
+                          std::optional<Size> box);
+bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own);
+
+// True when the command line starts the decoder mode.
+bool is_decoder_command(int argc, const char* const* argv);
+// The decoder mode: limits itself, decodes, hands the pixels back. The exit status.
+int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode);
+
+}  // namespace tolvi

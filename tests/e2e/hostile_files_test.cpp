@@ -1,0 +1,128 @@
+// Hostile pictures in the saver's folder: files that are no pictures, pictures that claim
+// to be huge, a decoder that crashes or takes long. The show goes on, input still ends it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../platform/picture_bytes.h"
+#include "harness.h"
+#include "picture_files.h"
+#include "saver_run.h"
+#include "startup/settings_keys.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr double kDecoderSeconds = 10.0;
+constexpr double kKeyExitSeconds = 0.5;  // at most 100 ms when idle; generous under load
+
+std::string text(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// A 102-byte WMF that draws over 10000 x 10000 pixels: seconds of decoding.
+std::string slow_wmf() {
+  return text(testing::placeable_wmf(10000, 10000, 96));
+}
+
+// Green a.bmp, then `middle` as b.*, then yellow c.bmp, at one a second.
+void start_three(SaverRun& run, const std::string& middle_name, const std::string& middle,
+                 const std::string& size_mode = "2") {
+  run.add_picture("a.bmp", solid_bmp(300, 200, kGreen));
+  run.add_picture(middle_name, middle);
+  run.add_picture("c.bmp", solid_bmp(300, 200, kYellow));
+  run.start({{kKeyOrder, "0"}, {kKeySize, size_mode}, {kKeyInterval, "1"}});
+}
+
+bool wait_for_decoder(SaverRun& run) {
+  return run.x.wait_until([&] { return !child_processes(run.tolvi.pid()).empty(); },
+                          kDecoderSeconds);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(HostileFiles, AFifoPutInPlaceOfAPictureGivesBackgroundAndAKeyStillEndsIt) {
+  SaverRun run(640, 480);
+  start_three(run, "b.bmp", solid_bmp(300, 200, kMagenta));
+  ASSERT_TRUE(run.window_shown());
+  // After the scan: b.bmp becomes a FIFO that nobody ever writes.
+  const std::string fifo = run.pictures.file("b.bmp");
+  ASSERT_EQ(std::remove(fifo.c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 4, 0, 15.0);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow, kGreen}));
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
+TEST(HostileFiles, TruncatedAndGarbagePicturesGiveBackgroundForOneInterval) {
+  const std::string bmp = solid_bmp(300, 200, kMagenta);
+  const std::string cases[][2] = {
+      {"b.bmp", bmp.substr(0, bmp.size() / 2)},
+      {"b.gif", "GIF89a\x10\x27\x10\x27 garbage"},
+      {"b.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(600, '\x55')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    SaverRun run(640, 480);
+    start_three(run, name, bytes);
+    ASSERT_TRUE(run.window_shown());
+    ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+    const std::vector<uint32_t> runs = run.colour_runs(320, 240, 3, 0, 15.0);
+    EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow}));
+    EXPECT_EQ(run.tolvi.stderr_text(), "");  // the decoder's noise goes nowhere
+  }
+}
+
+TEST(HostileFiles, ATinyPictureClaimingAHundredMillionPixelsIsShownFittedAndTheShowGoesOn) {
+  // 10000 x 10000, red over its left half: in size mode 0 it comes back as 480 x 480.
+  SaverRun run(640, 480);
+  start_three(run, "b.wmf", slow_wmf(), "0");
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(160, 240) == kGreen; }, kStartSeconds));
+  const std::vector<uint32_t> runs = run.colour_runs(160, 240, 3, kBlue, 30.0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0], kGreen);
+  EXPECT_EQ(runs[1] & 0xF0F0F0, 0xF00000u);  // red
+  EXPECT_EQ(runs[2], kYellow);
+}
+
+TEST(HostileFiles, AKeyDuringALongDecodeEndsTheSaverAtOnceAndTheDecoderWithIt) {
+  SaverRun run(640, 480);
+  start_three(run, "b.wmf", slow_wmf());
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(wait_for_decoder(run));
+  const std::vector<pid_t> decoders = child_processes(run.tolvi.pid());
+  const auto pressed = std::chrono::steady_clock::now();
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+  EXPECT_LT(seconds_since(pressed), kKeyExitSeconds);
+  for (const pid_t decoder : decoders) {
+    EXPECT_TRUE(run.x.wait_until([&] { return kill(decoder, 0) != 0; }, kQuickExitSeconds));
+  }
+}
+
+TEST(HostileFiles, ADecoderThatCrashesGivesBackgroundForOneIntervalAndTheShowGoesOn) {
+  SaverRun run(640, 480);
+  start_three(run, "b.wmf", slow_wmf());
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  ASSERT_TRUE(wait_for_decoder(run));
+  for (const pid_t decoder : child_processes(run.tolvi.pid())) kill(decoder, SIGSEGV);
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 3, 0, 15.0);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow}));
+  EXPECT_TRUE(run.tolvi.running());
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
