@@ -64,7 +64,9 @@ void FramePresenter::present(const Surface& frame) {
     // Same place as the last paint: straight onto the window, paced by the clock.
     put_shared(*image);
     wait_for_due_tick();
-    image->wait_read();
+    // A change-over run while waiting may have presented a new Display and freed
+    // this one's memory with its image: only the image in use now is waited on.
+    if (image_) image_->wait_read();
     return;
   }
   // A new place (or no shared memory): GTK repaints the window, background included.
