@@ -1,7 +1,6 @@
 // The settings dialog's embedded pictures, decoded for GTK and cairo.
 #pragma once
 
-#include <cairo.h>
 #include <gtk/gtk.h>
 
 #include "platform/surface.h"
@@ -23,8 +22,8 @@ GdkPixbuf* asset_pixbuf(const char* name);
 // The picture as a surface (its alpha dropped); empty when it cannot be read.
 Surface asset_surface(const char* name);
 
-// The picture as a cairo image surface with its alpha; null when it cannot be read.
-cairo_surface_t* asset_cairo_surface(const char* name);
+// The picture with its opacity in each pixel's top byte; empty when it cannot be read.
+Surface asset_surface_with_alpha(const char* name);
 
 // A pointer from a picture and its hot spot; null when it cannot be made.
 GdkCursor* asset_cursor(const char* name, int hot_x, int hot_y);
