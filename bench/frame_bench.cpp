@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
 #include "saver/headless_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "backends/gtk/pixbuf_loader.h"
 #include "platform/clock.h"
 #include "saver/headless_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "saver/rounding.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 namespace tolvi {
 

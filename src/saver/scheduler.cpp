@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 #include "startup/play_order.h"
 
 namespace tolvi {

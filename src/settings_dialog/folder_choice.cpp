@@ -2,8 +2,8 @@
 #include "settings_dialog/folder_choice.h"
 
 #include "settings_dialog/folder_scan.h"
+#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/thumbnail.h"
-#include "settings_dialog/tolvi_p.h"
 #include "startup/catalogue.h"
 
 namespace tolvi {

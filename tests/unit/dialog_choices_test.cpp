@@ -8,8 +8,8 @@
 
 #include "backends/posix/posix_file_system.h"
 #include "scripted_dialog_host.h"
+#include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/skin.h"
-#include "settings_dialog/tolvi_p.h"
 #include "startup/settings_file.h"
 
 namespace tolvi {

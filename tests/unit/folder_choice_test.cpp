@@ -10,7 +10,7 @@
 #include "scripted_dialog_host.h"
 #include "settings_dialog/folder_choice.h"
 #include "settings_dialog/folder_scan.h"
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 #include "startup/catalogue.h"
 #include "startup/settings_file.h"
 

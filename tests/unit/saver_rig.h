@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
 #include "saver/saver_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 #include "startup/play_order.h"
 #include "startup/random.h"
 #include "startup/settings.h"

@@ -5,7 +5,7 @@
 
 #include "backends/gtk/cairo_pixels.h"
 #include "backends/gtk/dialog_host_gtk.h"
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace tolvi::gtk {
 

@@ -9,7 +9,7 @@
 #include "backends/gtk/dialog_zoom.h"
 #include "backends/gtk/folder_chooser.h"
 #include "backends/gtk/message_box.h"
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 #include "startup/main_procedure.h"
 
 namespace tolvi::gtk {

@@ -3,7 +3,7 @@
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace tolvi::gtk {
 

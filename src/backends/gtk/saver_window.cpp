@@ -25,7 +25,7 @@
 #include "backends/gtk/modes.h"
 #include "backends/gtk/pixbuf_loader.h"
 #include "saver/saver_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
 
 namespace tolvi::gtk {

@@ -42,12 +42,17 @@ class Tolvi_P {
   void close_box();
 
   // --- The choices ---
+  // Chooses order `index` (0 sequential, 1 shuffled) and shows it on the order buttons.
   void Set_Order(int16_t index);
+  // Chooses processing size `index` (0..3) and shows it on the size buttons.
   void Set_Size(int16_t index);
+  // Switches kind `index` on or off and rebuilds the catalogue and the list from the folder.
   void Toggle_Kind(int16_t index);
 
   // --- Folder choice, list scan, thumbnail (folder_choice.cpp) ---
+  // Lets the user browse for the picture folder and scans the one chosen into the list.
   void lbl_Folder_MouseUp();
+  // Empties the list and the folder text.
   void lbl_Clear_MouseUp();
   // A click on an entry of List_1: the thumbnail and size of the selected picture.
   void List_1_Click();

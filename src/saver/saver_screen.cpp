@@ -1,4 +1,4 @@
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 
 #include "saver/staging.h"
 #include "startup/play_order.h"

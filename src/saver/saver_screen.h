@@ -34,10 +34,15 @@ class Tolvi_A {
   void Unload();
 
   // Procedures of the window.
+  // Advances Img_Pos and stages that picture into Master; a new play order after the last.
   void Load_Image();
+  // Advances Effect_Pos, takes its effect and draws fresh random parameters.
   void Next_Effect();
+  // Shuffles the five effect numbers into Effect_Order[1..5].
   void Shafll_SEQ();
+  // Draws one frame of the effect into Display from Master at the current Phase.
   void Draw_Wave(int16_t effect);
+  // Fills Dist_Table with each pixel's rounded distance from the picture's centre.
   void Make_Dist_Table();
   // The rounded distance of (x2, y2) from (x1, y1).
   static int32_t Distance(double x1, double y1, double x2, double y2);

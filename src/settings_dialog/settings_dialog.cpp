@@ -1,4 +1,4 @@
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 
 #include <utility>
 
