@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "settings_dialog/tolvi_p.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace tolvi {
 
