@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "settings_dialog/settings_dialog.h"
+#include "settings_dialog/skin.h"
 
 namespace tolvi {
 
@@ -78,6 +79,10 @@ void FormHost::use_dialog_pointer(ControlId control) {
 void FormHost::set_pointer(PointerShape shape) {
   pointer_shape_ = shape;
   pointers_changed();
+}
+
+std::array<int32_t, 16> FormHost::system_colors() {
+  return classic_system_colors();
 }
 
 std::optional<ControlId> FormHost::mouse_target(int x, int y) const {

@@ -80,6 +80,8 @@ class FormHost : public DialogHost {
   int32_t swatch() override { return swatch_; }
   void use_dialog_pointer(ControlId control) override;
   void set_pointer(PointerShape shape) override;
+  // The standard desktop scheme's; a back end that can ask the system does.
+  std::array<int32_t, 16> system_colors() override;
 
   // --- Drawing (form_painter.cpp) ---
   // Draws every control but the list and the bar, without texts, onto `canvas`
