@@ -4,17 +4,9 @@
 #include <gtk/gtk.h>
 
 #include "platform/surface.h"
+#include "settings_dialog/skin.h"
 
 namespace tolvi::gtk {
-
-// Asset names.
-inline constexpr const char* kTextureAsset = "dialog_texture.bmp";
-inline constexpr const char* kOffAsset = "dialog_off.png";
-inline constexpr const char* kOnYAsset = "dialog_on_y.png";
-inline constexpr const char* kOnBAsset = "dialog_on_b.png";
-inline constexpr const char* kIconAsset = "dialog_icon.png";
-inline constexpr const char* kDialogPointerAsset = "dialog_pointer.png";
-inline constexpr const char* kLinkPointerAsset = "link_pointer.png";
 
 // The embedded picture `name` as a pixbuf; null when it is missing or unreadable.
 GdkPixbuf* asset_pixbuf(const char* name);

@@ -1,0 +1,165 @@
+#include "backends/win32/dialog_assets_win32.h"
+
+#include <wincodec.h>
+
+#include <vector>
+
+#include "platform/assets.h"
+#include "settings_dialog/form_layout.h"
+#include "settings_dialog/skin.h"
+
+namespace tolvi::win32 {
+
+namespace {
+
+constexpr uint32_t kOpaqueFrom = 128;  // the mask treats this opacity and more as opaque
+
+// Releases a COM interface when it goes.
+template <class T>
+struct Com {
+  T* p = nullptr;
+  Com() = default;
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  ~Com() {
+    if (p) p->Release();
+  }
+  T** out() { return &p; }
+  T* operator->() const { return p; }
+};
+
+// COM for this thread while decoding; balanced only when this call started it.
+struct ComScope {
+  HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ~ComScope() {
+    if (SUCCEEDED(started)) CoUninitialize();
+  }
+};
+
+bool decode_into(IWICImagingFactory* factory, std::span<const unsigned char> bytes, Surface& out) {
+  Com<IWICStream> stream;
+  Com<IWICBitmapDecoder> decoder;
+  Com<IWICBitmapFrameDecode> frame;
+  Com<IWICFormatConverter> converter;
+  if (FAILED(factory->CreateStream(stream.out())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size()))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.out())) ||
+      FAILED(decoder->GetFrame(0, frame.out())) ||
+      FAILED(factory->CreateFormatConverter(converter.out())) ||
+      FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+    return false;
+  }
+  UINT width = 0, height = 0;
+  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) return false;
+  Surface picture(static_cast<int>(width), static_cast<int>(height));
+  const UINT stride = width * 4;
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
+                                   reinterpret_cast<BYTE*>(picture.pixels().data())))) {
+    return false;
+  }
+  out = std::move(picture);
+  return true;
+}
+
+// A 32-bit top-down DIB section holding `picture`'s pixels as they are.
+HBITMAP dib_from(const Surface& picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = picture.width();
+  info.bmiHeader.biHeight = -picture.height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return bitmap;
+  const std::span<const Pixel> pixels = picture.pixels();
+  std::copy(pixels.begin(), pixels.end(), static_cast<Pixel*>(bits));
+  return bitmap;
+}
+
+// The monochrome mask: a set bit where the picture is transparent.
+HBITMAP mask_from(const Surface& picture) {
+  const int row_bytes = ((picture.width() + 15) / 16) * 2;  // rows of whole 16-bit words
+  std::vector<BYTE> bits(static_cast<std::size_t>(row_bytes) * picture.height(), 0);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((picture.at(x, y) >> 24) >= kOpaqueFrom) continue;
+      bits[static_cast<std::size_t>(y) * row_bytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  return CreateBitmap(picture.width(), picture.height(), 1, 1, bits.data());
+}
+
+HICON icon_or_cursor(const Surface& picture, bool icon, int hot_x, int hot_y) {
+  if (picture.width() <= 0 || picture.height() <= 0) return nullptr;
+  ICONINFO info{};
+  info.fIcon = icon ? TRUE : FALSE;
+  info.xHotspot = static_cast<DWORD>(hot_x);
+  info.yHotspot = static_cast<DWORD>(hot_y);
+  info.hbmMask = mask_from(picture);
+  info.hbmColor = dib_from(picture);
+  HICON made = info.hbmMask && info.hbmColor ? CreateIconIndirect(&info) : nullptr;
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return made;
+}
+
+}  // namespace
+
+Surface decode_with_alpha(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return {};
+  const ComScope com;
+  Com<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
+    return {};
+  }
+  Surface out;
+  decode_into(factory.p, bytes, out);
+  return out;
+}
+
+Surface asset_with_alpha(const char* name) {
+  return decode_with_alpha(asset(name));
+}
+
+Surface asset_opaque(const char* name) {
+  Surface picture = asset_with_alpha(name);
+  for (Pixel& p : picture.pixels()) p &= 0x00FFFFFFu;
+  return picture;
+}
+
+StatePictures state_pictures() {
+  return {asset_with_alpha(kOffAsset), asset_with_alpha(kOnYAsset), asset_with_alpha(kOnBAsset)};
+}
+
+HCURSOR cursor_from_picture(const Surface& picture, int hot_x, int hot_y) {
+  return icon_or_cursor(picture, false, hot_x, hot_y);
+}
+
+HICON icon_from_picture(const Surface& picture) {
+  return icon_or_cursor(picture, true, 0, 0);
+}
+
+DialogCursors load_dialog_cursors() {
+  DialogCursors c;
+  c.dialog = cursor_from_picture(asset_with_alpha(kDialogPointerAsset), kDialogPointerHotX,
+                                 kDialogPointerHotY);
+  c.link =
+      cursor_from_picture(asset_with_alpha(kLinkPointerAsset), kLinkPointerHotX, kLinkPointerHotY);
+  c.wait = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));
+  c.arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  return c;
+}
+
+void destroy_dialog_cursors(DialogCursors& cursors) {
+  if (cursors.dialog) DestroyCursor(cursors.dialog);
+  if (cursors.link) DestroyCursor(cursors.link);
+  cursors = {};
+}
+
+}  // namespace tolvi::win32
