@@ -1,0 +1,16 @@
+// The three windows of the Win32 back end, each run until the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "startup/random.h"
+#include "startup/settings.h"
+
+namespace tolvi::win32 {
+
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
+int run_preview_window(uint32_t host_window);
+// The settings dialog (/c), modal, with no owner window; returns the exit status.
+int run_settings_dialog(Settings& settings);
+
+}  // namespace tolvi::win32
