@@ -1,8 +1,8 @@
 #include "backends/win32/dialog_assets_win32.h"
 
-#include <wincodec.h>
-
 #include <vector>
+
+#include "backends/win32/imaging_decoder.h"
 
 #include "platform/assets.h"
 #include "settings_dialog/form_layout.h"
@@ -13,56 +13,6 @@ namespace tolvi::win32 {
 namespace {
 
 constexpr uint32_t kOpaqueFrom = 128;  // the mask treats this opacity and more as opaque
-
-// Releases a COM interface when it goes.
-template <class T>
-struct Com {
-  T* p = nullptr;
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-};
-
-// COM for this thread while decoding; balanced only when this call started it.
-struct ComScope {
-  HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  ~ComScope() {
-    if (SUCCEEDED(started)) CoUninitialize();
-  }
-};
-
-bool decode_into(IWICImagingFactory* factory, std::span<const unsigned char> bytes, Surface& out) {
-  Com<IWICStream> stream;
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
-  Com<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateStream(stream.out())) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
-                                          static_cast<DWORD>(bytes.size()))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
-                                              decoder.out())) ||
-      FAILED(decoder->GetFrame(0, frame.out())) ||
-      FAILED(factory->CreateFormatConverter(converter.out())) ||
-      FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                   nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
-    return false;
-  }
-  UINT width = 0, height = 0;
-  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) return false;
-  Surface picture(static_cast<int>(width), static_cast<int>(height));
-  const UINT stride = width * 4;
-  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
-                                   reinterpret_cast<BYTE*>(picture.pixels().data())))) {
-    return false;
-  }
-  out = std::move(picture);
-  return true;
-}
 
 // A 32-bit top-down DIB section holding `picture`'s pixels as they are.
 HBITMAP dib_from(const Surface& picture) {
@@ -110,26 +60,13 @@ HICON icon_or_cursor(const Surface& picture, bool icon, int hot_x, int hot_y) {
 
 }  // namespace
 
-Surface decode_with_alpha(std::span<const unsigned char> bytes) {
-  if (bytes.empty()) return {};
-  const ComScope com;
-  Com<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
-    return {};
-  }
-  Surface out;
-  decode_into(factory.p, bytes, out);
-  return out;
-}
-
 Surface asset_with_alpha(const char* name) {
-  return decode_with_alpha(asset(name));
+  return decode_bytes(asset(name));
 }
 
 Surface asset_opaque(const char* name) {
   Surface picture = asset_with_alpha(name);
-  for (Pixel& p : picture.pixels()) p &= 0x00FFFFFFu;
+  drop_alpha(picture);
   return picture;
 }
 

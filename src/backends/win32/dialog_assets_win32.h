@@ -1,19 +1,12 @@
-// The settings dialog's embedded pictures, decoded by the system's imaging
-// component, and the pointers and icon made from them.
+// The settings dialog's embedded pictures, and the pointers and icon made from them.
 #pragma once
 
 #include <windows.h>
-
-#include <span>
 
 #include "platform/surface.h"
 #include "settings_dialog/form_host.h"
 
 namespace tolvi::win32 {
-
-// A PNG or BMP file's pixels with the opacity in each pixel's top byte; empty
-// when the bytes cannot be decoded.
-Surface decode_with_alpha(std::span<const unsigned char> bytes);
 
 // The embedded picture `name`: with its opacity, or with the top byte cleared.
 Surface asset_with_alpha(const char* name);

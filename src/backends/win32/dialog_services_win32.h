@@ -3,8 +3,9 @@
 // the opening and closing zoom.
 #pragma once
 
-#include <commdlg.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commdlg.h>
 
 #include <array>
 #include <cstdint>
