@@ -39,8 +39,8 @@ void register_class(HICON icon) {
 
 }  // namespace
 
-Win32DialogHost::Win32DialogHost(HWND owner)
-    : FormHost(asset_opaque(kTextureAsset), state_pictures()), owner_(owner) {
+Win32DialogHost::Win32DialogHost(HWND owner, AnimateRectsFn animate)
+    : FormHost(asset_opaque(kTextureAsset), state_pictures()), animate_(animate), owner_(owner) {
   cursors_ = load_dialog_cursors();
   icon_ = icon_from_picture(asset_with_alpha(kIconAsset));
   font_ = create_dialog_font(false);
@@ -162,7 +162,7 @@ std::optional<ScreenPoint> Win32DialogHost::cursor_pos() {
 }
 
 void Win32DialogHost::animate_rects(const ScreenRect& from, const ScreenRect& to) {
-  zoom(window_, from, to);
+  zoom(window_, from, to, animate_);
 }
 
 void Win32DialogHost::unload() {

@@ -16,14 +16,15 @@
 #include <string>
 
 #include "backends/win32/dialog_assets_win32.h"
+#include "backends/win32/dialog_services_win32.h"
 #include "settings_dialog/form_host.h"
 
 namespace tolvi::win32 {
 
 class Win32DialogHost : public FormHost {
  public:
-  // `owner`: the window the dialog is modal over, or null.
-  explicit Win32DialogHost(HWND owner);
+  // `owner`: the window the dialog is modal over, or null. `animate` plays the zooms.
+  explicit Win32DialogHost(HWND owner, AnimateRectsFn animate = DrawAnimatedRects);
   ~Win32DialogHost() override;
   Win32DialogHost(const Win32DialogHost&) = delete;
   Win32DialogHost& operator=(const Win32DialogHost&) = delete;
@@ -73,6 +74,7 @@ class Win32DialogHost : public FormHost {
   bool set_cursor(HWND over);
   HCURSOR cursor(PointerKind kind) const;
 
+  AnimateRectsFn animate_;
   HWND owner_ = nullptr;
   bool hidden_owner_ = false;  // owner_ is a hidden window of our own
   HWND window_ = nullptr;
