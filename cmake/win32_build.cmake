@@ -2,7 +2,7 @@
 # is win32: tolvi.scr on the Win32 back end, the core's unit tests and the
 # back end's tests, all run under Wine by ctest (the toolchain's emulator).
 set(TOLVI_VERSION 1.0.0)
-set(TOLVI_WIN32_LIBRARIES gdi32 user32 ole32 oleaut32 uuid dwmapi windowscodecs shell32 shlwapi
+set(TOLVI_WIN32_LIBRARIES gdi32 user32 winmm ole32 oleaut32 uuid dwmapi windowscodecs shell32 shlwapi
                           comdlg32 comctl32)
 
 # Everything in src/backends/win32 but the entry joins the back end, so new

@@ -1,8 +1,202 @@
+// The saver screen on Win32.
+//
+// Supports:
+//  - a popup window captioned "Tolvi_AA", top-most, out of the task bar (a tool
+//    window), over the primary monitor; every other monitor is covered by a
+//    plain window in the background colour, so no desktop shows beside the show;
+//  - Display drawn centred over the background colour (FramePresenter);
+//  - Timer1 and Timer2 as SetTimer timers, ticking only through the message loop;
+//  - the yield as a PeekMessage/DispatchMessage pass (MessageYield);
+//  - any key or button press on any of the windows ending the saver, motion ignored;
+//  - the desktop snapshot by StretchBlt from the screen, taken before the window is shown;
+//  - the cursor through ShowCursor (hidden by start-up for /s, shown again at the end);
+//  - ending at once with status 0.
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <cstdio>
+
+#include "backends/win32/desktop_capture.h"
+#include "backends/win32/frame_presenter.h"
+#include "backends/win32/message_yield.h"
 #include "backends/win32/modes.h"
+#include "backends/win32/monitor_covers.h"
+#include "backends/win32/ole_picture_loader.h"
+#include "backends/win32/wide_text.h"
+#include "saver/saver_host.h"
+#include "saver/tolvi_a.h"
+#include "startup/main_procedure.h"
 
 namespace tolvi::win32 {
 
-int run_saver_window(Settings&, Random&, bool) {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"Tolvi_A";
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kTimer2 = 2;
+constexpr UINT kTimer1IntervalMs = 1;
+constexpr UINT kTimer2IntervalMs = 1000;
+
+class Win32SaverHost final : public SaverHost {
+ public:
+  Win32SaverHost();
+  void attach(Tolvi_A& saver) { saver_ = &saver; }
+
+  int screen_width() override { return GetSystemMetrics(SM_CXSCREEN); }
+  int screen_height() override { return GetSystemMetrics(SM_CYSCREEN); }
+  bool capture_desktop(Surface& out) override {
+    return win32::capture_desktop(screen_width(), screen_height(), out);
+  }
+  void set_window_background(Pixel color) override;
+  void place_display(int left, int top, int width, int height) override {
+    presenter_.place(left, top, width, height);
+  }
+  void present(const Surface& display) override;
+  void yield() override { yield_.yield(); }
+  void enable_timers() override;
+  void disable_timer1() override { KillTimer(window_, kTimer1); }
+  void show_window() override;
+  int32_t show_cursor(int32_t show) override { return ShowCursor(show != 0 ? TRUE : FALSE); }
+  [[noreturn]] void end_process() override;
+
+  // The window procedure of the saver window and of the covers.
+  LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  static HWND create_window();
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND window_;
+  FramePresenter presenter_;
+  MessageYield yield_;
+  MonitorCovers covers_;
+  Tolvi_A* saver_ = nullptr;
+};
+
+Win32SaverHost* g_host = nullptr;  // the window procedure's way back to the host
+
+Win32SaverHost::Win32SaverHost() : window_(create_window()), presenter_(window_) {}
+
+HWND Win32SaverHost::create_window() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = window_proc;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  window_class.lpszClassName = kWindowClass;
+  RegisterClassExW(&window_class);
+  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass,
+                         widen(kSaverCaption).c_str(), WS_POPUP, 0, 0,
+                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                         nullptr, instance, nullptr);
+}
+
+void Win32SaverHost::set_window_background(Pixel color) {
+  presenter_.set_background(color);
+  covers_.set_background(color);
+  SetWindowPos(window_, nullptr, 0, 0, screen_width(), screen_height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32SaverHost::present(const Surface& display) {
+  presenter_.present(display);
+  yield_.mark_dirty();
+}
+
+void Win32SaverHost::enable_timers() {
+  SetTimer(window_, kTimer1, kTimer1IntervalMs, nullptr);
+  SetTimer(window_, kTimer2, kTimer2IntervalMs, nullptr);
+}
+
+void Win32SaverHost::show_window() {
+  covers_.show(window_proc);
+  SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+  SetFocus(window_);
+  UpdateWindow(window_);
+  yield_.mark_dirty();
+}
+
+void Win32SaverHost::end_process() {
+#ifdef TOLVI_FRAME_STATS
+  std::fprintf(stderr, "frame-stats presents=%llu full-yields=%llu\n",
+               static_cast<unsigned long long>(presenter_.presents()),
+               static_cast<unsigned long long>(yield_.full_passes()));
+  std::fflush(stderr);
+#endif
+  ExitProcess(0);
+}
+
+LRESULT Win32SaverHost::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wparam == kTimer1) {
+        // The first tick runs the phase loop, which returns only once the saver ends.
+        KillTimer(window_, kTimer1);
+        if (saver_) saver_->Timer1_Timer();
+      } else if (wparam == kTimer2 && saver_) {
+        saver_->Timer2_Timer();
+      }
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (saver_) saver_->KeyDown();
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      if (saver_) saver_->MouseDown();
+      return 0;
+    case WM_CLOSE:
+      if (saver_) saver_->Unload();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(window, &paint);
+      if (window == window_)
+        presenter_.paint(dc);
+      else
+        covers_.paint(window, dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      // The system's own start of a screen saver does not start another.
+      if ((wparam & 0xFFF0) == SC_SCREENSAVE) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32SaverHost::window_proc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (g_host == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return g_host->handle(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+  timeBeginPeriod(1);  // Sleep and timers to the millisecond
+  Win32SaverHost host;
+  g_host = &host;
+  OlePictureLoader loader;
+  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  host.attach(saver);
+  saver.Load();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
   return 0;
 }
 

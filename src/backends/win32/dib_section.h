@@ -1,0 +1,37 @@
+// A top-down 32-bit DIB section selected into a memory device context: GDI
+// draws into it and its pixels have a surface's layout.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/surface.h"
+
+namespace tolvi::win32 {
+
+class DibSection {
+ public:
+  DibSection(int width, int height);
+  ~DibSection();
+  DibSection(const DibSection&) = delete;
+  DibSection& operator=(const DibSection&) = delete;
+
+  bool valid() const { return bits_ != nullptr; }
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Pixel* bits() const { return bits_; }
+  // Fills every pixel with `color`.
+  void fill(Pixel color);
+  // Replaces `out` with the image (the unused top byte cleared).
+  void copy_to(Surface& out) const;
+
+ private:
+  int width_;
+  int height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  Pixel* bits_ = nullptr;
+};
+
+}  // namespace tolvi::win32

@@ -1,0 +1,126 @@
+#include "backends/win32/frame_presenter.h"
+
+#include <dwmapi.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvi::win32 {
+
+namespace {
+
+// A refresh rate of 0 or 1 is the system's "default": take the common 60 Hz.
+constexpr int kDefaultRefreshHz = 60;
+// DwmFlush returns at a composition; a frame is taken as paced when at most
+// this much short of the minimum period.
+constexpr double kPeriodSlack = 0.002;
+
+COLORREF colorref_of(Pixel p) {
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+bool composition_enabled() {
+  BOOL enabled = FALSE;
+  return SUCCEEDED(DwmIsCompositionEnabled(&enabled)) && enabled;
+}
+
+}  // namespace
+
+FramePresenter::FramePresenter(HWND window) : window_(window) {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  ticks_per_second_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
+  HDC dc = GetDC(window_);
+  const int hz = GetDeviceCaps(dc, VREFRESH);
+  ReleaseDC(window_, dc);
+  const double refresh = 1.0 / (hz > 1 ? hz : kDefaultRefreshHz);
+  period_ = std::max(refresh, 1.0 / kMaxFramesPerSecond);
+  set_background(0);
+}
+
+FramePresenter::~FramePresenter() {
+  if (background_) DeleteObject(background_);
+}
+
+void FramePresenter::set_background(Pixel color) {
+  if (background_) DeleteObject(background_);
+  background_ = CreateSolidBrush(colorref_of(color));
+  placement_changed_ = true;
+}
+
+void FramePresenter::place(int left, int top, int width, int height) {
+  const RECT next{left, top, left + width, top + height};
+  if (EqualRect(&next, &placed_)) return;
+  placed_ = next;
+  placement_changed_ = true;
+}
+
+void FramePresenter::present(const Surface& frame) {
+  HDC dc = GetDC(window_);
+  if (placement_changed_) fill_around(dc);
+  draw_frame(dc, frame);
+  ReleaseDC(window_, dc);
+  last_ = &frame;
+  ++presents_;
+  wait_for_display();
+}
+
+void FramePresenter::paint(HDC dc) {
+  fill_around(dc);
+  if (last_ != nullptr) draw_frame(dc, *last_);
+}
+
+void FramePresenter::draw_frame(HDC dc, const Surface& frame) {
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = frame.width();
+  info.bmiHeader.biHeight = -frame.height();  // top-down rows, as the surface keeps them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, placed_.left, placed_.top, static_cast<DWORD>(frame.width()),
+                    static_cast<DWORD>(frame.height()), 0, 0, 0, static_cast<UINT>(frame.height()),
+                    frame.pixels().data(), &info, DIB_RGB_COLORS);
+}
+
+// The window's area outside the frame, in the background colour.
+void FramePresenter::fill_around(HDC dc) {
+  placement_changed_ = false;
+  RECT client{};
+  GetClientRect(window_, &client);
+  HRGN around = CreateRectRgnIndirect(&client);
+  HRGN frame = CreateRectRgnIndirect(&placed_);
+  CombineRgn(around, around, frame, RGN_DIFF);
+  FillRgn(dc, around, background_);
+  DeleteObject(frame);
+  DeleteObject(around);
+}
+
+double FramePresenter::now_seconds() const {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(ticks_per_second_);
+}
+
+void FramePresenter::wait_for_display() {
+  GdiFlush();
+  const double due = last_present_ + period_;
+  bool paced = false;
+  if (composition_enabled()) {
+    paced = true;
+    do {
+      if (FAILED(DwmFlush())) {
+        paced = false;
+        break;
+      }
+    } while (now_seconds() < due - kPeriodSlack);
+  }
+  const double now = now_seconds();
+  if (!paced && now < due) Sleep(static_cast<DWORD>(std::ceil((due - now) * 1000.0)));
+  // A wait that overslept a little keeps the cadence; a late frame starts a new one.
+  const double after = now_seconds();
+  last_present_ = after >= due && after - due < period_ ? due : after;
+}
+
+}  // namespace tolvi::win32

@@ -1,0 +1,58 @@
+// Puts finished frames of a surface on a Win32 window, one whole frame at a
+// time, paced to the display.
+//
+// Supports:
+//  - one GDI call per frame: SetDIBitsToDevice straight from the surface's
+//    pixels, whose layout is a top-down 32-bit DIB's, so nothing is copied first;
+//  - the area around the picture in the background colour, painted when the
+//    placement changes and on WM_PAINT;
+//  - pacing: DwmFlush where desktop composition runs, else a sleep until the
+//    monitor's next refresh period; never faster than kMaxFramesPerSecond and
+//    never spinning.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/surface.h"
+
+namespace tolvi::win32 {
+
+class FramePresenter {
+ public:
+  static constexpr double kMaxFramesPerSecond = 60.0;
+
+  explicit FramePresenter(HWND window);
+  ~FramePresenter();
+  FramePresenter(const FramePresenter&) = delete;
+  FramePresenter& operator=(const FramePresenter&) = delete;
+
+  void set_background(Pixel color);
+  // Where the next presented frame goes in the window (may reach past its edges).
+  void place(int left, int top, int width, int height);
+  // Draws `frame` on the window and waits for the display's next frame.
+  void present(const Surface& frame);
+  // WM_PAINT: the background and the last presented frame.
+  void paint(HDC dc);
+
+  uint64_t presents() const { return presents_; }
+
+ private:
+  void draw_frame(HDC dc, const Surface& frame);
+  void fill_around(HDC dc);
+  void wait_for_display();
+  double now_seconds() const;
+
+  HWND window_;
+  HBRUSH background_ = nullptr;
+  RECT placed_{};
+  bool placement_changed_ = true;
+  const Surface* last_ = nullptr;
+  double period_ = 1.0 / kMaxFramesPerSecond;
+  double last_present_ = 0;
+  int64_t ticks_per_second_ = 1;
+  uint64_t presents_ = 0;
+};
+
+}  // namespace tolvi::win32
