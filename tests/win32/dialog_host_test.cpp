@@ -9,7 +9,7 @@
 #include "backends/win32/dialog_assets_win32.h"
 #include "backends/win32/dialog_font_win32.h"
 #include "backends/win32/dialog_host_win32.h"
-#include "backends/win32/imaging_decoder.h"
+#include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/win32_file_system.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -34,7 +34,7 @@ ScreenRect screen_rect(const RECT& r) {
 
 struct DialogWindow : testing::Test {
   Settings settings;
-  ImagingPictureLoader pictures;
+  OlePictureLoader pictures;
   Win32DialogHost host{nullptr, record_zoom};
   Tolvi_P form{settings, host, win32_file_system(), pictures, [] { return std::string(); }};
 

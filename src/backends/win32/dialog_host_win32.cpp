@@ -2,6 +2,7 @@
 
 #include "backends/win32/dialog_font_win32.h"
 #include "backends/win32/dialog_services_win32.h"
+#include "backends/win32/message_yield.h"
 #include "backends/win32/wide_text.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/skin.h"
@@ -12,7 +13,7 @@ namespace tolvi::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"Tolvi_P";
-constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kListId = 1;
 constexpr int kBarId = 2;
 
@@ -51,11 +52,6 @@ Win32DialogHost::Win32DialogHost(HWND owner, AnimateRectsFn animate)
 Win32DialogHost::~Win32DialogHost() {
   if (window_) DestroyWindow(window_);
   if (hidden_owner_) DestroyWindow(owner_);
-  if (canvas_dc_) {
-    SelectObject(canvas_dc_, canvas_old_);
-    DeleteDC(canvas_dc_);
-  }
-  if (canvas_bitmap_) DeleteObject(canvas_bitmap_);
   for (HFONT f : {font_, link_font_}) {
     if (f) DeleteObject(f);
   }
@@ -243,15 +239,7 @@ void Win32DialogHost::message_box(const std::string& text) {
 }
 
 void Win32DialogHost::yield() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that waits for it
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  dispatch_pending();
 }
 
 }  // namespace tolvi::win32

@@ -17,6 +17,7 @@
 
 #include "backends/win32/dialog_assets_win32.h"
 #include "backends/win32/dialog_services_win32.h"
+#include "backends/win32/dib_section.h"
 #include "settings_dialog/form_host.h"
 
 namespace tolvi::win32 {
@@ -85,10 +86,7 @@ class Win32DialogHost : public FormHost {
   DialogCursors cursors_;
   HICON icon_ = nullptr;
   Surface canvas_{kClientWidth, kClientHeight};
-  HDC canvas_dc_ = nullptr;  // a 32-bit DIB section of the client's size, drawn into off screen
-  HBITMAP canvas_bitmap_ = nullptr;
-  HGDIOBJ canvas_old_ = nullptr;
-  Pixel* canvas_bits_ = nullptr;
+  DibSection canvas_dib_{kClientWidth, kClientHeight};  // the canvas with its texts, off screen
   bool canvas_dirty_ = true;
   bool unloaded_ = false;
 };

@@ -66,29 +66,15 @@ void Win32DialogHost::invalidate(const Rect& area) {
 void Win32DialogHost::paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (!canvas_dc_) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kClientWidth;
-    info.bmiHeader.biHeight = -kClientHeight;  // top-down, as the surface
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    canvas_bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    canvas_bits_ = static_cast<Pixel*>(bits);
-    canvas_dc_ = CreateCompatibleDC(dc);
-    canvas_old_ = SelectObject(canvas_dc_, canvas_bitmap_);
-  }
-  if (canvas_bits_) {
+  if (canvas_dib_.valid()) {
     if (canvas_dirty_) FormHost::paint(canvas_);
     canvas_dirty_ = false;
     GdiFlush();
     const std::span<const Pixel> pixels = std::as_const(canvas_).pixels();
-    std::copy(pixels.begin(), pixels.end(), canvas_bits_);
-    draw_texts(canvas_dc_);
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-           ps.rcPaint.bottom - ps.rcPaint.top, canvas_dc_, ps.rcPaint.left, ps.rcPaint.top,
+    std::copy(pixels.begin(), pixels.end(), canvas_dib_.bits());
+    draw_texts(canvas_dib_.dc());
+    const RECT& r = ps.rcPaint;
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, canvas_dib_.dc(), r.left, r.top,
            SRCCOPY);
   }
   EndPaint(window_, &ps);

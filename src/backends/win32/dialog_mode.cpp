@@ -3,8 +3,8 @@
 #include <ole2.h>
 
 #include "backends/win32/dialog_host_win32.h"
-#include "backends/win32/imaging_decoder.h"
 #include "backends/win32/modes.h"
+#include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/settings_place.h"
 #include "backends/win32/win32_file_system.h"
 #include "settings_dialog/settings_dialog.h"
@@ -15,7 +15,7 @@ int run_settings_dialog(Settings& settings) {
   const HRESULT com = OleInitialize(nullptr);  // the folder browser needs it
   {
     Win32DialogHost host(nullptr);
-    ImagingPictureLoader pictures;
+    OlePictureLoader pictures;
     Tolvi_P form(settings, host, win32_file_system(), pictures, settings_path);
     host.attach(&form);
     form.Form_Load();

@@ -3,8 +3,6 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <utility>
-
 #include "backends/win32/wide_text.h"
 
 namespace tolvi::win32 {
@@ -92,14 +90,6 @@ Surface decode_file(const std::string& path) {
 
 void drop_alpha(Surface& picture) {
   for (Pixel& p : picture.pixels()) p &= 0x00FFFFFFu;
-}
-
-bool ImagingPictureLoader::load(const std::string& path, Surface& out) {
-  Surface picture = decode_file(path);
-  if (picture.width() <= 0) return false;
-  drop_alpha(picture);
-  out = std::move(picture);
-  return true;
 }
 
 }  // namespace tolvi::win32

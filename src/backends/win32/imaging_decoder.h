@@ -1,11 +1,10 @@
-// Pictures decoded by the system's imaging component (WIC): PNG, BMP, GIF
-// (first frame), JPEG and the other formats it has codecs for.
+// Pictures with opacity decoded by the system's imaging component (WIC): the
+// embedded PNG and BMP pictures of the dialog, which the OLE picture loader cannot read.
 #pragma once
 
 #include <span>
 #include <string>
 
-#include "platform/picture_loader.h"
 #include "platform/surface.h"
 
 namespace tolvi::win32 {
@@ -17,11 +16,5 @@ Surface decode_file(const std::string& path);
 
 // The top byte of every pixel cleared.
 void drop_alpha(Surface& picture);
-
-// Pictures for the dialog's thumbnail, opaque.
-class ImagingPictureLoader : public PictureLoader {
- public:
-  bool load(const std::string& path, Surface& out) override;
-};
 
 }  // namespace tolvi::win32

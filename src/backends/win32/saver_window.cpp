@@ -25,7 +25,7 @@
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "saver/saver_host.h"
-#include "saver/tolvi_a.h"
+#include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
 
 namespace tolvi::win32 {
