@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/backend_contract.h"
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
 #include "saver/headless_host.h"
@@ -44,6 +45,7 @@ class ZeroClock : public tolvi::Clock {
 };
 
 void frame(benchmark::State& state, int16_t effect, int width, int height) {
+  tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());  // as the saver has it
   tolvi::Settings settings;
   settings.Size_Mode = 3;
   settings.File_List.push_back("pattern");

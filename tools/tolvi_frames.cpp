@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/gtk/pixbuf_loader.h"
+#include "platform/backend_contract.h"
 #include "platform/clock.h"
 #include "saver/headless_host.h"
 #include "saver/saver_screen.h"
@@ -17,6 +17,8 @@
 namespace {
 
 using tolvi::Surface;
+
+constexpr int kMaxScreenSide = 16384;
 
 constexpr const char* kUsage =
     "usage: tolvi-frames PICTURE [--size-mode M] [--screen WxH] [--back-color C] [--effect E]\n"
@@ -27,13 +29,13 @@ constexpr const char* kUsage =
 class CheckingLoader : public tolvi::PictureLoader {
  public:
   bool load(const std::string& path, Surface& out) override {
-    loaded = inner_.load(path, out);
+    loaded = inner_->load(path, out);
     return loaded;
   }
   bool loaded = false;
 
  private:
-  tolvi::gtk::PixbufLoader inner_;
+  std::unique_ptr<tolvi::PictureLoader> inner_ = tolvi::make_picture_loader();
 };
 
 class FixedClock : public tolvi::Clock {
@@ -99,8 +101,7 @@ bool read_numbers(Options& o, Numbers& n) {
          to_int(o.values["--effect"], n.effect) && to_int(o.values["--freq"], n.freq) &&
          to_int(o.values["--amp"], n.amp) && to_int(o.values["--block"], n.block) &&
          to_int(o.values["--frames"], n.frames) && n.width > 0 && n.height > 0 &&
-         n.width <= tolvi::gtk::kMaxPictureSide && n.height <= tolvi::gtk::kMaxPictureSide &&
-         n.block >= 1 && n.frames >= 0;
+         n.width <= kMaxScreenSide && n.height <= kMaxScreenSide && n.block >= 1 && n.frames >= 0;
 }
 
 // Stages the picture into screen's Master and sets Display up as after the load sequence.
@@ -137,6 +138,7 @@ bool write_output(const std::string& path, const Surface& surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   Options options;
   Numbers n{};
   if (!parse(argc, argv, options) || !read_numbers(options, n)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_convention.h"
+
 namespace tolvi {
 
 // Attribute bits of a file's attribute word.
@@ -25,6 +27,9 @@ class FileSystem {
 
   // The attribute word of the file at `path`; nothing when it cannot be read.
   virtual std::optional<int> attributes(const std::string& path) = 0;
+
+  // How the paths this file system takes are spelled.
+  virtual PathConvention path_convention() const = 0;
 
   // The platform's description of why the last failed list or attributes call
   // failed (for a POSIX system, strerror of its errno). The dialog's scan shows

@@ -2,46 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace tolvi {
-
-namespace {
-
-// Pixel buffers from this size on are aligned to, and rounded up to, huge pages.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeThreshold = kHugePage;
-
-}  // namespace
-
-void* allocate_pixels(std::size_t bytes) {
-#if defined(__linux__)
-  if (bytes >= kHugeThreshold) {
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
-    if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the pages are only smaller
-    return p;
-  }
-#endif
-  return ::operator new(bytes);
-}
-
-void free_pixels(void* p, std::size_t bytes) {
-#if defined(__linux__)
-  if (bytes >= kHugeThreshold) return std::free(p);
-#endif
-  ::operator delete(p);
-}
 
 Surface::Surface(int width, int height, Pixel background) : background_(background) {
   resize(width, height);
@@ -86,8 +54,8 @@ void Surface::resize(int width, int height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   touch();
-  std::vector<Pixel, PixelAllocator<Pixel>> resized(static_cast<std::size_t>(width) * height,
-                                                    background_);
+  PixelVector resized(static_cast<std::size_t>(width) * height, background_,
+                      pixels_.get_allocator());
   const int keep_w = std::min(width, width_);
   const int keep_h = std::min(height, height_);
   for (int y = 0; y < keep_h; ++y) {
@@ -97,6 +65,14 @@ void Surface::resize(int width, int height) {
   pixels_.swap(resized);
   width_ = width;
   height_ = height;
+}
+
+void Surface::set_storage(PixelStorage& storage) {
+  if (&this->storage() == &storage) return;
+  PixelVector moved(pixels_.begin(), pixels_.end(), PixelAllocator<Pixel>(storage));
+  // A vector keeps its allocator through assignment: make it anew around the moved pixels.
+  std::destroy_at(&pixels_);
+  std::construct_at(&pixels_, std::move(moved));
 }
 
 void clip_span(int& d, int& s, int& len, int d_limit, int s_limit) {

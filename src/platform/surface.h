@@ -12,49 +12,41 @@
 #include <span>
 #include <vector>
 
+#include "platform/pixel_storage.h"
+
 namespace tolvi {
 
 using Pixel = uint32_t;
-
-constexpr Pixel pixel_from_colorref(int32_t colorref) {
-  const auto c = static_cast<uint32_t>(colorref);
-  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
-constexpr int32_t colorref_from_pixel(Pixel pixel) {
-  return static_cast<int32_t>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
-                              ((pixel >> 16) & 0xFFu));
-}
 
 constexpr Pixel rgb(int r, int g, int b) {
   return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) |
          static_cast<Pixel>(b & 0xFF);
 }
 
-void* allocate_pixels(std::size_t bytes);
-void free_pixels(void* p, std::size_t bytes);
+// The one conversion between settings colours (0x00BBGGRR) and pixels
+// (0x00RRGGBB): red and blue change places, either way.
+constexpr Pixel pixel_from_colorref(int32_t colorref) {
+  const auto c = static_cast<uint32_t>(colorref);
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
 
-// Storage for a surface's pixels: screen-sized images go on huge pages where the
-// system offers them, so column-wise copies do not run out of address translations.
-template <class T>
-struct PixelAllocator {
-  using value_type = T;
-  PixelAllocator() = default;
-  template <class U>
-  PixelAllocator(const PixelAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixels(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) { free_pixels(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const PixelAllocator<U>&) const {
-    return true;
-  }
-};
+constexpr int32_t colorref_from_pixel(Pixel pixel) {
+  return static_cast<int32_t>(pixel_from_colorref(static_cast<int32_t>(pixel)));
+}
+
+// A settings colour from its components.
+constexpr int32_t colorref(int r, int g, int b) {
+  return colorref_from_pixel(rgb(r, g, b));
+}
 
 // A new value at every call, for Surface::stamp.
 inline uint64_t next_surface_stamp() {
   static std::atomic<uint64_t> counter{0};
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+
+// Pixels in a PixelStorage.
+using PixelVector = std::vector<Pixel, PixelAllocator<Pixel>>;
 
 class Surface {
  public:
@@ -75,6 +67,12 @@ class Surface {
   // Keeps the overlapping pixels; new area takes the background colour.
   // Negative sizes count as 0.
   void resize(int width, int height);
+
+  // Where the pixels are kept (see pixel_storage.h). Setting it moves the image
+  // there; the surface keeps it through resizes and assignments, while a copy of
+  // the surface takes the default storage.
+  PixelStorage& storage() const { return pixels_.get_allocator().storage(); }
+  void set_storage(PixelStorage& storage);
 
   Pixel* row(int y) {
     touch();
@@ -107,7 +105,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   Pixel background_ = 0;
-  std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
+  PixelVector pixels_;
   mutable uint64_t stamp_ = 0;
   mutable bool written_ = true;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "startup/rounding.h"
+
 namespace tolvi {
 namespace {
 
@@ -17,7 +19,7 @@ int16_t to_units(double pixels, double units_per_pixel) {
 
 int to_pixels(int16_t units, double units_per_pixel) {
   if (units_per_pixel <= 0) return 0;
-  return static_cast<int>(std::nearbyint(units / units_per_pixel));
+  return round_half_even(units / units_per_pixel);
 }
 
 }  // namespace

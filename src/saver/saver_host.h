@@ -1,5 +1,6 @@
-// What the saver screen needs of the window system. The GTK back end implements
-// it for the real screen; unit tests implement it with a scripted host.
+// What the saver screen needs of the window system (one of the services of
+// platform/backend_contract.h). Each back end implements it for the real screen;
+// unit tests implement it with a scripted host.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,13 @@ class SaverHost {
   virtual void set_window_background(Pixel color) = 0;
   // Where Display lies in the window (it may reach past the screen's edges).
   virtual void place_display(int left, int top, int width, int height) = 0;
-  // Puts Display's image on the screen whole.
+  // Puts Display's image on the screen as one whole frame. Paced by the display's
+  // frame clock, at most 60 frames a second: it may block until the next frame
+  // tick, running pending events meanwhile (they may present again).
   virtual void present(const Surface& display) = 0;
 
-  // Processes every pending event; timer ticks and input run nested inside.
+  // Processes every pending event and returns; timer ticks and input run nested
+  // inside. Called once per band of a frame, so it must be cheap when nothing is pending.
   virtual void yield() = 0;
 
   // Timer1 (1 ms, one-shot in use) and Timer2 (1000 ms).

@@ -1,6 +1,6 @@
 #include "saver/staging.h"
 
-#include "saver/rounding.h"
+#include "startup/rounding.h"
 
 namespace tolvi {
 

@@ -1,6 +1,6 @@
-// What the settings dialog's handlers need of the window system. The GTK back
-// end implements it over its widgets; unit tests implement it with a scripted
-// host that records every call.
+// What the settings dialog's handlers need of the window system (one of the
+// services of platform/backend_contract.h). Each back end implements it over its
+// widgets; unit tests implement it with a scripted host that records every call.
 #pragma once
 
 #include <array>

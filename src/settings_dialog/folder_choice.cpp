@@ -5,6 +5,7 @@
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/thumbnail.h"
 #include "startup/catalogue.h"
+#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {
@@ -39,11 +40,12 @@ void Tolvi_P::lbl_Folder_MouseUp() {
   for (const int16_t attribute : kPassAttributes) {
     for (int kind = 0; kind < 4; ++kind) {
       if (settings_.Kind_On[kind] != 1) continue;
-      Scan_Folder(path + kKindPatterns[kind], attribute, {Dlg_List, Dlg_Count}, files_, progress);
+      const std::string pattern = kind_pattern(path, kind, services_.files.path_convention());
+      Scan_Folder(pattern, attribute, {Dlg_List, Dlg_Count}, services_.files, progress);
     }
   }
   host_.list_clear();
-  for (int i = 0; i < Dlg_Count; ++i) host_.list_add(listed_name(Dlg_List[i], files_));
+  for (int i = 0; i < Dlg_Count; ++i) host_.list_add(listed_name(Dlg_List[i], services_.files));
   show_list_count();
   host_.set_pointer(PointerShape::kDefault);
 }
@@ -58,13 +60,14 @@ void Tolvi_P::List_1_Click() {
   if (!entry) return;
   host_.set_pointer(PointerShape::kHourglass);
   host_.set_visible(ControlId::Pic_K, false);
-  const std::string path = host_.text(ControlId::Folder_Path) + "/" + *entry;
+  const std::string path =
+      host_.text(ControlId::Folder_Path) + services_.files.path_convention().separator + *entry;
   Surface& picture = host_.surface(ControlId::Pic_F);
-  pictures_.load(path, picture);  // on failure Pic_F keeps its picture
+  services_.pictures.load(path, picture);  // on failure Pic_F keeps its picture
   host_.set_text(ControlId::lbl_PreSize, size_caption(picture.width(), picture.height()));
   const ThumbnailFit fit = fit_thumbnail(picture.width(), picture.height());
-  host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_even(fit.width),
-                     round_even(fit.height));
+  host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_half_even(fit.width),
+                     round_half_even(fit.height));
   draw_thumbnail(picture, host_.surface(ControlId::Pic_K));
   host_.refresh(ControlId::Pic_K);
   host_.set_visible(ControlId::Pic_K, true);

@@ -6,7 +6,8 @@ namespace tolvi {
 
 void Scan_Folder(const std::string& pattern, int16_t attribute, ScanList list, FileSystem& files,
                  ScanProgress& progress) {
-  const std::string base = Dir_Part(pattern) + "/";
+  const PathConvention paths = files.path_convention();
+  const std::string base = Dir_Part(pattern, paths) + paths.separator;
   std::vector<std::string> names;
   if (!files.list(pattern, names)) {
     progress.report_error(files.error_text());

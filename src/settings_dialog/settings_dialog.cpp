@@ -1,7 +1,5 @@
 #include "settings_dialog/settings_dialog.h"
 
-#include <utility>
-
 #include "settings_dialog/skin.h"
 #include "startup/catalogue.h"
 #include "startup/settings_file.h"
@@ -30,13 +28,8 @@ ScreenRect point_rect(const Settings& s) {
 
 }  // namespace
 
-Tolvi_P::Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
-                 IniPath ini_path)
-    : settings_(settings),
-      host_(host),
-      files_(files),
-      pictures_(pictures),
-      ini_path_(std::move(ini_path)) {}
+Tolvi_P::Tolvi_P(Settings& settings, DialogHost& host, const Services& services)
+    : settings_(settings), host_(host), services_(services) {}
 
 void Tolvi_P::Form_Load() {
   load_frame();
@@ -110,7 +103,7 @@ void Tolvi_P::load_interval() {
 
 void Tolvi_P::fill_list_from_catalogue() {
   for (int n = 1; n <= settings_.File_Count; ++n) {
-    host_.list_add(listed_name(settings_.File_List[n], files_));
+    host_.list_add(listed_name(settings_.File_List[n], services_.files));
   }
 }
 
@@ -141,8 +134,8 @@ void Tolvi_P::Toggle_Kind(int16_t index) {
   settings_.Kind_On[index] = was_on ? 0 : 1;
 
   settings_.Img_Dir = host_.text(ControlId::Folder_Path);
-  if (!Folder_Exists(settings_.Img_Dir, files_)) return;
-  Make_File_List(settings_, settings_.Img_Dir, files_);
+  if (!Folder_Exists(settings_.Img_Dir, services_.files)) return;
+  Make_File_List(settings_, settings_.Img_Dir, services_.files);
   host_.list_clear();
   if (settings_.File_Count == 0) return;
   fill_list_from_catalogue();
@@ -212,7 +205,8 @@ void Tolvi_P::choose_color() {
 
 void Tolvi_P::ok() {
   settings_.Img_Dir = host_.text(ControlId::Folder_Path);
-  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), ini_path_());
+  Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(),
+                ini_file(services_));
   unload();
   host_.end_process();
 }

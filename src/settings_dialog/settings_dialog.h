@@ -5,12 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/picture_loader.h"
+#include "platform/services.h"
 #include "settings_dialog/dialog_host.h"
 #include "settings_dialog/form_layout.h"
 #include "startup/settings.h"
@@ -19,11 +17,8 @@ namespace tolvi {
 
 class Tolvi_P {
  public:
-  // Forms the settings file's path; OK asks it anew when it writes.
-  using IniPath = std::function<std::string()>;
-
-  Tolvi_P(Settings& settings, DialogHost& host, FileSystem& files, PictureLoader& pictures,
-          IniPath ini_path);
+  // OK asks the settings location for the file's path anew when it writes.
+  Tolvi_P(Settings& settings, DialogHost& host, const Services& services);
 
   // The load sequence, run before the window is shown; ends with the opening zoom.
   void Form_Load();
@@ -80,9 +75,7 @@ class Tolvi_P {
 
   Settings& settings_;
   DialogHost& host_;
-  FileSystem& files_;
-  PictureLoader& pictures_;
-  IniPath ini_path_;
+  Services services_;
 };
 
 }  // namespace tolvi

@@ -4,10 +4,6 @@ namespace tolvi {
 
 namespace {
 
-constexpr int32_t colorref(int r, int g, int b) {
-  return r | (g << 8) | (b << 16);
-}
-
 // Scroll bar, desktop, active caption, inactive caption, menu, window, window
 // frame, menu text, window text, caption text, active border, inactive border,
 // application workspace, highlight, highlight text, button face.

@@ -21,9 +21,6 @@ struct ThumbnailFit {
 // Landscape pictures get the full width, portrait and square ones the full height.
 ThumbnailFit fit_thumbnail(int width, int height);
 
-// Rounds to the nearest integer, ties to even (0.5 gives 0, 1.5 gives 2).
-int round_even(double value);
-
 // "Size ： w * h".
 std::string size_caption(int width, int height);
 

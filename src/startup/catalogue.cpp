@@ -10,33 +10,40 @@ namespace tolvi {
 
 namespace {
 
-constexpr char kSeparator = '/';
 constexpr const char* kEverything = "*.*";
 
 }  // namespace
 
-std::string Add_Bslash(const std::string& path) {
+std::string Add_Bslash(const std::string& path, PathConvention paths) {
   const auto last = path.find_last_not_of(' ');
   std::string result = last == std::string::npos ? std::string() : path.substr(0, last + 1);
-  if (result.empty() || result.back() != kSeparator) result += kSeparator;
+  if (result.empty() || result.back() != paths.separator) result += paths.separator;
   return result;
 }
 
-std::string Dir_Part(const std::string& path) {
-  const auto last = path.rfind(kSeparator);
+std::string Dir_Part(const std::string& path, PathConvention paths) {
+  const std::string ends =
+      paths.drive_colon ? std::string{paths.separator, ':'} : std::string{paths.separator};
+  const auto last = path.find_last_of(ends);
   if (last == std::string::npos) return {};
   std::string result = path.substr(0, last + 1);
-  result.pop_back();
+  if (result.back() == paths.separator) result.pop_back();
   return result;
+}
+
+std::string kind_pattern(const std::string& folder, int kind, PathConvention paths) {
+  return folder + paths.separator + kKindPatterns[kind];
 }
 
 bool Folder_Exists(const std::string& folder, FileSystem& files) {
   std::vector<std::string> names;
-  return files.list(Add_Bslash(folder) + kEverything, names) && !names.empty();
+  return files.list(Add_Bslash(folder, files.path_convention()) + kEverything, names) &&
+         !names.empty();
 }
 
 void Add_Files(Settings& settings, const std::string& pattern, int attribute, FileSystem& files) {
-  const std::string base = Dir_Part(pattern) + kSeparator;
+  const PathConvention paths = files.path_convention();
+  const std::string base = Dir_Part(pattern, paths) + paths.separator;
   std::vector<std::string> names;
   if (!files.list(pattern, names)) return;
   for (const auto& name : names) {
@@ -58,7 +65,8 @@ void Make_File_List(Settings& settings, const std::string& folder, FileSystem& f
     settings.File_Attr = static_cast<int16_t>(pass_attribute);
     for (int kind = 0; kind < 4; ++kind) {
       if (settings.Kind_On[kind] == 1)
-        Add_Files(settings, folder + kKindPatterns[kind], settings.File_Attr, files);
+        Add_Files(settings, kind_pattern(folder, kind, files.path_convention()), settings.File_Attr,
+                  files);
     }
   }
   if (settings.File_Count > 1) Sort_Files(settings);
@@ -80,7 +88,7 @@ void Sort_Files(Settings& settings) {
 std::string listed_name(const std::string& path, FileSystem& files) {
   // Where the listing folds case, the name spelled as asked for wins; a file that
   // exists under that very name needs no walk through its whole folder.
-  const std::string asked = path.substr(path.rfind(kSeparator) + 1);
+  const std::string asked = path.substr(path.rfind(files.path_convention().separator) + 1);
   if (files.attributes(path)) return asked;
   std::vector<std::string> names;
   if (!files.list(path, names) || names.empty()) return {};

@@ -88,8 +88,8 @@ uint32_t preview_handle(const std::string& text) {
   return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
-int Main(const std::string& text, Settings& settings, StartupHost& host, FileSystem& files,
-         Random& random, const std::string& ini_path) {
+int Main(const std::string& text, Settings& settings, StartupHost& host, const Services& services,
+         Random& random) {
   // Both look-ups are made, whatever the first one finds.
   const bool saver_open = host.window_exists(kSaverCaption);
   const bool dialog_open = host.window_exists(kDialogCaption);
@@ -98,8 +98,8 @@ int Main(const std::string& text, Settings& settings, StartupHost& host, FileSys
   const char letter = mode_letter(text);
   if (letter == kPreview) return host.start_preview(preview_handle(text));
 
-  Load_Settings(settings, ini_path, files);
-  if (letter == kDialog) return host.start_dialog(settings);
+  Load_Settings(settings, ini_file(services), services.files);
+  if (letter == kDialog) return host.start_dialog(settings, services);
   if (!text.empty() && letter != kSaver) return 0;
 
   if (settings.File_Count != 0) {
@@ -108,7 +108,7 @@ int Main(const std::string& text, Settings& settings, StartupHost& host, FileSys
   }
   const bool hide = letter == kSaver;
   if (hide) settings.Cursor_Count = host.hide_cursor();
-  return host.start_saver(settings, random, hide);
+  return host.start_saver(settings, random, hide, services);
 }
 
 }  // namespace tolvi

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/services.h"
 #include "startup/random.h"
 #include "startup/settings.h"
 
@@ -14,18 +14,20 @@ namespace tolvi {
 inline constexpr const char* kSaverCaption = "Tolvi_AA";
 inline constexpr const char* kDialogCaption = "Tolviの設定";
 
-// What the entry procedure needs of the window system. Each start_ call runs
-// its window until the process is to end and returns the exit status.
+// What the entry procedure needs of the window system (one of the services of
+// platform/backend_contract.h). Each start_ call runs its window until the
+// process is to end and returns the exit status.
 class StartupHost {
  public:
   virtual ~StartupHost() = default;
   // A top-level window with this caption exists on the display.
   virtual bool window_exists(std::string_view caption) = 0;
   virtual int start_preview(uint32_t host_window) = 0;
-  virtual int start_dialog(Settings& settings) = 0;
+  virtual int start_dialog(Settings& settings, const Services& services) = 0;
   // Hides the cursor; returns the display counter (as ShowCursor(FALSE)).
   virtual int32_t hide_cursor() = 0;
-  virtual int start_saver(Settings& settings, Random& random, bool cursor_hidden) = 0;
+  virtual int start_saver(Settings& settings, Random& random, bool cursor_hidden,
+                          const Services& services) = 0;
 };
 
 // The argument text: the arguments after the program name joined by single blanks.
@@ -39,8 +41,8 @@ char mode_letter(const std::string& text);
 // blanks skipped, rounded to the nearest whole number; 0 when there is none.
 uint32_t preview_handle(const std::string& text);
 
-// Runs start-up and returns the process's exit status.
-int Main(const std::string& text, Settings& settings, StartupHost& host, FileSystem& files,
-         Random& random, const std::string& ini_path);
+// Runs start-up and returns the process's exit status. `services` go on to the mode started.
+int Main(const std::string& text, Settings& settings, StartupHost& host, const Services& services,
+         Random& random);
 
 }  // namespace tolvi

@@ -1,19 +1,14 @@
-// Text in the forms the settings file and the catalogue meet: UTF-8, the
-// Japanese Windows code page 932, and UTF-16 code units for ordering.
+// Text in the forms the settings file and the catalogue meet: UTF-8 and UTF-16
+// code units for ordering. Code page 932 is the back end's (platform/code_page.h).
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvi {
 
 bool is_valid_utf8(std::string_view text);
-
-// Code page 932 (Shift-JIS with the Windows extensions) to UTF-8; nothing when
-// the bytes are not valid code page 932.
-std::optional<std::string> cp932_to_utf8(std::string_view bytes);
 
 // The longest start of `text` of at most `max_bytes` bytes that does not split
 // a UTF-8 character.

@@ -382,15 +382,9 @@ bool XServer::wait_until(const std::function<bool()>& done, double seconds) {
 
 // ---------------------------------------------------------------- Program
 
-#ifdef TOLVI_BINARY
-Program::Program() : Program(TOLVI_BINARY, "tolvi", {}, {}) {}
-#endif
-
-Program::Program(const std::string& binary, const std::string& name,
-                 std::vector<std::string> runner,
-                 std::vector<std::pair<std::string, std::string>> environment)
-    : binary_(dir_.file(name)), runner_(std::move(runner)), environment_(std::move(environment)) {
-  fs::copy_file(binary, binary_, fs::copy_options::overwrite_existing);
+Program::Program() {
+  binary_ = dir_.file("tolvi");
+  fs::copy_file(TOLVI_BINARY, binary_, fs::copy_options::overwrite_existing);
   fs::permissions(binary_, fs::perms::owner_all, fs::perm_options::add);
 }
 
@@ -419,7 +413,6 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   kill();
   status_.reset();
   std::vector<char*> argv;
-  for (std::string& r : runner_) argv.push_back(r.data());
   argv.push_back(binary_.data());
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -437,13 +430,12 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
   dup2(null_fd, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
-  execvp(argv[0], argv.data());
+  execv(binary_.c_str(), argv.data());
   _exit(127);
 }
 

@@ -135,13 +135,7 @@ class XServer {
 // reads and writes its own Tolvi.ini there.
 class Program {
  public:
-  // The Linux program of this build.
   Program();
-  // A copy of `binary` named `name`, started through `runner` (a program and
-  // its arguments before the copy's path, e.g. {"wine"}; empty to start the copy
-  // itself) with `environment` added to the environment.
-  Program(const std::string& binary, const std::string& name, std::vector<std::string> runner,
-          std::vector<std::pair<std::string, std::string>> environment);
   ~Program();  // kills the process when it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -169,8 +163,6 @@ class Program {
  private:
   TempDir dir_;
   std::string binary_;
-  std::vector<std::string> runner_;
-  std::vector<std::pair<std::string, std::string>> environment_;
   pid_t pid_ = -1;
   std::optional<int> status_;
 };

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "saver/rounding.h"
 #include "saver_rig.h"
+#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {

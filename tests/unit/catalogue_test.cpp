@@ -1,145 +1,158 @@
-// The picture catalogue on real folders: passes by exact attribute word,
-// kinds, order, the cap, and the path helpers.
+// The picture catalogue: passes by exact attribute word, kinds, order, the cap,
+// and the path helpers under both path conventions.
 #include "startup/catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
-#include <unordered_map>
 
-#include "backends/posix/posix_file_system.h"
+#include "memory_files.h"
 #include "startup/text_encoding.h"
-#include "temp_folder.h"
 
 namespace tolvi {
 namespace {
 
-using tolvi::testing::TempFolder;
+using testing::kPosixPaths;
+using testing::kWindowsPaths;
+using testing::MemoryFiles;
+using Paths = std::vector<std::string>;
 
-std::vector<std::string> catalogue(const std::string& folder,
-                                   std::array<int16_t, 4> kinds = {1, 1, 1, 1}) {
+constexpr const char* kPics = "/pics";
+
+std::string in_pics(const std::string& name) {
+  return std::string(kPics) + "/" + name;
+}
+
+Paths catalogue(MemoryFiles& files, const std::string& folder,
+                std::array<int16_t, 4> kinds = {1, 1, 1, 1}) {
   Settings s;
   s.Kind_On = kinds;
-  Make_File_List(s, folder, posix_file_system());
+  Make_File_List(s, folder, files);
   return {s.File_List.begin() + 1, s.File_List.begin() + 1 + s.File_Count};
 }
 
 TEST(Catalogue, SortsOrdinallySoCapitalsComeFirst) {
-  TempFolder dir;
-  for (const char* name : {"b.bmp", "C.gif", "A.jpg"}) dir.write(name);
-  EXPECT_EQ(catalogue(dir.path()),
-            (std::vector<std::string>{dir.file("A.jpg"), dir.file("C.gif"), dir.file("b.bmp")}));
+  MemoryFiles files;
+  for (const char* name : {"b.bmp", "C.gif", "A.jpg"}) files.add(in_pics(name));
+  EXPECT_EQ(catalogue(files, kPics), (Paths{in_pics("A.jpg"), in_pics("C.gif"), in_pics("b.bmp")}));
 }
 
 TEST(Catalogue, TakesOnlyTheExactAttributeWordsOfThePasses) {
-  TempFolder dir;
-  dir.write("archive.bmp");                                   // 32
-  dir.write("readonly.bmp", "x", 0444);                       // 1
-  dir.write(".hidden.bmp");                                   // 34
-  dir.write(".hidden_ro.bmp", "x", 0444);                     // 3
-  std::filesystem::create_directory(dir.file("folder.bmp"));  // 16
-  mkfifo(dir.file("pipe.bmp").c_str(), 0644);                 // 36 (system)
-  dir.write("other.png");
-  std::filesystem::create_symlink(dir.file("archive.bmp"), dir.file("link.bmp"));  // followed: 32
-  EXPECT_EQ(catalogue(dir.path()),
-            (std::vector<std::string>{dir.file("archive.bmp"), dir.file("link.bmp"),
-                                      dir.file("readonly.bmp")}));
+  MemoryFiles files;
+  files.add(in_pics("archive.bmp"), kAttrArchive);
+  files.add(in_pics("readonly.bmp"), kAttrReadOnly);
+  files.add(in_pics(".hidden.bmp"), kAttrHidden | kAttrArchive);
+  files.add(in_pics(".hidden_ro.bmp"), kAttrHidden | kAttrReadOnly);
+  files.add_folder(in_pics("folder.bmp"));
+  files.add(in_pics("pipe.bmp"), kAttrSystem | kAttrArchive);
+  files.add(in_pics("other.png"));
+  files.add(in_pics("link.bmp"), kAttrArchive);
+  EXPECT_EQ(catalogue(files, kPics),
+            (Paths{in_pics("archive.bmp"), in_pics("link.bmp"), in_pics("readonly.bmp")}));
 }
 
 TEST(Catalogue, OnlyAKindOfExactly1TakesPart) {
-  TempFolder dir;
-  for (const char* name : {"a.bmp", "a.gif", "a.jpg", "b.jpeg", "a.wmf", "A.WMF"}) dir.write(name);
-  EXPECT_EQ(catalogue(dir.path(), {2, -1, 1, 0}),
-            (std::vector<std::string>{dir.file("a.jpg"), dir.file("b.jpeg")}));
-  EXPECT_EQ(catalogue(dir.path(), {0, 0, 0, 1}),
-            (std::vector<std::string>{dir.file("A.WMF"), dir.file("a.wmf")}));
-  EXPECT_TRUE(catalogue(dir.path(), {2, -1, 0, 3}).empty());
+  MemoryFiles files;
+  for (const char* name : {"a.bmp", "a.gif", "a.jpg", "b.jpeg", "a.wmf", "A.WMF"})
+    files.add(in_pics(name));
+  EXPECT_EQ(catalogue(files, kPics, {2, -1, 1, 0}), (Paths{in_pics("a.jpg"), in_pics("b.jpeg")}));
+  EXPECT_EQ(catalogue(files, kPics, {0, 0, 0, 1}), (Paths{in_pics("A.WMF"), in_pics("a.wmf")}));
+  EXPECT_TRUE(catalogue(files, kPics, {2, -1, 0, 3}).empty());
 }
 
 TEST(Catalogue, ATrailingSeparatorDoublesItInTheEntries) {
-  TempFolder dir;
-  dir.write("p.gif");
-  EXPECT_EQ(catalogue(dir.path() + "/"), std::vector<std::string>{dir.path() + "//p.gif"});
+  MemoryFiles files;
+  files.add(in_pics("p.gif"));
+  EXPECT_EQ(catalogue(files, std::string(kPics) + "/"), Paths{std::string(kPics) + "//p.gif"});
 }
 
 TEST(Catalogue, TrailingBlanksAreFoundButNotScanned) {
-  TempFolder dir;
-  dir.write("p.gif");
-  EXPECT_TRUE(Folder_Exists(dir.path() + "  ", posix_file_system()));
-  EXPECT_TRUE(catalogue(dir.path() + "  ").empty());
+  MemoryFiles files;
+  files.add(in_pics("p.gif"));
+  EXPECT_TRUE(Folder_Exists(std::string(kPics) + "  ", files));
+  EXPECT_TRUE(catalogue(files, std::string(kPics) + "  ").empty());
 }
 
 TEST(Catalogue, AnEmptyFolderTextListsTheRoot) {
-  EXPECT_TRUE(Folder_Exists("", posix_file_system()));
+  MemoryFiles files;
+  files.add("/root.gif");
+  files.add(in_pics("p.gif"));
+  EXPECT_TRUE(Folder_Exists("", files));
   Settings s;
   s.Kind_On = {1, 1, 1, 1};
-  Make_File_List(s, "", posix_file_system());
-  for (int i = 1; i <= s.File_Count; ++i) EXPECT_EQ(Dir_Part(s.File_List[i]), "");
+  Make_File_List(s, "", files);
+  ASSERT_EQ(s.File_Count, 1);
+  EXPECT_EQ(s.File_List[1], "/root.gif");
+  for (int i = 1; i <= s.File_Count; ++i) EXPECT_EQ(Dir_Part(s.File_List[i], kPosixPaths), "");
 }
 
 TEST(Catalogue, FolderExistsOnlyForAFolderThatCanBeListed) {
-  TempFolder dir;
-  dir.write("file");
-  std::filesystem::create_directory(dir.file("empty"));
-  EXPECT_TRUE(Folder_Exists(dir.path(), posix_file_system()));
-  EXPECT_TRUE(Folder_Exists(dir.file("empty"), posix_file_system()));  // "." and ".." are listed
-  EXPECT_FALSE(Folder_Exists(dir.file("missing"), posix_file_system()));
-  EXPECT_FALSE(Folder_Exists(dir.file("file"), posix_file_system()));
+  MemoryFiles files;
+  files.add(in_pics("file"));
+  files.add_folder(in_pics("empty"));
+  EXPECT_TRUE(Folder_Exists(kPics, files));
+  EXPECT_TRUE(Folder_Exists(in_pics("empty"), files));  // "." and ".." are listed
+  EXPECT_FALSE(Folder_Exists(in_pics("missing"), files));
+  EXPECT_FALSE(Folder_Exists(in_pics("file"), files));
 }
 
-TEST(PathHelpers, DirPartAndAddBslash) {
-  const std::pair<const char*, const char*> dir_parts[] = {
-      {"/Pics/*.bmp", "/Pics"}, {"/*.bmp", ""},    {"//*.bmp", "/"}, {"*.bmp", ""},
-      {"a:b/c", "a:b"},         {"/x/y/", "/x/y"},
-  };
-  for (const auto& [path, expected] : dir_parts) EXPECT_EQ(Dir_Part(path), expected) << path;
-  const std::pair<const char*, const char*> slashed[] = {
-      {"/Pics", "/Pics/"}, {"/Pics/", "/Pics/"}, {"/Pics  ", "/Pics/"},
-      {"", "/"},           {"   ", "/"},         {"/a\t", "/a\t/"},
-  };
-  for (const auto& [path, expected] : slashed) EXPECT_EQ(Add_Bslash(path), expected) << path;
+// Written with '\'; each convention reads it with its own separator.
+std::string spelled(const char* text, PathConvention paths) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\\', paths.separator);
+  return out;
 }
 
-// A listing in a fixed order: every pattern lists the names with its
-// extension, each with its scripted attribute word (nothing: the look-up fails).
-class ScriptedFiles final : public FileSystem {
- public:
-  std::vector<std::pair<std::string, std::optional<int>>> entries;
-  int lookups = 0;
+TEST(PathHelpers, DirPartAndTheBaseOfTheEntriesUnderBothConventions) {
+  struct Case {
+    const char* pattern;
+    const char* dir_part;
+    const char* base;  // of the entries Add_Files makes
+  };
+  const Case cases[] = {
+      {"C:\\Pics\\*.bmp", "C:\\Pics", "C:\\Pics\\"},
+      {"C:\\*.bmp", "C:", "C:\\"},
+      {"C:\\\\*.bmp", "C:\\", "C:\\\\"},
+      {"\\*.bmp", "", "\\"},
+      {"*.bmp", "", "\\"},
+      {"\\x\\y\\*.bmp", "\\x\\y", "\\x\\y\\"},
+      {"a:b\\c\\*.bmp", "a:b\\c", "a:b\\c\\"},
+  };
+  for (const PathConvention paths : {kWindowsPaths, kPosixPaths}) {
+    for (const Case& c : cases) {
+      const std::string pattern = spelled(c.pattern, paths);
+      SCOPED_TRACE(pattern);
+      EXPECT_EQ(Dir_Part(pattern, paths), spelled(c.dir_part, paths));
+      MemoryFiles files(paths);
+      files.add(spelled(c.base, paths) + "p.bmp");
+      Settings s;
+      Add_Files(s, pattern, kAttrArchive, files);
+      ASSERT_EQ(s.File_Count, 1);
+      EXPECT_EQ(s.File_List[1], spelled(c.base, paths) + "p.bmp");
+    }
+  }
+  // ':' ends a folder part only where it names a drive.
+  EXPECT_EQ(Dir_Part("C:*.bmp", kWindowsPaths), "C:");
+  EXPECT_EQ(Dir_Part("C:*.bmp", kPosixPaths), "");
+  EXPECT_EQ(Dir_Part("/x/y/", kPosixPaths), "/x/y");
+}
 
-  bool list(const std::string& pattern, std::vector<std::string>& names) override {
-    names.clear();
-    const std::string extension = pattern.substr(pattern.rfind('.'));
-    for (const auto& [name, attributes] : entries)
-      if (name.ends_with(extension)) names.push_back(name);
-    return true;
-  }
-  std::optional<int> attributes(const std::string& path) override {
-    ++lookups;
-    if (indexed_ != entries.size()) index();
-    const auto it = by_path_.find(path);
-    return it == by_path_.end() ? std::nullopt : it->second;
-  }
-
- private:
-  // Tens of thousands of entries are looked up one by one: by path, not by a walk.
-  void index() {
-    by_path_.clear();
-    for (const auto& [name, attributes] : entries) by_path_.emplace("/pics/" + name, attributes);
-    indexed_ = entries.size();
-  }
-  std::unordered_map<std::string, std::optional<int>> by_path_;
-  std::size_t indexed_ = 0;
-};
+TEST(PathHelpers, AddBslashUnderBothConventions) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\\Pics", "\\Pics\\"}, {"\\Pics\\", "\\Pics\\"}, {"\\Pics  ", "\\Pics\\"}, {"", "\\"},
+      {"   ", "\\"},          {"\\a\t", "\\a\t\\"},
+  };
+  for (const PathConvention paths : {kWindowsPaths, kPosixPaths})
+    for (const auto& [path, expected] : cases)
+      EXPECT_EQ(Add_Bslash(spelled(path, paths), paths), spelled(expected, paths)) << path;
+}
 
 TEST(Catalogue, StopsAt32767Entries) {
   constexpr int kEach = 20000;
-  ScriptedFiles files;
+  MemoryFiles files;
   for (const char* extension : {".bmp", ".gif", ".jpg"})
-    for (int i = 0; i < kEach; ++i)
-      files.entries.emplace_back("n" + std::to_string(i) + extension, kAttrArchive);
+    for (int i = 0; i < kEach; ++i) files.add(in_pics("n" + std::to_string(i) + extension));
   Settings s;
   s.Kind_On = {1, 1, 1, 0};
   Make_File_List(s, "/pics", files);
@@ -154,9 +167,11 @@ TEST(Catalogue, StopsAt32767Entries) {
 }
 
 TEST(Catalogue, ThePassesTakeTheWords0And32And1Only) {
-  ScriptedFiles files;
-  files.entries = {{"a.bmp", 0}, {"b.bmp", 32}, {"c.bmp", 1},   {"d.bmp", 33},
-                   {"e.bmp", 2}, {"f.bmp", 16}, {"g.bmp", 128}, {"h.bmp", 4}};
+  MemoryFiles files;
+  const std::pair<const char*, int> words[] = {{"a.bmp", 0},   {"b.bmp", 32}, {"c.bmp", 1},
+                                               {"d.bmp", 33},  {"e.bmp", 2},  {"f.bmp", 16},
+                                               {"g.bmp", 128}, {"h.bmp", 4}};
+  for (const auto& [name, word] : words) files.add(in_pics(name), word);
   Settings s;
   s.Kind_On = {1, 0, 0, 0};
   Make_File_List(s, "/pics", files);
@@ -167,12 +182,12 @@ TEST(Catalogue, ThePassesTakeTheWords0And32And1Only) {
 }
 
 TEST(Catalogue, AFailedAttributeLookUpEndsThatCallOnly) {
-  ScriptedFiles files;
-  files.entries = {{"a.bmp", kAttrArchive},
-                   {"b.bmp", std::nullopt},
-                   {"c.bmp", kAttrArchive},
-                   {"d.gif", kAttrArchive},
-                   {"e.jpg", kAttrReadOnly}};
+  MemoryFiles files;
+  files.add(in_pics("a.bmp"));
+  files.add(in_pics("b.bmp"), std::nullopt);
+  files.add(in_pics("c.bmp"));
+  files.add(in_pics("d.gif"));
+  files.add(in_pics("e.jpg"), kAttrReadOnly);
   Settings s;
   s.Kind_On = {1, 1, 1, 1};
   Make_File_List(s, "/pics", files);
@@ -182,8 +197,9 @@ TEST(Catalogue, AFailedAttributeLookUpEndsThatCallOnly) {
 }
 
 TEST(Catalogue, ARescanOverwritesTheEntriesItNeeds) {
-  ScriptedFiles files;
-  files.entries = {{"z.bmp", kAttrArchive}, {"y.gif", kAttrArchive}};
+  MemoryFiles files;
+  files.add(in_pics("z.bmp"));
+  files.add(in_pics("y.gif"));
   Settings s;
   s.Kind_On = {1, 1, 1, 1};
   Make_File_List(s, "/pics", files);

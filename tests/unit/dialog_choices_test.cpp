@@ -1,21 +1,16 @@
 // The settings dialog's load sequence, its three button families, the choices
-// and OK / Cancel, driven through the scripted host over real settings files.
+// and OK / Cancel, driven through the scripted host over the in-memory files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "backends/posix/posix_file_system.h"
 #include "scripted_dialog_host.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/skin.h"
 #include "startup/settings_file.h"
+#include "test_services.h"
 
 namespace tolvi {
 namespace {
 
-namespace fs = std::filesystem;
 using enum ControlId;
 using enum StatePicture;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -24,47 +19,37 @@ constexpr const char* kKeys[9] = {"画像のﾌｫﾙﾀﾞ", "画像処理方�
                                   "画像種類_0",  "画像種類_1",   "画像種類_2",
                                   "画像種類_3",  "背景色",       "ｲﾝﾀｰﾊﾞﾙ"};
 
-class NoPictures : public PictureLoader {
- public:
-  bool load(const std::string&, Surface&) override { return false; }
-};
-
-struct DialogChoices : testing::Test {
-  fs::path dir = fs::path(testing::TempDir()) /
-                 ("dialog_choices_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::string ini = (dir / "Tolvi.ini").string();
+struct DialogChoices : ::testing::Test {
+  const std::string dir = "/dialog";
+  testing::TestServices test;  // no pictures load
+  std::string& ini = test.location.path;
   Settings settings;
   ScriptedDialogHost host;
-  NoPictures pictures;
-  Tolvi_P form{settings, host, posix_file_system(), pictures, [this] { return ini; }};
+  Tolvi_P form{settings, host, test.services()};
 
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "pictures");
+  DialogChoices() {
+    ini = dir + "/Tolvi.ini";
+    test.files.add_folder(pictures_folder());
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  std::string pictures_folder() const { return (dir / "pictures").string(); }
-  void touch(const std::string& name) { std::ofstream(dir / "pictures" / name) << "x"; }
+  std::string pictures_folder() const { return dir + "/pictures"; }
+  void touch(const std::string& name) { test.files.add(pictures_folder() + "/" + name); }
   void write_ini(const Pairs& pairs) {
-    std::ofstream out(ini);
-    out << "[Section]\n";
-    for (const auto& [key, value] : pairs) out << key << "=" << value << "\n";
+    std::string text = "[Section]\n";
+    for (const auto& [key, value] : pairs) text += key + "=" + value + "\n";
+    test.files.add(ini, kAttrArchive, text);
   }
   // Loads the settings as start-up does and then the dialog.
   void open(const Pairs& pairs = {}) {
     if (!pairs.empty()) write_ini(pairs);
-    Load_Settings(settings, ini, posix_file_system());
+    Load_Settings(settings, ini_file(test.services()), test.files);
     form.Form_Load();
   }
-  std::string file_text() const {
-    std::ifstream in(ini);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::vector<std::string> saved() const {
+  std::string file_text() const { return test.files.contents(ini); }
+  std::vector<std::string> saved() {
     std::vector<std::string> values;
-    for (const char* key : kKeys) values.push_back(Read_Ini("Section", key, ini));
+    for (const char* key : kKeys)
+      values.push_back(Read_Ini("Section", key, ini_file(test.services())));
     return values;
   }
   void press(ControlId id) {
@@ -103,10 +88,10 @@ TEST_F(DialogChoices, OkRightAfterOpeningFromAMissingFileWritesTheDefaultsInOrde
 TEST_F(DialogChoices, OkWritesWhereverTheSettingsPathLeadsWhenItIsPressed) {
   open();
   const std::string at_load = ini;
-  ini = (dir / "Later.ini").string();
+  ini = dir + "/Later.ini";
   press_ok();
   EXPECT_EQ(saved()[2], "2");
-  EXPECT_FALSE(fs::exists(at_load));
+  EXPECT_FALSE(test.files.exists(at_load));
 }
 
 TEST_F(DialogChoices, LoadFillsTheSortedListAndCountFromTheCatalogue) {
@@ -177,7 +162,7 @@ TEST_F(DialogChoices, TheOrderPressedLastIsWritten) {
   EXPECT_EQ(saved()[1], "1");
   EXPECT_NE(file_text().find("画像処理方法= 1\n"), std::string::npos) << file_text();
   ScriptedDialogHost again;
-  Tolvi_P second{settings, again, posix_file_system(), pictures, [this] { return ini; }};
+  Tolvi_P second{settings, again, test.services()};
   second.Form_Load();
   EXPECT_EQ(again.states[lbl_Rdm_Seq_1], Img_On_Y);
   second.mouse_down(lbl_Rdm_Seq_0);
@@ -203,11 +188,10 @@ TEST_F(DialogChoices, AKindSwitchRescansTheFolderShownNow) {
   touch("a.bmp");
   open({{kKeys[0], pictures_folder()}, {kKeys[3], "0"}});
   EXPECT_TRUE(host.list.empty());
-  fs::create_directories(dir / "other");
-  std::ofstream(dir / "other" / "z.bmp") << "x";
-  host.texts[Folder_Path] = (dir / "other").string();
+  test.files.add(dir + "/other/z.bmp");
+  host.texts[Folder_Path] = dir + "/other";
   form.mouse_down(lbl_Kind_0);
-  EXPECT_EQ(settings.Img_Dir, (dir / "other").string());
+  EXPECT_EQ(settings.Img_Dir, dir + "/other");
   EXPECT_EQ(host.list, (std::vector<std::string>{"z.bmp"}));
   EXPECT_EQ(host.texts[lbl_Kei], "1");
 }
@@ -215,7 +199,7 @@ TEST_F(DialogChoices, AKindSwitchRescansTheFolderShownNow) {
 TEST_F(DialogChoices, AKindSwitchOnAMissingFolderChangesOnlyTheSwitch) {
   touch("a.bmp");
   open({{kKeys[0], pictures_folder()}});
-  host.texts[Folder_Path] = (dir / "gone").string();
+  host.texts[Folder_Path] = dir + "/gone";
   form.mouse_down(lbl_Kind_0);
   EXPECT_EQ(settings.Kind_On[0], 0);
   EXPECT_EQ(host.states[lbl_Kind_0], Img_Off);
@@ -235,12 +219,12 @@ TEST_F(DialogChoices, ValuesTheDialogCannotShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored[0].first + "=" + c.stored[0].second);
-    fs::remove(ini);
+    if (test.files.exists(ini)) test.files.remove(ini);
     Settings loaded;
     ScriptedDialogHost h;
-    Tolvi_P dialog{loaded, h, posix_file_system(), pictures, [this] { return ini; }};
+    Tolvi_P dialog{loaded, h, test.services()};
     write_ini(c.stored);
-    Load_Settings(loaded, ini, posix_file_system());
+    Load_Settings(loaded, ini_file(test.services()), test.files);
     dialog.Form_Load();
     EXPECT_EQ(h.texts[lbl_Sec], "10");
     EXPECT_THROW(dialog.mouse_up(lbl_OK), ProcessEnded);
@@ -288,7 +272,7 @@ TEST_F(DialogChoices, APickedColourReachesTheFileOnlyThroughOk) {
   EXPECT_EQ(file_text(), before);
 
   ScriptedDialogHost again;
-  Tolvi_P second{settings, again, posix_file_system(), pictures, [this] { return ini; }};
+  Tolvi_P second{settings, again, test.services()};
   second.Form_Load();
   again.color_answer = 0x00FF8000;
   second.mouse_up(lbl_Color_B);
@@ -320,9 +304,9 @@ TEST_F(DialogChoices, CancelAndTheCloseBoxWriteNothing) {
   form.close_box();
   EXPECT_TRUE(host.unloaded);
   EXPECT_FALSE(host.ended);
-  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_FALSE(test.files.exists(ini));
   EXPECT_THROW(press(lbl_Can), ProcessEnded);
-  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_FALSE(test.files.exists(ini));
 }
 
 TEST_F(DialogChoices, TheLinkOpensOnThePressUnderAnHourglass) {

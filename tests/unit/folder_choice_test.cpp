@@ -1,82 +1,33 @@
 // The folder choice, Clear and the thumbnail, driven through the scripted host.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <unordered_map>
-
-#include "memory_loader.h"
 #include "scripted_dialog_host.h"
 #include "settings_dialog/folder_choice.h"
 #include "settings_dialog/folder_scan.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/catalogue.h"
 #include "startup/settings_file.h"
+#include "test_services.h"
 
 namespace tolvi {
 namespace {
 
 using Names = std::vector<std::string>;
 
-// Folders of files with attribute words. A pattern's last part is "*.ext"
-// (extension matched without regard to case) or an exact name.
-class FakeFiles : public FileSystem {
- public:
-  void add(const std::string& folder, const std::string& name, int attributes) {
-    folders_[folder].push_back(name);
-    attributes_[folder + "/" + name] = attributes;
-  }
-  void lock(const std::string& pattern) { locked_.push_back(pattern); }
-
-  bool list(const std::string& pattern, Names& names) override {
-    names.clear();
-    if (std::find(locked_.begin(), locked_.end(), pattern) != locked_.end()) return false;
-    const std::size_t slash = pattern.rfind('/');
-    const std::string folder = pattern.substr(0, slash);
-    const std::string wanted = pattern.substr(slash + 1);
-    const auto it = folders_.find(folder);
-    if (it == folders_.end()) return false;
-    if (!wanted.starts_with("*")) {  // one file, looked up directly
-      if (attributes_.contains(pattern)) names.push_back(wanted);
-      return true;
-    }
-    for (const std::string& name : it->second)
-      if (matches(wanted, name)) names.push_back(name);
-    return true;
-  }
-  std::optional<int> attributes(const std::string& path) override {
-    const auto it = attributes_.find(path);
-    if (it == attributes_.end()) return std::nullopt;
-    return it->second;
-  }
-  std::string error_text() override { return "Permission denied"; }
-
- private:
-  static std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  }
-  static bool matches(const std::string& wanted, const std::string& name) {
-    if (wanted == "*.*") return true;
-    return lower(name).ends_with(lower(wanted.substr(1)));
-  }
-  std::unordered_map<std::string, Names> folders_;
-  std::unordered_map<std::string, int> attributes_;
-  Names locked_;
-};
-
-struct FolderChoice : testing::Test {
+struct FolderChoice : ::testing::Test {
   Settings settings;
   ScriptedDialogHost host;
-  FakeFiles files;
-  MemoryLoader pictures;
-  std::string ini = testing::TempDir() + "folder_choice_" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-  Tolvi_P dialog{settings, host, files, pictures, [this] { return ini; }};
+  testing::TestServices test;
+  MemoryLoader& pictures = test.pictures;
+  const std::string& ini = test.location.path;
+  Tolvi_P dialog{settings, host, test.services()};
 
   FolderChoice() { settings.Kind_On = {1, 1, 1, 1}; }
-  ~FolderChoice() override { std::remove(ini.c_str()); }
+
+  void add(const std::string& folder, const std::string& name, int attributes) {
+    test.files.add(folder + "/" + name, attributes);
+  }
+  void lock(const std::string& pattern) { test.files.fail_listing(pattern, "Permission denied"); }
 
   void choose(const std::string& folder) {
     host.folder_answer = folder;
@@ -87,12 +38,12 @@ struct FolderChoice : testing::Test {
 };
 
 TEST_F(FolderChoice, ScansThreePassesOfFourKindsWithALiveCount) {
-  files.add("/pics", "c.bmp", 0);
-  files.add("/pics", "d.jpg", kAttrReadOnly);
-  files.add("/pics", "a.bmp", 0);
-  files.add("/pics", "b.bmp", 0);
-  files.add("/pics", "e.bmp", kAttrReadOnly | kAttrArchive);  // taken by no pass
-  files.add("/pics", "f.gif", kAttrHidden);
+  add("/pics", "c.bmp", 0);
+  add("/pics", "d.jpg", kAttrReadOnly);
+  add("/pics", "a.bmp", 0);
+  add("/pics", "b.bmp", 0);
+  add("/pics", "e.bmp", kAttrReadOnly | kAttrArchive);  // taken by no pass
+  add("/pics", "f.gif", kAttrHidden);
   choose("/pics");
   EXPECT_EQ(host.folder_titles, Names{kFolderBrowserTitle});
   EXPECT_EQ(host.texts[ControlId::Folder_Path], "/pics");
@@ -107,8 +58,8 @@ TEST_F(FolderChoice, ScansThreePassesOfFourKindsWithALiveCount) {
 }
 
 TEST_F(FolderChoice, NothingFoundOrAllKindsOffEmptiesTheListAndCountsZero) {
-  files.add("/pics", "a.bmp", 0);
-  files.add("/empty", "notes.txt", 0);
+  add("/pics", "a.bmp", 0);
+  add("/empty", "notes.txt", 0);
   choose("/pics");
   ASSERT_EQ(host.list, Names{"a.bmp"});
 
@@ -125,9 +76,9 @@ TEST_F(FolderChoice, NothingFoundOrAllKindsOffEmptiesTheListAndCountsZero) {
 }
 
 TEST_F(FolderChoice, AnUnlistableKindShowsABoxPerPassAndTheScanGoesOn) {
-  files.add("/pics", "a.bmp", 0);
-  files.add("/pics", "b.jpg", kAttrArchive);
-  files.lock("/pics/*.gif");
+  add("/pics", "a.bmp", 0);
+  add("/pics", "b.jpg", kAttrArchive);
+  lock("/pics/*.gif");
   choose("/pics");
   EXPECT_EQ(host.message_boxes,
             (Names{"Permission denied", "Permission denied", "Permission denied"}));
@@ -136,9 +87,9 @@ TEST_F(FolderChoice, AnUnlistableKindShowsABoxPerPassAndTheScanGoesOn) {
 }
 
 TEST_F(FolderChoice, HoldsAtMost32767EntriesAndEachLaterCallShowsItsOwnBox) {
-  for (int i = 0; i < kMaxFiles + 5; ++i) files.add("/many", "p" + std::to_string(i) + ".bmp", 0);
-  files.add("/many", "x.gif", 0);
-  files.add("/many", "y.jpg", kAttrArchive);
+  for (int i = 0; i < kMaxFiles + 5; ++i) add("/many", "p" + std::to_string(i) + ".bmp", 0);
+  add("/many", "x.gif", 0);
+  add("/many", "y.jpg", kAttrArchive);
   choose("/many");
   EXPECT_EQ(dialog.Dlg_Count, kMaxFiles);
   // bmp pass 1 overflows; gif pass 1 ends at its first file; jpg pass 2 likewise.
@@ -148,7 +99,7 @@ TEST_F(FolderChoice, HoldsAtMost32767EntriesAndEachLaterCallShowsItsOwnBox) {
 }
 
 TEST_F(FolderChoice, ACancelledBrowserLeavesFolderListAndCountAlone) {
-  files.add("/pics", "a.bmp", 0);
+  add("/pics", "a.bmp", 0);
   choose("/pics");
   const std::size_t texts_before = kei().size();
   choose("");
@@ -159,10 +110,10 @@ TEST_F(FolderChoice, ACancelledBrowserLeavesFolderListAndCountAlone) {
 }
 
 TEST_F(FolderChoice, AKindSwitchDuringTheScanDoesNotDisturbIt) {
-  files.add("/pics", "a.bmp", 0);
-  files.add("/pics", "b.bmp", 0);
-  files.add("/pics", "c.gif", 0);
-  files.add("/pics", "d.wmf", kAttrArchive);
+  add("/pics", "a.bmp", 0);
+  add("/pics", "b.bmp", 0);
+  add("/pics", "c.gif", 0);
+  add("/pics", "d.wmf", kAttrArchive);
   // Inside the first yield the user switches WMF off and on again: it rebuilds the
   // catalogue with its own listing and fills the list from it.
   host.on_yield = [&](int n) {
@@ -177,8 +128,8 @@ TEST_F(FolderChoice, AKindSwitchDuringTheScanDoesNotDisturbIt) {
 }
 
 TEST_F(FolderChoice, CancelDuringTheScanEndsTheProgram) {
-  files.add("/pics", "a.bmp", 0);
-  files.add("/pics", "b.bmp", 0);
+  add("/pics", "a.bmp", 0);
+  add("/pics", "b.bmp", 0);
   host.on_yield = [&](int) {
     dialog.mouse_down(ControlId::lbl_Can);
     dialog.mouse_up(ControlId::lbl_Can);
@@ -186,11 +137,11 @@ TEST_F(FolderChoice, CancelDuringTheScanEndsTheProgram) {
   EXPECT_THROW(choose("/pics"), ProcessEnded);
   EXPECT_TRUE(host.unloaded);
   EXPECT_EQ(dialog.Dlg_Count, 1);
-  EXPECT_FALSE(std::ifstream(ini).good());
+  EXPECT_FALSE(test.files.exists(ini));
 }
 
 TEST_F(FolderChoice, ClearEmptiesListAndFolderAndOkSavesTheEmptyFolder) {
-  files.add("/pics", "a.bmp", 0);
+  add("/pics", "a.bmp", 0);
   choose("/pics");
   dialog.mouse_down(ControlId::lbl_Clear);
   EXPECT_EQ(host.states[ControlId::lbl_Clear], StatePicture::Img_On_B);
@@ -200,9 +151,9 @@ TEST_F(FolderChoice, ClearEmptiesListAndFolderAndOkSavesTheEmptyFolder) {
   EXPECT_EQ(host.texts[ControlId::lbl_Kei], "1");  // the count keeps its number
   EXPECT_EQ(dialog.Dlg_Count, 1);
 
-  Write_Ini("Section", "画像のﾌｫﾙﾀﾞ", "/before", ini);
+  Write_Ini("Section", "画像のﾌｫﾙﾀﾞ", "/before", ini_file(test.services()));
   EXPECT_THROW(dialog.mouse_up(ControlId::lbl_OK), ProcessEnded);
-  EXPECT_EQ(Read_Ini("Section", "画像のﾌｫﾙﾀﾞ", ini), "");
+  EXPECT_EQ(Read_Ini("Section", "画像のﾌｫﾙﾀﾞ", ini_file(test.services())), "");
   EXPECT_EQ(settings.Img_Dir, "");
 }
 

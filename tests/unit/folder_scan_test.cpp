@@ -3,41 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
+
+#include "memory_files.h"
 
 namespace tolvi {
 namespace {
-
-// One folder's files with their attribute words, listed in insertion order by extension.
-class FakeFolder : public FileSystem {
- public:
-  void add(const std::string& name, int attributes) { files_.push_back({name, attributes}); }
-  void fail_listing(const std::string& text) { error_ = text, listable_ = false; }
-
-  bool list(const std::string& pattern, std::vector<std::string>& names) override {
-    ++lists_;
-    names.clear();
-    if (!listable_) return false;
-    const std::string ext = pattern.substr(pattern.rfind('.'));
-    for (const auto& [name, attr] : files_)
-      if (name.ends_with(ext)) names.push_back(name);
-    return true;
-  }
-  std::optional<int> attributes(const std::string& path) override {
-    for (const auto& [name, attr] : files_)
-      if (path.ends_with("/" + name)) return attr;
-    error_ = "No such file or directory";
-    return std::nullopt;
-  }
-  std::string error_text() override { return error_; }
-
-  std::vector<std::pair<std::string, int>> files_;
-  int lists_ = 0;
-
- private:
-  bool listable_ = true;
-  std::string error_;
-};
 
 struct RecordingProgress : ScanProgress {
   void show_count(int16_t count) override { events.push_back("count " + std::to_string(count)); }
@@ -50,8 +20,15 @@ struct RecordingProgress : ScanProgress {
   std::function<void()> on_yield;
 };
 
-struct FolderScan : testing::Test {
-  FakeFolder folder;
+// Files of the folder "/pics".
+struct PicsFolder : testing::MemoryFiles {
+  void add(const std::string& name, int attributes) {
+    MemoryFiles::add("/pics/" + name, attributes);
+  }
+};
+
+struct FolderScan : ::testing::Test {
+  PicsFolder folder;
   RecordingProgress progress;
   std::vector<std::string> Dlg_List;
   int16_t Dlg_Count = 0;
@@ -75,14 +52,15 @@ TEST_F(FolderScan, TakesExactAttributeMatchesWithALiveCount) {
 }
 
 TEST_F(FolderScan, ADoubledSeparatorIsKeptInTheBase) {
-  folder.add("a.bmp", 32);
+  folder.MemoryFiles::add("/a.bmp", 32);
   scan("//*.bmp", 32);
   ASSERT_EQ(Dlg_Count, 1);
   EXPECT_EQ(Dlg_List[0], "//a.bmp");
 }
 
 TEST_F(FolderScan, AnUnlistableFolderShowsThePlatformTextAndAddsNothing) {
-  folder.fail_listing("Permission denied");
+  folder.add_folder("/locked");
+  folder.fail_listing("/locked/*.bmp", "Permission denied");
   scan("/locked/*.bmp", 0);
   EXPECT_EQ(Dlg_Count, 0);
   EXPECT_EQ(progress.events, (std::vector<std::string>{"box Permission denied"}));
@@ -91,7 +69,7 @@ TEST_F(FolderScan, AnUnlistableFolderShowsThePlatformTextAndAddsNothing) {
 TEST_F(FolderScan, AFileGoneBeforeItsAttributesAreReadEndsTheCallWithABox) {
   folder.add("a.bmp", 0);
   folder.add("b.bmp", 0);
-  progress.on_yield = [&] { folder.files_.erase(folder.files_.begin() + 1); };
+  progress.on_yield = [&] { folder.remove("/pics/b.bmp"); };
   scan("/pics/*.bmp", 0);
   EXPECT_EQ(Dlg_Count, 1);
   EXPECT_EQ(progress.events.back(), "box No such file or directory");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/settings_keys.h"
-#include "temp_folder.h"
+#include "test_services.h"
 
 namespace tolvi {
 namespace {
@@ -26,7 +26,7 @@ class ScriptedHost final : public StartupHost {
     calls.push_back("preview " + std::to_string(host_window));
     return kModeStatus;
   }
-  int start_dialog(Settings&) override {
+  int start_dialog(Settings&, const Services&) override {
     calls.push_back("dialog");
     return kModeStatus;
   }
@@ -34,31 +34,10 @@ class ScriptedHost final : public StartupHost {
     calls.push_back("hide");
     return kCounter;
   }
-  int start_saver(Settings&, Random&, bool cursor_hidden) override {
+  int start_saver(Settings&, Random&, bool cursor_hidden, const Services&) override {
     calls.push_back(cursor_hidden ? "saver hidden" : "saver visible");
     return kModeStatus;
   }
-};
-
-// A folder of `count` plain pictures at "/pics"; every other folder is missing.
-class PictureFolder final : public FileSystem {
- public:
-  explicit PictureFolder(int count) : count_(count) {}
-  bool list(const std::string& pattern, std::vector<std::string>& names) override {
-    names.clear();
-    if (!pattern.starts_with("/pics/")) return false;
-    if (pattern.ends_with("*.*") || pattern.ends_with("*.gif"))
-      for (int i = 1; i <= count_; ++i) names.push_back(std::to_string(i) + ".gif");
-    return true;
-  }
-  std::optional<int> attributes(const std::string&) override { return kAttrArchive; }
-
- private:
-  int count_;
-};
-
-class NoClock final : public Clock {
-  double seconds_since_midnight() override { return 0.5; }
 };
 
 struct StartUp {
@@ -67,17 +46,17 @@ struct StartUp {
   Settings settings;
 };
 
+// With `pictures`, the settings name a folder "/pics" of that many plain pictures.
 StartUp run_main(const std::string& text, std::vector<std::string> open = {}, int pictures = 0) {
-  testing::TempFolder dir;
-  const std::string ini =
-      dir.write("Tolvi.ini", pictures ? "[Section]\n画像のﾌｫﾙﾀﾞ=/pics\n" : "[Section]\n");
+  testing::TestServices test;
+  test.files.add(test.location.path, kAttrArchive,
+                 pictures ? "[Section]\n画像のﾌｫﾙﾀﾞ=/pics\n" : "[Section]\n");
+  for (int i = 1; i <= pictures; ++i) test.files.add("/pics/" + std::to_string(i) + ".gif");
   ScriptedHost host;
   host.open_captions = std::move(open);
-  PictureFolder files(pictures);
-  NoClock clock;
-  Random random(clock);
+  Random random(test.clock);
   StartUp run;
-  run.status = Main(text, run.settings, host, files, random, ini);
+  run.status = Main(text, run.settings, host, test.services(), random);
   run.calls = std::vector<std::string>(host.calls.begin() + 2, host.calls.end());
   EXPECT_EQ(host.calls[0], "exists Tolvi_AA");
   EXPECT_EQ(host.calls[1], "exists Tolviの設定");

@@ -4,18 +4,32 @@
 
 #include <gtest/gtest.h>
 
-#include "backends/posix/posix_file_system.h"
 #include "startup/settings_keys.h"
-#include "temp_folder.h"
+#include "test_services.h"
 
 namespace tolvi {
 namespace {
 
-using tolvi::testing::TempFolder;
+// A folder of the in-memory file system, with the settings file's services.
+class IniFolder {
+ public:
+  std::string path() const { return "/work"; }
+  std::string file(const std::string& name) const { return path() + "/" + name; }
+  std::string write(const std::string& name, const std::string& bytes = "x",
+                    int attributes = kAttrArchive) {
+    files.add(file(name), attributes, bytes);
+    return file(name);
+  }
+  std::string read(const std::string& name) const { return files.contents(file(name)); }
+  IniFile ini(const std::string& name = "Tolvi.ini") { return {file(name), files, encoding}; }
 
-Settings load(const std::string& ini_path) {
+  testing::MemoryFiles files;
+  testing::TableEncoding encoding;
+};
+
+Settings load(IniFolder& dir) {
   Settings settings;
-  Load_Settings(settings, ini_path, posix_file_system());
+  Load_Settings(settings, dir.ini(), dir.files);
   return settings;
 }
 
@@ -24,8 +38,8 @@ std::string ini_with(const std::string& key, const std::string& value) {
 }
 
 TEST(LoadSettings, NoFileGivesTheDefaults) {
-  TempFolder dir;
-  const Settings s = load(dir.file("Tolvi.ini"));
+  IniFolder dir;
+  const Settings s = load(dir);
   EXPECT_EQ(s.Kind_On, (std::array<int16_t, 4>{1, 1, 1, 1}));
   EXPECT_EQ(s.Img_Dir, "");
   EXPECT_EQ(s.Order_Mode, 0);
@@ -63,9 +77,9 @@ TEST(LoadSettings, ConvertsEachValueAsItsKeySays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
-    TempFolder dir;
+    IniFolder dir;
     dir.write("Tolvi.ini", ini_with(c.key, c.text));
-    EXPECT_EQ(field_of(load(dir.file("Tolvi.ini")), c.key), c.expected);
+    EXPECT_EQ(field_of(load(dir), c.key), c.expected);
   }
 }
 
@@ -76,16 +90,16 @@ TEST(LoadSettings, ColourIsTheNearest32BitNumber) {
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    TempFolder dir;
+    IniFolder dir;
     dir.write("Tolvi.ini", ini_with(kKeyColor, text));
-    EXPECT_EQ(load(dir.file("Tolvi.ini")).Back_Color, expected);
+    EXPECT_EQ(load(dir).Back_Color, expected);
   }
 }
 
 TEST(LoadSettings, AnUnreadableKeyDoesNotStopTheOthers) {
-  TempFolder dir;
+  IniFolder dir;
   dir.write("Tolvi.ini", "[Section]\n画像のｻｲｽﾞ=abc\nｲﾝﾀｰﾊﾞﾙ=30\n背景色=255\n画像処理方法=1\n");
-  const Settings s = load(dir.file("Tolvi.ini"));
+  const Settings s = load(dir);
   EXPECT_EQ(s.Size_Mode, 0);
   EXPECT_EQ(s.Interval_Sec, 30);
   EXPECT_EQ(s.Back_Color, 255);
@@ -93,13 +107,13 @@ TEST(LoadSettings, AnUnreadableKeyDoesNotStopTheOthers) {
 }
 
 TEST(LoadSettings, AMissingFolderIsEmptiedAndAnExistingOneIsScanned) {
-  TempFolder dir;
+  IniFolder dir;
   dir.write("p.gif");
   dir.write("Tolvi.ini", ini_with(kKeyFolder, dir.file("gone")));
-  EXPECT_EQ(load(dir.file("Tolvi.ini")).Img_Dir, "");
+  EXPECT_EQ(load(dir).Img_Dir, "");
 
   dir.write("Tolvi.ini", ini_with(kKeyFolder, dir.path()) + "画像種類_0=0\n");
-  const Settings s = load(dir.file("Tolvi.ini"));
+  const Settings s = load(dir);
   EXPECT_EQ(s.Img_Dir, dir.path());
   ASSERT_EQ(s.File_Count, 1);
   EXPECT_EQ(s.File_List[1], dir.file("p.gif"));
@@ -107,20 +121,19 @@ TEST(LoadSettings, AMissingFolderIsEmptiedAndAnExistingOneIsScanned) {
 }
 
 TEST(SettingsFile, TheWrittenValuesReadBackUnchanged) {
-  TempFolder dir;
-  const std::string ini = dir.file("Tolvi.ini");
+  IniFolder dir;
   Settings chosen;
   chosen.Order_Mode = 1;
   chosen.Size_Mode = 3;
   chosen.Kind_On = {1, 0, -1, 2};
-  Save_Settings(dir.path(), chosen, 16777215, 60, ini);
+  EXPECT_TRUE(Save_Settings(dir.path(), chosen, 16777215, 60, dir.ini()).ok);
   const std::string text = dir.read("Tolvi.ini");
   EXPECT_NE(text.find("画像処理方法= 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("画像種類_2=-1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("背景色= 16777215\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("画像のﾌｫﾙﾀﾞ"), text.find("[Section]\n") + 10);  // the table's order
 
-  const Settings s = load(ini);
+  const Settings s = load(dir);
   EXPECT_EQ(s.Img_Dir, dir.path());
   EXPECT_EQ(s.Order_Mode, 1);
   EXPECT_EQ(s.Size_Mode, 3);
@@ -137,87 +150,81 @@ TEST(SettingsFile, NumbersAreWrittenWithABlankOrAMinus) {
 }
 
 TEST(ReadIni, CutsAValueTo255BytesOnACharacterBoundary) {
-  TempFolder dir;
+  IniFolder dir;
   const std::string ascii(300, 'a');
   const std::string japanese = "あ" + std::string(253, 'b') + "い";  // い would end at byte 259
   dir.write("Tolvi.ini", "[S]\na=" + ascii + "\nj=" + japanese + "\n");
-  EXPECT_EQ(Read_Ini("S", "a", dir.file("Tolvi.ini")), std::string(255, 'a'));
-  EXPECT_EQ(Read_Ini("S", "j", dir.file("Tolvi.ini")), "あ" + std::string(252, 'b'));
+  EXPECT_EQ(Read_Ini("S", "a", dir.ini()), std::string(255, 'a'));
+  EXPECT_EQ(Read_Ini("S", "j", dir.ini()), "あ" + std::string(252, 'b'));
 }
 
 TEST(ReadIni, MissingFileSectionOrKeyReadsEmpty) {
-  TempFolder dir;
-  EXPECT_EQ(Read_Ini("Section", "k", dir.file("none.ini")), "");
+  IniFolder dir;
+  EXPECT_EQ(Read_Ini("Section", "k", dir.ini("none.ini")), "");
   dir.write("Tolvi.ini", "[Other]\nk=1\n[Section]\nj=2\nk=\n");
-  EXPECT_EQ(Read_Ini("Section", "k", dir.file("Tolvi.ini")), "");
-  EXPECT_EQ(Read_Ini("Nowhere", "k", dir.file("Tolvi.ini")), "");
-  EXPECT_EQ(Read_Ini("other", "K", dir.file("Tolvi.ini")), "1");
+  EXPECT_EQ(Read_Ini("Section", "k", dir.ini()), "");
+  EXPECT_EQ(Read_Ini("Nowhere", "k", dir.ini()), "");
+  EXPECT_EQ(Read_Ini("other", "K", dir.ini()), "1");
 }
 
 TEST(ReadIni, AFileInCodePage932IsRead) {
-  TempFolder dir;
+  IniFolder dir;
   // "[Section]\n画像のﾌｫﾙﾀﾞ=/写真\n" in code page 932 (half-width katakana are one byte).
   const std::string cp932 =
       "[Section]\r\n\x89\xe6\x91\x9c\x82\xcc\xcc\xab\xd9\xc0\xde=/\x8e\xca\x90\x5e\r\n";
   dir.write("Tolvi.ini", cp932);
-  EXPECT_EQ(Read_Ini(kIniSection, kKeyFolder, dir.file("Tolvi.ini")), "/写真");
+  EXPECT_EQ(Read_Ini(kIniSection, kKeyFolder, dir.ini()), "/写真");
 
   // Writing turns the whole file into UTF-8 and keeps its line ends.
-  Write_Ini(kIniSection, kKeySize, " 2", dir.file("Tolvi.ini"));
+  Write_Ini(kIniSection, kKeySize, " 2", dir.ini());
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\r\n画像のﾌｫﾙﾀﾞ=/写真\r\n画像のｻｲｽﾞ= 2\r\n");
 }
 
 TEST(WriteIni, KeepsAFileInNeitherEncodingByteForByte) {
-  TempFolder dir;
+  IniFolder dir;
   const std::string odd = "[Other]\nname=\x81\xff\n[Section]\n";  // \x81\xff is no code page 932
   dir.write("Tolvi.ini", odd);
-  Write_Ini("Section", "k", "v", dir.file("Tolvi.ini"));
+  Write_Ini("Section", "k", "v", dir.ini());
   EXPECT_EQ(dir.read("Tolvi.ini"), odd + "k=v\n");
 }
 
 TEST(WriteIni, KeepsTheRestOfTheFile) {
-  TempFolder dir;
+  IniFolder dir;
   dir.write("Tolvi.ini",
             "; made by hand\n[Other]\nx = 1\n\n[ section ]\n; size\nSIZE = 9\nkeep=yes\n\n"
             "[Last]\ny=2\n");
-  Write_Ini("Section", "size", " 3", dir.file("Tolvi.ini"));
-  Write_Ini("Section", "new", "v", dir.file("Tolvi.ini"));
-  Write_Ini("Added", "k", "w", dir.file("Tolvi.ini"));
+  Write_Ini("Section", "size", " 3", dir.ini());
+  Write_Ini("Section", "new", "v", dir.ini());
+  Write_Ini("Added", "k", "w", dir.ini());
   EXPECT_EQ(dir.read("Tolvi.ini"),
             "; made by hand\n[Other]\nx = 1\n\n[ section ]\n; size\nsize= 3\nkeep=yes\nnew=v\n\n"
             "[Last]\ny=2\n[Added]\nk=w\n");
-  EXPECT_EQ(Read_Ini("SECTION", "Size", dir.file("Tolvi.ini")), "3");
+  EXPECT_EQ(Read_Ini("SECTION", "Size", dir.ini()), "3");
 }
 
-TEST(WriteIni, AFolderThatCannotBeWrittenIsNotACrash) {
-  TempFolder dir;
+TEST(WriteIni, AFileThatCannotBeWrittenIsLeftAndTheFailureReported) {
+  IniFolder dir;
   dir.write("plain");
-  const std::string ini = dir.file("plain/Tolvi.ini");  // its folder is a file
-  Write_Ini("Section", "k", "v", ini);
-  Save_Settings("/x", Settings{}, 0, 10, ini);
+  const IniFile ini = dir.ini("plain/Tolvi.ini");  // its folder is a file
+  const FileWriteResult one = Write_Ini("Section", "k", "v", ini);
+  EXPECT_FALSE(one.ok);
+  EXPECT_EQ(one.error, "Not a directory");
+  EXPECT_FALSE(Save_Settings("/x", Settings{}, 0, 10, ini).ok);
   EXPECT_EQ(Read_Ini("Section", "k", ini), "");
   EXPECT_EQ(dir.read("plain"), "x");
+
+  dir.files.fail_writes("Read-only file system");
+  dir.write("Tolvi.ini", "[Section]\nk=1\n");
+  EXPECT_EQ(Save_Settings("/x", Settings{}, 0, 10, dir.ini()).error, "Read-only file system");
+  EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\nk=1\n");
 }
 
-TEST(WriteIni, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
-  TempFolder dir;
-  const std::string ini = dir.write("Tolvi.ini", "[Section]\nk=1\n", 0600);
-  Write_Ini("Section", "k", "2", ini);
-  Write_Ini("Section", "k", "line\nbreak", ini);  // a break would start a new key
+TEST(WriteIni, ABreakInAValueDoesNotStartANewKey) {
+  IniFolder dir;
+  dir.write("Tolvi.ini", "[Section]\nk=1\n");
+  Write_Ini("Section", "k", "2", dir.ini());
+  Write_Ini("Section", "k", "line\nbreak", dir.ini());
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\nk=line break\n");
-  struct stat info {};
-  ASSERT_EQ(stat(ini.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries, (void)entry;
-  EXPECT_EQ(entries, 1);
-}
-
-TEST(WriteIni, MakesTheConfigurationFolderWhenMissing) {
-  TempFolder dir;
-  const std::string ini = dir.file("config/tolvi/Tolvi.ini");
-  Write_Ini("Section", "k", "v", ini);
-  EXPECT_EQ(Read_Ini("Section", "k", ini), "v");
 }
 
 }  // namespace

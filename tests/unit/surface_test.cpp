@@ -33,6 +33,54 @@ TEST(Surface, ResizeKeepsOverlapAndFillsWithBackground) {
   EXPECT_EQ(s.width(), 0);
 }
 
+// Storage that counts what it holds, from a heap of its own.
+class CountingStorage final : public PixelStorage {
+ public:
+  void* allocate(std::size_t bytes) override {
+    bytes_held += bytes;
+    return ::operator new(bytes);
+  }
+  void release(void* pixels, std::size_t bytes) noexcept override {
+    bytes_held -= bytes;
+    ::operator delete(pixels);
+  }
+  std::size_t bytes_held = 0;
+};
+
+TEST(Surface, KeepsItsOwnStorageThroughResizesAndAssignmentsButNotIntoCopies) {
+  CountingStorage own;
+  {
+    Surface s = numbered(3, 2);
+    s.set_storage(own);
+    EXPECT_EQ(&s.storage(), &own);
+    EXPECT_EQ(own.bytes_held, 6 * sizeof(Pixel));
+    EXPECT_EQ(s.at(2, 1), 1102u);  // the image moved with it
+    s.resize(4, 4);
+    EXPECT_EQ(own.bytes_held, 16 * sizeof(Pixel));
+    EXPECT_EQ(s.at(2, 1), 1102u);
+
+    const Surface copy = s;
+    EXPECT_EQ(&copy.storage(), &default_pixel_storage());
+    s = numbered(5, 5);  // moved in from the heap: the pixels come over to `own`
+    EXPECT_EQ(&s.storage(), &own);
+    s = copy;
+    EXPECT_EQ(&s.storage(), &own);
+    EXPECT_EQ(s.at(2, 1), 1102u);
+  }
+  EXPECT_EQ(own.bytes_held, 0u);
+}
+
+TEST(Surface, NewSurfacesTakeTheDefaultStorageSetAtTheirMaking) {
+  CountingStorage process;
+  set_default_pixel_storage(process);
+  Surface made_after(2, 2);
+  set_default_pixel_storage(heap_pixel_storage());
+  EXPECT_EQ(&made_after.storage(), &process);
+  made_after.resize(3, 3);
+  EXPECT_EQ(process.bytes_held, 9 * sizeof(Pixel));
+  EXPECT_EQ(&Surface(1, 1).storage(), &heap_pixel_storage());
+}
+
 TEST(Surface, StampChangesWithEveryWriteAccessOnly) {
   Surface s = numbered(3, 2);
   const Surface& view = s;

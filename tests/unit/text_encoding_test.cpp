@@ -1,4 +1,4 @@
-// Telling UTF-8 from code page 932, cutting on character boundaries, and the
+// Telling UTF-8 from other bytes, cutting on character boundaries, and the
 // UTF-16 units paths are ordered by.
 #include "startup/text_encoding.h"
 
@@ -19,12 +19,6 @@ TEST(TextEncoding, OnlyWellFormedUtf8IsTakenForUtf8) {
       {"\xb1", false},              // half-width ｱ in code page 932
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << text;
-}
-
-TEST(TextEncoding, CodePage932ToUtf8) {
-  EXPECT_EQ(cp932_to_utf8("\x8e\xca\x90\x5e\xb1\x5c"), "写真ｱ\\");
-  EXPECT_EQ(cp932_to_utf8("\x87\x40"), "①");  // a Windows extension
-  EXPECT_EQ(cp932_to_utf8("\x81"), std::nullopt);
 }
 
 TEST(TextEncoding, CutsOnCharacterBoundaries) {

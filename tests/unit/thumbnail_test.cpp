@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "startup/rounding.h"
+
 namespace tolvi {
 namespace {
 
@@ -36,11 +38,11 @@ TEST(Thumbnail, FitsIntoTheBoxAndRoundsTiesToEven) {
 }
 
 TEST(Thumbnail, RoundEvenTakesTheEvenNeighbourOnTies) {
-  EXPECT_EQ(round_even(0.5), 0);
-  EXPECT_EQ(round_even(1.5), 2);
-  EXPECT_EQ(round_even(2.5), 2);
-  EXPECT_EQ(round_even(66.71875), 67);
-  EXPECT_EQ(round_even(-0.5), 0);
+  EXPECT_EQ(round_half_even(0.5), 0);
+  EXPECT_EQ(round_half_even(1.5), 2);
+  EXPECT_EQ(round_half_even(2.5), 2);
+  EXPECT_EQ(round_half_even(66.71875), 67);
+  EXPECT_EQ(round_half_even(-0.5), 0);
 }
 
 TEST(Thumbnail, SizeCaption) {

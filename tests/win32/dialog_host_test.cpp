@@ -10,7 +10,9 @@
 #include "backends/win32/dialog_font_win32.h"
 #include "backends/win32/dialog_host_win32.h"
 #include "backends/win32/ole_picture_loader.h"
+#include "backends/win32/settings_place.h"
 #include "backends/win32/win32_file_system.h"
+#include "backends/win32/win32_text_encoding.h"
 #include "settings_dialog/settings_dialog.h"
 
 namespace tolvi::win32 {
@@ -35,8 +37,14 @@ ScreenRect screen_rect(const RECT& r) {
 struct DialogWindow : testing::Test {
   Settings settings;
   OlePictureLoader pictures;
+  const Services services{win32_file_system(),
+                          win32_settings_storage(),
+                          win32_settings_location(),
+                          win32_text_encoding(),
+                          pictures,
+                          win32_clock()};
   Win32DialogHost host{nullptr, record_zoom};
-  Tolvi_P form{settings, host, win32_file_system(), pictures, [] { return std::string(); }};
+  Tolvi_P form{settings, host, services};
 
   void SetUp() override {
     zoom_calls.clear();

@@ -1,70 +1,90 @@
 // A stand-in for the screen-saver settings page in the end-to-end tests: a
 // top-level window with a client area of the given size, whose handle is handed
-// to tolvi.scr /p. Commands on standard input, answers on standard output:
-//   (start)      prints the window handle in decimal
-//   children     prints the number of child windows and the first one's
-//                client size, "N W H"
-//   close        destroys the window (and with it its children), prints "closed"
-//   quit         ends the program
+// to tolvi.scr /p.
+//   preview-host [WIDTH HEIGHT [CAPTION]]
+// Prints the window handle in decimal, then answers commands on standard input:
+//   children   prints "N W H": the number of child windows and the first one's client size
+//   close      destroys the window (and with it its children), prints "closed"
+//   quit       ends the program
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
+constexpr UINT kCommand = WM_APP + 1;
+enum Command : WPARAM { kChildren, kClose, kQuit };
+
 BOOL CALLBACK count_child(HWND child, LPARAM data) {
-  auto* found = reinterpret_cast<HWND*>(data);
-  if (found[0] == nullptr) found[0] = child;
-  found[1] = reinterpret_cast<HWND>(reinterpret_cast<INT_PTR>(found[1]) + 1);
+  auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
+  if (found->first == nullptr) found->first = child;
+  ++found->second;
   return TRUE;
 }
 
 void report_children(HWND host) {
-  HWND found[2] = {nullptr, nullptr};
-  if (IsWindow(host)) EnumChildWindows(host, count_child, reinterpret_cast<LPARAM>(found));
+  std::pair<HWND, int> found{nullptr, 0};
+  if (IsWindow(host)) EnumChildWindows(host, count_child, reinterpret_cast<LPARAM>(&found));
   RECT client{};
-  if (found[0] != nullptr) GetClientRect(found[0], &client);
-  std::printf("%d %ld %ld\n", static_cast<int>(reinterpret_cast<INT_PTR>(found[1])), client.right,
-              client.bottom);
+  if (found.first != nullptr) GetClientRect(found.first, &client);
+  std::printf("%d %ld %ld\n", found.second, client.right, client.bottom);
+  std::fflush(stdout);
 }
 
-// Handles messages until a line can be read without blocking the window.
-bool read_line(char* line, int size) {
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    DWORD available = 0;
-    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) available = 1;
-    if (available > 0) return std::fgets(line, size, stdin) != nullptr;
-    Sleep(10);
+// Reads commands on its own thread, so the window's thread keeps handling messages.
+DWORD WINAPI read_commands(void* main_thread) {
+  const DWORD thread = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(main_thread));
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    if (std::strncmp(line, "children", 8) == 0) PostThreadMessageW(thread, kCommand, kChildren, 0);
+    if (std::strncmp(line, "close", 5) == 0) PostThreadMessageW(thread, kCommand, kClose, 0);
+    if (std::strncmp(line, "quit", 4) == 0) break;
   }
+  PostThreadMessageW(thread, kCommand, kQuit, 0);
+  return 0;
+}
+
+std::wstring argument(int index, const wchar_t* fallback) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::wstring value = args != nullptr && index < count ? args[index] : fallback;
+  LocalFree(args);
+  return value;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int width = argc > 1 ? std::atoi(argv[1]) : 152;
-  const int height = argc > 2 ? std::atoi(argv[2]) : 112;
-  RECT frame{0, 0, width, height};
+int main() {
+  const int width = std::wcstol(argument(1, L"152").c_str(), nullptr, 10);
+  const int height = std::wcstol(argument(2, L"112").c_str(), nullptr, 10);
+  const std::wstring caption = argument(3, L"Preview host");
   const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-  AdjustWindowRect(&frame, style, FALSE);
-  HWND host = CreateWindowExW(0, L"STATIC", L"Preview host", style, 100, 100,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND host = CreateWindowExW(0, L"STATIC", caption.c_str(), style, 100, 100, width, height,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(host)));
   std::fflush(stdout);
-  char line[64];
-  while (read_line(line, sizeof line)) {
-    if (std::strncmp(line, "children", 8) == 0) report_children(host);
-    if (std::strncmp(line, "close", 5) == 0) {
-      DestroyWindow(host);
-      std::printf("closed\n");
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0,
+               PM_NOREMOVE);  // the thread's queue exists before the reader posts
+  const auto self = reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId()));
+  CloseHandle(CreateThread(nullptr, 0, read_commands, self, 0, nullptr));
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == nullptr && msg.message == kCommand) {
+      if (msg.wParam == kQuit) break;
+      if (msg.wParam == kChildren) report_children(host);
+      if (msg.wParam == kClose) {
+        DestroyWindow(host);
+        std::printf("closed\n");
+        std::fflush(stdout);
+      }
+      continue;
     }
-    if (std::strncmp(line, "quit", 4) == 0) break;
-    std::fflush(stdout);
+    DispatchMessageW(&msg);
   }
   return 0;
 }

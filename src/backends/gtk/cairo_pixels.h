@@ -7,9 +7,17 @@
 
 namespace tolvi::gtk {
 
+// A pixel's red, green and blue from 0 to 1.
+struct UnitRgb {
+  double red, green, blue;
+};
+inline UnitRgb unit_rgb(Pixel p) {
+  return {((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0};
+}
+
 inline void set_source_pixel(cairo_t* cr, Pixel p) {
-  cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0,
-                       (p & 0xFF) / 255.0);
+  const UnitRgb c = unit_rgb(p);
+  cairo_set_source_rgb(cr, c.red, c.green, c.blue);
 }
 
 // Pixels as a cairo RGB24 image without a copy (the layouts are the same). Cairo

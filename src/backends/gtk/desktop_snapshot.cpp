@@ -14,7 +14,7 @@ bool capture_screen(Surface& out) {
   const int height = gdk_window_get_height(root);
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
   if (pixbuf == nullptr) return false;
-  out = surface_from_pixbuf(pixbuf);
+  out = surface_from_pixbuf_rgb(pixbuf);
   g_object_unref(pixbuf);
   return true;
 }

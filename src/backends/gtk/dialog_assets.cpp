@@ -26,7 +26,7 @@ GdkPixbuf* asset_pixbuf(const char* name) {
 Surface asset_surface(const char* name) {
   GdkPixbuf* pixbuf = asset_pixbuf(name);
   if (!pixbuf) return {};
-  Surface out = surface_from_pixbuf(pixbuf);
+  Surface out = surface_from_pixbuf_rgb(pixbuf);
   g_object_unref(pixbuf);
   return out;
 }

@@ -8,9 +8,9 @@ namespace tolvi::gtk {
 
 namespace {
 
-constexpr int32_t bgr(uint32_t rrggbb) {
-  return static_cast<int32_t>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) |
-                              ((rrggbb & 0xFF) << 16));
+// The presets are written as 0xRRGGBB.
+constexpr int32_t bgr(Pixel rrggbb) {
+  return colorref_from_pixel(rrggbb);
 }
 
 constexpr const char* kPresetHeading = "基本色";

@@ -35,8 +35,8 @@ void FramePresenter::set_background(Pixel color) {
   background_ = color;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
   // The server fills the window in this colour before any paint of ours.
-  const GdkRGBA rgba{((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                     (color & 0xFF) / 255.0, 1.0};
+  const UnitRgb c = unit_rgb(color);
+  const GdkRGBA rgba{c.red, c.green, c.blue, 1.0};
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gdk_window_set_background_rgba(gtk_widget_get_window(widget_), &rgba);
   G_GNUC_END_IGNORE_DEPRECATIONS

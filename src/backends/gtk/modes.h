@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/services.h"
 #include "startup/random.h"
 #include "startup/settings.h"
 
 namespace tolvi::gtk {
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services);
 int run_preview_window(uint32_t host_window);
-int run_settings_dialog(Settings& settings);
+int run_settings_dialog(Settings& settings, const Services& services);
 
 }  // namespace tolvi::gtk

@@ -185,7 +185,7 @@ class Decoder {
 };
 
 // Copies an 8-bit RGB(A) pixbuf into a surface, blending alpha over the window colour.
-bool surface_from_pixbuf(GdkPixbuf* pixbuf, Surface& out) {
+bool picture_from_pixbuf(GdkPixbuf* pixbuf, Surface& out) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
@@ -223,7 +223,7 @@ bool Decoder::finish(Surface& out) {
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader_);  // first frame of an animation
   if (!pixbuf) return false;
   if (vector_size_) orphan_ = GDK_PIXBUF(g_object_ref(pixbuf));
-  return surface_from_pixbuf(pixbuf, out);
+  return picture_from_pixbuf(pixbuf, out);
 }
 
 struct FileCloser {

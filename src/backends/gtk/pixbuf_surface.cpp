@@ -26,7 +26,7 @@ Surface convert(GdkPixbuf* pixbuf, bool keep_alpha) {
 
 }  // namespace
 
-Surface surface_from_pixbuf(GdkPixbuf* pixbuf) {
+Surface surface_from_pixbuf_rgb(GdkPixbuf* pixbuf) {
   return convert(pixbuf, false);
 }
 

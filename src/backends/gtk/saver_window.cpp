@@ -23,7 +23,6 @@
 #include "backends/gtk/frame_stats.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
-#include "backends/gtk/pixbuf_loader.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
@@ -218,10 +217,10 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
   GtkSaverHost host(cursor_hidden);
-  PixbufLoader loader;
-  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
   gtk_main();

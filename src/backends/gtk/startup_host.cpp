@@ -138,18 +138,19 @@ int GtkStartupHost::start_preview(uint32_t host_window) {
   return run_preview_window(host_window);
 }
 
-int GtkStartupHost::start_dialog(Settings& settings) {
+int GtkStartupHost::start_dialog(Settings& settings, const Services& services) {
   if (!start_gtk()) return 1;
-  return run_settings_dialog(settings);
+  return run_settings_dialog(settings, services);
 }
 
 int32_t GtkStartupHost::hide_cursor() {
   return kHiddenCursorCount;
 }
 
-int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden) {
+int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
+                                const Services& services) {
   if (!start_gtk()) return 1;
-  return run_saver_window(settings, random, cursor_hidden);
+  return run_saver_window(settings, random, cursor_hidden, services);
 }
 
 }  // namespace tolvi::gtk

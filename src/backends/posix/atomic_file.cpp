@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,20 @@ mode_t file_mode(const std::string& path) {
   return kNewFileMode & ~mask;
 }
 
+FileWriteResult failure(int error) {
+  return {false, std::strerror(error)};
+}
+
+class PosixSettingsStorage final : public SettingsStorage {
+ public:
+  std::optional<std::string> read_file(const std::string& path) override {
+    return read_whole_file(path);
+  }
+  FileWriteResult replace_file(const std::string& path, std::string_view bytes) override {
+    return tolvi::replace_file(path, bytes);
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::string& path) {
@@ -42,20 +58,26 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return bytes.str();
 }
 
-bool replace_file(const std::string& path, std::string_view bytes) {
+FileWriteResult replace_file(const std::string& path, std::string_view bytes) {
   const std::filesystem::path target(path);
   std::error_code error;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) return failure(errno);
+  errno = 0;
   const bool ok = fchmod(fd, file_mode(path)) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!ok || !closed || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  int step_error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (close(fd) != 0 && step_error == 0) step_error = errno;
+  if (step_error == 0 && rename(temp.c_str(), path.c_str()) != 0) step_error = errno;
+  if (step_error == 0) return {};
+  unlink(temp.c_str());
+  return failure(step_error);
+}
+
+SettingsStorage& posix_settings_storage() {
+  static PosixSettingsStorage storage;
+  return storage;
 }
 
 }  // namespace tolvi

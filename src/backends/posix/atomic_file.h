@@ -5,14 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings_storage.h"
+
 namespace tolvi {
 
 // The file's bytes; nothing when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
 
 // Writes `bytes` to a temporary file in the same folder and renames it over
-// `path`, creating the folder when it is missing. False (and `path` untouched)
-// when any step fails.
-bool replace_file(const std::string& path, std::string_view bytes);
+// `path`, creating the folder when it is missing. When any step fails `path` is
+// untouched and the result carries strerror of the failure.
+FileWriteResult replace_file(const std::string& path, std::string_view bytes);
+
+// The settings storage of a POSIX system: the two calls above.
+SettingsStorage& posix_settings_storage();
 
 }  // namespace tolvi

@@ -14,6 +14,7 @@ namespace tolvi {
 namespace {
 
 constexpr mode_t kOwnerWrite = S_IWUSR;
+constexpr PathConvention kPosixPaths{'/', false};
 
 // The folder part and the name pattern of a listing pattern.
 void split_pattern(const std::string& pattern, std::string& folder, std::string& name) {
@@ -61,6 +62,8 @@ class PosixFileSystem final : public FileSystem {
     if ((info.st_mode & kOwnerWrite) == 0) return word | kAttrReadOnly;
     return word | kAttrArchive;
   }
+
+  PathConvention path_convention() const override { return kPosixPaths; }
 
   std::string error_text() override { return std::strerror(last_error_); }
 

@@ -4,19 +4,15 @@
 
 #include "backends/win32/dialog_host_win32.h"
 #include "backends/win32/modes.h"
-#include "backends/win32/ole_picture_loader.h"
-#include "backends/win32/settings_place.h"
-#include "backends/win32/win32_file_system.h"
 #include "settings_dialog/settings_dialog.h"
 
 namespace tolvi::win32 {
 
-int run_settings_dialog(Settings& settings) {
+int run_settings_dialog(Settings& settings, const Services& services) {
   const HRESULT com = OleInitialize(nullptr);  // the folder browser needs it
   {
     Win32DialogHost host(nullptr);
-    OlePictureLoader pictures;
-    Tolvi_P form(settings, host, win32_file_system(), pictures, settings_path);
+    Tolvi_P form(settings, host, services);
     host.attach(&form);
     form.Form_Load();
     host.run_modal();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/win32/message_yield.h"
+
 namespace tolvi::win32 {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr int kDefaultRefreshHz = 60;
 // DwmFlush returns at a composition; a frame is taken as paced when at most
 // this much short of the minimum period.
 constexpr double kPeriodSlack = 0.002;
+constexpr double kShortestFlush = 0.001;
 
 COLORREF colorref_of(Pixel p) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -56,13 +59,17 @@ void FramePresenter::place(int left, int top, int width, int height) {
 }
 
 void FramePresenter::present(const Surface& frame) {
+  const double began = now_seconds();
   HDC dc = GetDC(window_);
   if (placement_changed_) fill_around(dc);
   draw_frame(dc, frame);
   ReleaseDC(window_, dc);
   last_ = &frame;
   ++presents_;
+  const double drawn = now_seconds();
   wait_for_display();
+  drawing_seconds_ += drawn - began;
+  waiting_seconds_ += now_seconds() - drawn;
 }
 
 void FramePresenter::paint(HDC dc) {
@@ -103,21 +110,29 @@ double FramePresenter::now_seconds() const {
   return static_cast<double>(now.QuadPart) / static_cast<double>(ticks_per_second_);
 }
 
+// Runs pending messages until `due`, sleeping in between; a message that
+// arrives wakes the wait at once.
+void FramePresenter::wait_until(double due) {
+  for (;;) {
+    dispatch_pending();
+    const double left = due - now_seconds();
+    if (left <= 0) return;
+    const auto ms = static_cast<DWORD>(std::ceil(left * 1000.0));
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
 void FramePresenter::wait_for_display() {
   GdiFlush();
   const double due = last_present_ + period_;
-  bool paced = false;
-  if (composition_enabled()) {
-    paced = true;
-    do {
-      if (FAILED(DwmFlush())) {
-        paced = false;
-        break;
-      }
-    } while (now_seconds() < due - kPeriodSlack);
+  bool paced = composition_enabled();
+  while (paced && now_seconds() < due - kPeriodSlack) {
+    // A flush that returns at once (nothing to compose) paces nothing: sleep instead.
+    const double before = now_seconds();
+    paced = SUCCEEDED(DwmFlush()) && now_seconds() - before >= kShortestFlush;
+    dispatch_pending();
   }
-  const double now = now_seconds();
-  if (!paced && now < due) Sleep(static_cast<DWORD>(std::ceil((due - now) * 1000.0)));
+  if (!paced) wait_until(due);
   // A wait that overslept a little keeps the cadence; a late frame starts a new one.
   const double after = now_seconds();
   last_present_ = after >= due && after - due < period_ ? due : after;

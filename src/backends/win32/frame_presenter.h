@@ -8,7 +8,8 @@
 //    placement changes and on WM_PAINT;
 //  - pacing: DwmFlush where desktop composition runs, else a sleep until the
 //    monitor's next refresh period; never faster than kMaxFramesPerSecond and
-//    never spinning.
+//    never spinning. Pending messages run while it waits (timer ticks, input,
+//    paints), and their handlers may present again.
 #pragma once
 
 #include <windows.h>
@@ -37,11 +38,15 @@ class FramePresenter {
   void paint(HDC dc);
 
   uint64_t presents() const { return presents_; }
+  // Seconds spent putting frames on the window, and waiting for the display.
+  double drawing_seconds() const { return drawing_seconds_; }
+  double waiting_seconds() const { return waiting_seconds_; }
 
  private:
   void draw_frame(HDC dc, const Surface& frame);
   void fill_around(HDC dc);
   void wait_for_display();
+  void wait_until(double due);
   double now_seconds() const;
 
   HWND window_;
@@ -53,6 +58,8 @@ class FramePresenter {
   double last_present_ = 0;
   int64_t ticks_per_second_ = 1;
   uint64_t presents_ = 0;
+  double drawing_seconds_ = 0;
+  double waiting_seconds_ = 0;
 };
 
 }  // namespace tolvi::win32

@@ -1,20 +1,32 @@
-// The program file tolvi.scr: hands the command line to the entry procedure.
+// The program file tolvi.scr: gathers the services of the Win32 back end and
+// hands the command line to the entry procedure.
 #include <windows.h>
 
 #include "backends/win32/command_line.h"
+#include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/settings_place.h"
 #include "backends/win32/startup_host.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/win32_file_system.h"
+#include "backends/win32/win32_text_encoding.h"
+#include "platform/backend_contract.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  const std::string text = tolvi::win32::narrow(tolvi::win32::argument_tail(GetCommandLineW()));
-  tolvi::win32::Win32StartupHost host;
+  using namespace tolvi::win32;
+  tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
+  const std::string text = narrow(argument_tail(GetCommandLineW()));
+  Win32StartupHost host;
+  OlePictureLoader pictures;
+  const tolvi::Services services{win32_file_system(),
+                                 win32_settings_storage(),
+                                 win32_settings_location(),
+                                 win32_text_encoding(),
+                                 pictures,
+                                 win32_clock()};
   tolvi::Settings settings;
-  tolvi::Random random(tolvi::win32::win32_clock());
-  const int status = tolvi::Main(text, settings, host, tolvi::win32::win32_file_system(), random,
-                                 tolvi::win32::settings_path());
+  tolvi::Random random(services.clock);
+  const int status = tolvi::Main(text, settings, host, services, random);
   ExitProcess(static_cast<UINT>(status));
 }

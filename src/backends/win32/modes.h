@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "platform/services.h"
 #include "startup/random.h"
 #include "startup/settings.h"
 
 namespace tolvi::win32 {
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden);
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services);
 int run_preview_window(uint32_t host_window);
 // The settings dialog (/c), modal, with no owner window; returns the exit status.
-int run_settings_dialog(Settings& settings);
+int run_settings_dialog(Settings& settings, const Services& services);
 
 }  // namespace tolvi::win32

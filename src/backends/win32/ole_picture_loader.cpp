@@ -25,16 +25,23 @@ constexpr std::size_t kPlaceableHeaderBytes = 22;
 constexpr std::size_t kPlaceableBoxAt = 6;
 constexpr std::size_t kPlaceableInchAt = 14;
 
-enum class Kind { kNone, kRaster, kPlaceableWmf };
+enum class Kind { kNone, kBmp, kGif, kJpeg, kPlaceableWmf };
+
+// Where the header gives the picture's size, so that a huge one is refused
+// before the decoder makes its bitmap.
+constexpr std::size_t kGifSizeAt = 6;
+constexpr std::size_t kBmpInfoSizeAt = 14;
+constexpr std::size_t kBmpSizeAt = 18;
+constexpr uint32_t kBmpCoreHeaderBytes = 12;
 
 bool starts_with(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> key) {
   return bytes.size() >= key.size() && std::memcmp(bytes.data(), key.begin(), key.size()) == 0;
 }
 
 Kind kind_of(std::span<const uint8_t> bytes) {
-  if (starts_with(bytes, {'B', 'M'}) || starts_with(bytes, {'G', 'I', 'F', '8'}) ||
-      starts_with(bytes, {0xFF, 0xD8, 0xFF}))
-    return Kind::kRaster;
+  if (starts_with(bytes, {'B', 'M'})) return Kind::kBmp;
+  if (starts_with(bytes, {'G', 'I', 'F', '8'})) return Kind::kGif;
+  if (starts_with(bytes, {0xFF, 0xD8, 0xFF})) return Kind::kJpeg;
   if (bytes.size() >= kPlaceableHeaderBytes &&
       std::memcmp(bytes.data(), kPlaceableKey, sizeof kPlaceableKey) == 0)
     return Kind::kPlaceableWmf;
@@ -60,6 +67,26 @@ PictureSize placeable_size(std::span<const uint8_t> p) {
   };
   return {side(kPlaceableBoxAt, kPlaceableBoxAt + 4),
           side(kPlaceableBoxAt + 2, kPlaceableBoxAt + 6)};
+}
+
+int32_t long_at(std::span<const uint8_t> p, std::size_t at) {
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
+      (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24));
+}
+
+// The size a GIF's or a BMP's header declares; nothing for other kinds, or
+// when the header is too short to say.
+std::optional<PictureSize> declared_size(Kind kind, std::span<const uint8_t> p) {
+  if (kind == Kind::kGif && p.size() >= kGifSizeAt + 4)
+    return PictureSize{static_cast<uint16_t>(word_at(p, kGifSizeAt)),
+                       static_cast<uint16_t>(word_at(p, kGifSizeAt + 2))};
+  if (kind != Kind::kBmp || p.size() < kBmpSizeAt + 8) return std::nullopt;
+  if (static_cast<uint32_t>(long_at(p, kBmpInfoSizeAt)) == kBmpCoreHeaderBytes)
+    return PictureSize{static_cast<uint16_t>(word_at(p, kBmpSizeAt)),
+                       static_cast<uint16_t>(word_at(p, kBmpSizeAt + 2))};
+  return PictureSize{std::abs(static_cast<int64_t>(long_at(p, kBmpSizeAt))),
+                     std::abs(static_cast<int64_t>(long_at(p, kBmpSizeAt + 4)))};
 }
 
 bool size_allowed(const PictureSize& s) {
@@ -123,14 +150,12 @@ bool render(IPicture* picture, const PictureSize& size, Surface& out) {
 bool load_picture_bytes(std::span<const uint8_t> bytes, Surface& out) {
   const Kind kind = kind_of(bytes);
   if (kind == Kind::kNone) return false;
-  std::optional<PictureSize> size;
-  if (kind == Kind::kPlaceableWmf) {
-    size = placeable_size(bytes);
-    if (!size_allowed(*size)) return false;
-  }
+  std::optional<PictureSize> size =
+      kind == Kind::kPlaceableWmf ? placeable_size(bytes) : declared_size(kind, bytes);
+  if (size && !size_allowed(*size)) return false;
   IPicture* picture = ole_load(bytes);
   if (picture == nullptr) return false;
-  if (kind == Kind::kRaster) size = bitmap_size(picture);
+  if (kind != Kind::kPlaceableWmf) size = bitmap_size(picture);
   const bool done = size && size_allowed(*size) && render(picture, *size, out);
   picture->Release();
   return done;

@@ -89,8 +89,10 @@ HWND create_child(HWND host, const PixelRect& place) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kWindowClass;
   RegisterClassExW(&window_class);
-  return CreateWindowExW(0, kWindowClass, widen(kPreviewCaption).c_str(), WS_CHILD, place.left,
-                         place.top, place.width, place.height, host, nullptr, instance, nullptr);
+  // No parent notification: a host that stops answering cannot hold up our start.
+  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, kWindowClass, widen(kPreviewCaption).c_str(),
+                         WS_CHILD, place.left, place.top, place.width, place.height, host, nullptr,
+                         instance, nullptr);
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "backends/win32/message_yield.h"
 #include "backends/win32/modes.h"
 #include "backends/win32/monitor_covers.h"
-#include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
@@ -72,6 +71,7 @@ class Win32SaverHost final : public SaverHost {
   MessageYield yield_;
   MonitorCovers covers_;
   Tolvi_A* saver_ = nullptr;
+  ULONGLONG started_ms_ = GetTickCount64();
 };
 
 Win32SaverHost* g_host = nullptr;  // the window procedure's way back to the host
@@ -122,9 +122,12 @@ void Win32SaverHost::show_window() {
 
 void Win32SaverHost::end_process() {
 #ifdef TOLVI_FRAME_STATS
-  std::fprintf(stderr, "frame-stats presents=%llu full-yields=%llu\n",
-               static_cast<unsigned long long>(presenter_.presents()),
-               static_cast<unsigned long long>(yield_.full_passes()));
+  std::fprintf(
+      stderr, "frame-stats presents=%llu full-yields=%llu seconds=%.3f drawing=%.3f waiting=%.3f\n",
+      static_cast<unsigned long long>(presenter_.presents()),
+      static_cast<unsigned long long>(yield_.full_passes()),
+      (GetTickCount64() - started_ms_) / 1000.0, presenter_.drawing_seconds(),
+      presenter_.waiting_seconds());
   std::fflush(stderr);
 #endif
   ExitProcess(0);
@@ -184,12 +187,12 @@ LRESULT CALLBACK Win32SaverHost::window_proc(HWND window, UINT message, WPARAM w
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden) {
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
   timeBeginPeriod(1);  // Sleep and timers to the millisecond
   Win32SaverHost host;
   g_host = &host;
-  OlePictureLoader loader;
-  Tolvi_A saver(settings, host, loader, random, cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
   host.attach(saver);
   saver.Load();
   MSG msg;

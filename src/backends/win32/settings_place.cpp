@@ -7,6 +7,8 @@
 #include <string>
 
 #include "backends/win32/wide_text.h"
+#include "backends/win32/win32_file_system.h"
+#include "backends/win32/win32_text_encoding.h"
 
 namespace tolvi::win32 {
 
@@ -15,6 +17,7 @@ namespace {
 constexpr const wchar_t* kIniName = L"Tolvi.ini";
 constexpr const wchar_t* kAppDataFolder = L"Tolvi";
 constexpr DWORD kLongPath = 32768;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::wstring parent_of(const std::wstring& path) {
   const auto slash = path.find_last_of(L"\\/");
@@ -68,22 +71,41 @@ bool folder_writable(const std::string& folder) {
   return true;
 }
 
-std::string settings_path() {
-  const std::string folder = program_folder();
-  if (!folder.empty() && folder_writable(folder)) return folder + "\\" + narrow(kIniName);
-  const std::wstring fallback = app_data_folder();
-  if (fallback.empty()) return folder + "\\" + narrow(kIniName);
-  return narrow(fallback + L"\\" + kIniName);
+std::string settings_file_bytes(std::string_view text, TextEncoding& encoding) {
+  if (const auto cp932 = encoding.utf8_to_cp932(text)) return *cp932;
+  std::string bytes(kUtf8Mark);
+  bytes += text;
+  return bytes;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
+namespace {
+
+class Win32SettingsLocation final : public SettingsLocation {
+ public:
+  std::string settings_path() override {
+    const std::string folder = program_folder();
+    const std::string name = narrow(kIniName);
+    if (!folder.empty() && folder_writable(folder)) return folder + "\\" + name;
+    const std::wstring fallback = app_data_folder();
+    if (fallback.empty()) return folder + "\\" + name;
+    return narrow(fallback) + "\\" + name;
+  }
+};
+
+class Win32SettingsStorage final : public SettingsStorage {
+ public:
+  std::optional<std::string> read_file(const std::string& path) override;
+  FileWriteResult replace_file(const std::string& path, std::string_view text) override;
+};
+
+std::optional<std::string> Win32SettingsStorage::read_file(const std::string& path) {
   HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string bytes;
   char buffer[64 * 1024];
   DWORD got = 0;
-  bool ok = true;
+  BOOL ok = FALSE;
   while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got != 0)
     bytes.append(buffer, got);
   CloseHandle(file);
@@ -91,20 +113,39 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return bytes;
 }
 
-bool replace_file(const std::string& path, std::string_view bytes) {
+FileWriteResult failure(DWORD error) {
+  return {false, system_error_text(error)};
+}
+
+FileWriteResult Win32SettingsStorage::replace_file(const std::string& path, std::string_view text) {
+  const std::string bytes = settings_file_bytes(text, win32_text_encoding());
   const std::wstring target = widen(path);
   make_folders(parent_of(target));
   const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return failure(GetLastError());
   const bool written = write_all(file, bytes) && FlushFileBuffers(file);
+  const DWORD write_error = written ? ERROR_SUCCESS : GetLastError();
   CloseHandle(file);
   if (written && MoveFileExW(temporary.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+    return {};
+  const DWORD error = written ? GetLastError() : write_error;
   DeleteFileW(temporary.c_str());
-  return false;
+  return failure(error);
+}
+
+}  // namespace
+
+SettingsLocation& win32_settings_location() {
+  static Win32SettingsLocation location;
+  return location;
+}
+
+SettingsStorage& win32_settings_storage() {
+  static Win32SettingsStorage storage;
+  return storage;
 }
 
 }  // namespace tolvi::win32

@@ -15,16 +15,17 @@ int Win32StartupHost::start_preview(uint32_t host_window) {
   return run_preview_window(host_window);
 }
 
-int Win32StartupHost::start_dialog(Settings& settings) {
-  return run_settings_dialog(settings);
+int Win32StartupHost::start_dialog(Settings& settings, const Services& services) {
+  return run_settings_dialog(settings, services);
 }
 
 int32_t Win32StartupHost::hide_cursor() {
   return ShowCursor(FALSE);
 }
 
-int Win32StartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden) {
-  return run_saver_window(settings, random, cursor_hidden);
+int Win32StartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
+                                  const Services& services) {
+  return run_saver_window(settings, random, cursor_hidden, services);
 }
 
 }  // namespace tolvi::win32

@@ -10,9 +10,10 @@ class Win32StartupHost final : public StartupHost {
  public:
   bool window_exists(std::string_view caption) override;
   int start_preview(uint32_t host_window) override;
-  int start_dialog(Settings& settings) override;
+  int start_dialog(Settings& settings, const Services& services) override;
   int32_t hide_cursor() override;
-  int start_saver(Settings& settings, Random& random, bool cursor_hidden) override;
+  int start_saver(Settings& settings, Random& random, bool cursor_hidden,
+                  const Services& services) override;
 };
 
 }  // namespace tolvi::win32

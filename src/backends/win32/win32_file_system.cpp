@@ -38,6 +38,8 @@ class Win32FileSystem final : public FileSystem {
     return static_cast<int>(word);
   }
 
+  PathConvention path_convention() const override { return {'\\', true}; }
+
   std::string error_text() override { return system_error_text(last_error_); }
 
  private:

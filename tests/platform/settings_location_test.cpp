@@ -1,5 +1,5 @@
 // Where the settings file is looked for.
-#include "startup/settings_location.h"
+#include "backends/posix/settings_path.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,8 @@ namespace tolvi::testing {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvi-unit-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tolvi-platform-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {

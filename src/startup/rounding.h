@@ -1,4 +1,4 @@
-// The one conversion from real to integer in drawing and staging.
+// The one conversion from real to integer in drawing, staging and the thumbnail.
 #pragma once
 
 #include <cmath>

@@ -1,10 +1,13 @@
-// The POSIX listing: attribute words, wildcard rules and failures.
+// The POSIX back end on real files: attribute words, wildcard rules, listing
+// failures, the settings file's replacement and code page 932.
 #include "backends/posix/posix_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "backends/posix/atomic_file.h"
+#include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/wildcard.h"
 #include "startup/catalogue.h"
 #include "temp_folder.h"
@@ -73,6 +76,48 @@ TEST(SystemClock, GivesSecondsSinceMidnight) {
   const double now = system_clock().seconds_since_midnight();
   EXPECT_GE(now, 0.0);
   EXPECT_LT(now, 86401.0);
+}
+
+TEST(PosixSettingsStorage, ReplacesTheFileWholeKeepingItsModeAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const std::string ini = dir.write("Tolvi.ini", "[Section]\nk=1\n", 0600);
+  SettingsStorage& storage = posix_settings_storage();
+  EXPECT_TRUE(storage.replace_file(ini, "[Section]\nk=2\n").ok);
+  EXPECT_EQ(storage.read_file(ini), "[Section]\nk=2\n");
+  struct stat info {};
+  ASSERT_EQ(stat(ini.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries, (void)entry;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(PosixSettingsStorage, MakesTheConfigurationFolderWhenMissing) {
+  TempFolder dir;
+  const std::string ini = dir.file("config/tolvi/Tolvi.ini");
+  EXPECT_TRUE(posix_settings_storage().replace_file(ini, "k=v\n").ok);
+  EXPECT_EQ(dir.read("config/tolvi/Tolvi.ini"), "k=v\n");
+}
+
+TEST(PosixSettingsStorage, AFolderThatIsAFileFailsWithItsReasonAndChangesNothing) {
+  TempFolder dir;
+  dir.write("plain");
+  const std::string ini = dir.file("plain/Tolvi.ini");
+  const FileWriteResult result = posix_settings_storage().replace_file(ini, "k=v\n");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Not a directory");
+  EXPECT_EQ(posix_settings_storage().read_file(ini), std::nullopt);
+  EXPECT_EQ(dir.read("plain"), "x");
+}
+
+TEST(IconvTextEncoding, CodePage932BothWays) {
+  TextEncoding& encoding = iconv_text_encoding();
+  EXPECT_EQ(encoding.cp932_to_utf8("\x8e\xca\x90\x5e\xb1\x5c"), "写真ｱ\\");
+  EXPECT_EQ(encoding.cp932_to_utf8("\x87\x40"), "①");  // a Windows extension
+  EXPECT_EQ(encoding.cp932_to_utf8("\x81"), std::nullopt);
+  EXPECT_EQ(encoding.utf8_to_cp932("写真ｱ①"), "\x8e\xca\x90\x5e\xb1\x87\x40");
+  EXPECT_EQ(encoding.utf8_to_cp932("😀"), std::nullopt);  // no code for it
+  EXPECT_EQ(encoding.utf8_to_cp932("\xff"), std::nullopt);
 }
 
 }  // namespace

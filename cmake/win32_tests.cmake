@@ -1,0 +1,13 @@
+# The Win32 back end's own tests, run under Wine like the unit tests.
+file(GLOB TOLVI_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*_test.cpp)
+if(TOLVI_WIN32_TEST_SOURCES)
+  add_executable(tolvi_win32_tests ${TOLVI_WIN32_TEST_SOURCES})
+  target_link_libraries(tolvi_win32_tests PRIVATE tolvi_win32 GTest::gtest GTest::gtest_main)
+  target_compile_definitions(tolvi_win32_tests PRIVATE TOLVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  tolvi_emulated_test(tolvi_win32_tests)
+endif()
+
+# The preview host of the end-to-end tests: a window whose handle is handed to /p.
+add_executable(preview-host ${CMAKE_SOURCE_DIR}/tests/win32/preview_host.cpp)
+target_compile_definitions(preview-host PRIVATE UNICODE _UNICODE)
+target_link_libraries(preview-host PRIVATE user32 gdi32 shell32)

@@ -1,0 +1,85 @@
+// What a back end provides: the checklist for a port.
+//
+// The core (startup/, saver/, preview/, settings_dialog/, platform/) calls the
+// operating system and the window system only through the services below. A back
+// end lives in src/backends/<name>/, implements each of them, and in its program
+// entry builds one Services bundle (platform/services.h) and calls Main
+// (startup/main_procedure.h), which hands the bundle on to the mode it starts.
+// Nothing in the core includes a file from src/backends/.
+//
+// Event model, for every service: one thread. Handlers run from the back end's
+// event loop; timers tick, input arrives and windows repaint only through that
+// loop, so they run either from it or nested inside a yield or a present.
+//
+// Window system
+//  - StartupHost (startup/main_procedure.h): instance look-up, whether a top-level
+//    window with a given caption exists (the saver's "Tolvi_AA", the dialog's
+//    "Tolviの設定"), on the whole display, of any process; starting each mode
+//    (preview into a host window given by handle, dialog, saver) and running it
+//    until the process is to end; hiding the cursor for the saver.
+//  - SaverHost (saver/saver_host.h): the saver window.
+//     - screen size; the desktop snapshot, taken before the window is shown;
+//     - window background; where Display lies in the window;
+//     - present: puts Display on the screen as one whole frame, never part of
+//       one. Paced by the display's frame clock, at most 60 frames a second; it may
+//       block until the next frame tick, but runs pending events (timer ticks,
+//       input, paints) while it waits, and those may call present again;
+//     - yield: runs every pending event and returns at once; cheap enough to call
+//       once per band of a frame (a few microseconds when nothing is pending);
+//     - timers: Timer1 (1 ms) and Timer2 (1000 ms), ticking only through the loop;
+//     - showing the window topmost; the cursor's display counter (ShowCursor);
+//     - ending the process at once with status 0, no event running after it.
+//  - DialogHost (settings_dialog/dialog_host.h): realises the dialog's form table
+//    (settings_dialog/form_layout.h) with native controls and forwards their
+//    events to Tolvi_P; picture boxes, captions, the sorted list, the scroll bar,
+//    pointers, the colour chooser, the folder browser, the message box, opening a
+//    link, the zooms, yield and ending the process.
+//
+// Services (platform/services.h, one bundle from Main to each mode)
+//  - FileSystem (platform/file_system.h): listing a folder by wildcard pattern
+//    (the Windows rules: "*.*" is everything, letters match without regard to
+//    case, "*.jpg" takes ".jpeg"), a file's attribute word (the Windows bits; a
+//    POSIX system forms them as its back end says), the text of the last failure,
+//    and the path convention.
+//  - PathConvention (platform/path_convention.h): the separator and whether ':'
+//    ends a drive name; every path the core forms uses it.
+//  - SettingsStorage (platform/settings_storage.h): reads the settings file whole;
+//    replaces it whole so that no crash leaves it half written, reporting the
+//    platform's error text when that fails.
+//  - SettingsLocation (platform/settings_location.h): the settings file's path,
+//    formed anew on each call (beside the program, else the user's settings folder).
+//  - TextEncoding (platform/code_page.h): code page 932 <-> UTF-8.
+//  - PictureLoader (platform/picture_loader.h): BMP, GIF, JPEG, WMF into a
+//    surface at the picture's own size; a failure leaves the surface unchanged.
+//  - Clock (platform/clock.h): seconds since local midnight, seeding the random
+//    generator.
+//
+// Pixels
+//  - Surface (platform/surface.h): 32-bit pixels 0x00RRGGBB in memory order B, G,
+//    R, X, the layout of cairo's RGB24 and of a 32-bit DIB; a back end shows one
+//    without converting it.
+//  - PixelStorage (platform/pixel_storage.h): where surfaces keep their pixels. A
+//    back end may set the process's default once at start-up, before any surface
+//    is made, and may give one surface storage of its own (memory the display
+//    server reads, a DIB section) with Surface::set_storage.
+//
+// For programs without a window of their own (developer tools, benchmarks), each
+// back end also defines the two functions below; such programs link the build's
+// `tolvi_backend` target and name no back end.
+#pragma once
+
+#include <memory>
+
+#include "platform/picture_loader.h"
+#include "platform/pixel_storage.h"
+#include "platform/services.h"
+
+namespace tolvi {
+
+// The back end's picture loader.
+std::unique_ptr<PictureLoader> make_picture_loader();
+
+// The pixel storage the back end makes its process's default.
+PixelStorage& backend_pixel_storage();
+
+}  // namespace tolvi

@@ -1,0 +1,154 @@
+// tolvi.scr /s under Wine: the window over the screen, the folder's pictures in
+// their sorted order, a key ending it, and the instance test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../e2e/picture_files.h"
+#include "cp932.h"
+#include "wine_session.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr const char* kCaption = "Tolvi_AA";
+constexpr double kStartSeconds = 20.0;
+constexpr double kExitSeconds = 5.0;
+constexpr uint32_t kBlack = 0x000000;
+constexpr int kPictureSide = 64;
+
+// Settings for a saver run: the folder, one-second change-overs, full-screen size.
+std::string saver_ini(const std::string& folder) {
+  return "[Section]\r\n"
+         "画像のﾌｫﾙﾀﾞ=" +
+         windows_path(folder) +
+         "\r\n"
+         "画像処理方法= 0\r\n"
+         "画像のｻｲｽﾞ= 3\r\n"
+         "背景色= 0\r\n"
+         "ｲﾝﾀｰﾊﾞﾙ= 1\r\n";
+}
+
+// The colour, other than the black background, that most of the screen shows.
+uint32_t dominant_colour(XServer& x) {
+  const Capture shot = x.capture();
+  std::map<uint32_t, int> counts;
+  for (const uint32_t p : shot.pixels)
+    if (p != kBlack) ++counts[p];
+  uint32_t best = kBlack;
+  int most = shot.width * shot.height / 4;  // a colour must cover a quarter of the screen
+  for (const auto& [colour, count] : counts)
+    if (count > most) best = colour, most = count;
+  return best;
+}
+
+// The picture colours shown, one entry per change, over `seconds`.
+std::vector<uint32_t> colours_shown(XServer& x, double seconds) {
+  std::vector<uint32_t> seen;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const uint32_t c = dominant_colour(x);
+    if (c != kBlack && (seen.empty() || seen.back() != c)) seen.push_back(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return seen;
+}
+
+bool saver_shown(XServer& x) {
+  return x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kStartSeconds);
+}
+
+bool saver_gone(XServer& x) {
+  return x.wait_until([&] { return x.find_windows(kCaption).empty(); }, kExitSeconds);
+}
+
+TEST(WineSaver, ShowsTheFolderInSortedOrderOverTheScreenAndAKeyEndsIt) {
+  XServer& x = wine_x();
+  TempDir pictures;
+  // Ordinal order puts upper case first: B.bmp, C.bmp, a.bmp.
+  pictures.write("a.bmp", solid_bmp(kPictureSide, kPictureSide, 0xFF0000));
+  pictures.write("B.bmp", solid_bmp(kPictureSide, kPictureSide, 0x00FF00));
+  pictures.write("C.bmp", solid_bmp(kPictureSide, kPictureSide, 0x0000FF));
+  WineTolvi tolvi;
+  tolvi.write_ini_bytes(to_cp932(saver_ini(pictures.path())));
+  tolvi.start({"/s"});
+  ASSERT_TRUE(saver_shown(x));
+  const auto window = x.find_windows(kCaption).front();
+  const XServer::Geometry g = x.geometry(window);
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_EQ(g.width, x.width());
+  EXPECT_EQ(g.height, x.height());
+
+  const std::vector<uint32_t> seen = colours_shown(x, 4.5);
+  const std::vector<uint32_t> cycle = {0x00FF00, 0x0000FF, 0xFF0000};
+  ASSERT_GE(seen.size(), 3u);
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], cycle[i % cycle.size()]) << "change " << i;
+
+  x.key("a");
+  EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+  EXPECT_TRUE(saver_gone(x));
+}
+
+TEST(WineSaver, MovingThePointerDoesNotEndItAndAClickDoes) {
+  XServer& x = wine_x();
+  WineTolvi tolvi;  // no settings file: the desktop snapshot is shown
+  tolvi.start({"/s"});
+  ASSERT_TRUE(saver_shown(x));
+  x.move_pointer(10, 10);
+  x.move_pointer(300, 200);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(tolvi.process().running());
+  x.click(1);
+  EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+}
+
+TEST(WineSaver, ASecondStartEndsAtOnceBesideARunningSaverOrTheSettingsDialog) {
+  XServer& x = wine_x();
+  WineTolvi first;
+  first.start({"/s"});
+  ASSERT_TRUE(saver_shown(x));
+  WineTolvi second;
+  second.start({"/s"});
+  EXPECT_EQ(second.process().wait_for_exit(kExitSeconds), 0);
+  EXPECT_EQ(x.find_windows(kCaption).size(), 1u);
+  x.key("Escape");
+  ASSERT_EQ(first.process().wait_for_exit(kExitSeconds), 0);
+
+  // A window captioned as the settings dialog keeps the saver from starting.
+  WineProcess dialog;
+  dialog.start(preview_host_program(), {"200", "100", "Tolviの設定"});
+  ASSERT_TRUE(dialog.read_line(kStartSeconds).has_value());
+  WineTolvi third;
+  third.start({"/s"});
+  EXPECT_EQ(third.process().wait_for_exit(kExitSeconds), 0);
+  EXPECT_TRUE(x.find_windows(kCaption).empty());
+}
+
+TEST(WineSaver, ReadsACodePage932SettingsFileWithAJapaneseFolderName) {
+  XServer& x = wine_x();
+  TempDir root;
+  const std::string folder = root.path() + "/写真フォルダ";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/only.bmp", std::ios::binary)
+      << solid_bmp(kPictureSide, kPictureSide, 0xFFFF00);
+  WineTolvi tolvi;
+  const std::string bytes = to_cp932(saver_ini(folder));
+  ASSERT_NE(bytes, saver_ini(folder));  // the file really is in code page 932
+  tolvi.write_ini_bytes(bytes);
+  tolvi.start({"/s"});
+  ASSERT_TRUE(saver_shown(x));
+  EXPECT_TRUE(x.wait_until([&] { return dominant_colour(x) == 0xFFFF00; }, kStartSeconds));
+  x.key("a");
+  EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+}
+
+}  // namespace
+}  // namespace tolvi::e2e

@@ -1,0 +1,181 @@
+#include "wine_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace tolvi::e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kPollStep = std::chrono::milliseconds(10);
+constexpr const char* kPrefixScript = TOLVI_SOURCE_DIR "/scripts/wine-prefix";
+
+void set_wine_environment() {
+  setenv("WINEPREFIX", TOLVI_WINE_PREFIX, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+}
+
+// The X server and the Wine prefix of the whole test program.
+class WineEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(TOLVI_WIN32_BUILD_DIR "/tolvi.scr"))
+        << "tolvi.scr is built in " TOLVI_WIN32_BUILD_DIR " (scripts/test builds it)";
+    x_ = std::make_unique<XServer>(kWineScreenWidth, kWineScreenHeight);
+    setenv("DISPLAY", x_->display_name().c_str(), 1);
+    set_wine_environment();
+    const std::string start = std::string(kPrefixScript) + " start " TOLVI_WINE_PREFIX;
+    ASSERT_EQ(std::system(start.c_str()), 0) << start;
+  }
+  void TearDown() override {
+    const std::string stop = std::string(kPrefixScript) + " stop " TOLVI_WINE_PREFIX;
+    std::system(stop.c_str());
+    x_.reset();
+  }
+  XServer& x() { return *x_; }
+
+ private:
+  std::unique_ptr<XServer> x_;
+};
+
+WineEnvironment* g_environment =
+    static_cast<WineEnvironment*>(::testing::AddGlobalTestEnvironment(new WineEnvironment));
+
+int status_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+XServer& wine_x() {
+  return g_environment->x();
+}
+
+std::string windows_path(const std::string& posix_path) {
+  std::string path = "Z:" + posix_path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string preview_host_program() {
+  return TOLVI_WIN32_BUILD_DIR "/preview-host.exe";
+}
+
+WineProcess::~WineProcess() {
+  kill();
+}
+
+void WineProcess::start(const std::string& program, const std::vector<std::string>& args) {
+  kill();
+  status_.reset();
+  pending_.clear();
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return;
+  std::vector<char*> argv;
+  std::string wine = "wine";
+  std::string path = program;
+  argv.push_back(wine.data());
+  argv.push_back(path.data());
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[1]);
+    close(out[0]);
+    execvp("wine", argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  to_child_ = in[1];
+  from_child_ = out[0];
+}
+
+bool WineProcess::running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  status_ = status_code(status);
+  pid_ = -1;
+  return false;
+}
+
+std::optional<int> WineProcess::wait_for_exit(double seconds) {
+  const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (running()) {
+    if (SteadyClock::now() >= deadline) {
+      kill();
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return status_;
+}
+
+void WineProcess::kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (to_child_ >= 0) close(to_child_);
+  if (from_child_ >= 0) close(from_child_);
+  to_child_ = from_child_ = -1;
+}
+
+void WineProcess::send(const std::string& line) {
+  const std::string text = line + "\n";
+  if (to_child_ >= 0 && write(to_child_, text.data(), text.size()) < 0) return;
+}
+
+std::optional<std::string> WineProcess::read_line(double seconds) {
+  const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto end = pending_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    if (from_child_ < 0 || left.count() <= 0) return std::nullopt;
+    pollfd wait{from_child_, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[256];
+    const ssize_t got = read(from_child_, buffer, sizeof buffer);
+    if (got <= 0) return std::nullopt;
+    pending_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+WineTolvi::WineTolvi() : scr_(dir_.file("tolvi.scr")) {
+  fs::copy_file(TOLVI_WIN32_BUILD_DIR "/tolvi.scr", scr_, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace tolvi::e2e

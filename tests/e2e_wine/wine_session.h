@@ -1,0 +1,73 @@
+// End-to-end tests of tolvi.scr under Wine: one X server and one Wine prefix,
+// with its server kept running, for the whole test program (a window lives in
+// the Wine server's desktop, so two X servers under one Wine server would see
+// each other's windows, and a cold Wine start costs a second).
+//
+// Programs run with LANG=ja_JP.UTF-8, so the ANSI code page is 932, as on the
+// Japanese systems the saver is made for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../e2e/harness.h"
+
+namespace tolvi::e2e {
+
+inline constexpr int kWineScreenWidth = 800;
+inline constexpr int kWineScreenHeight = 600;
+
+// The X server of the session (made by the test environment).
+XServer& wine_x();
+
+// The Windows form of a POSIX path (Wine's Z: drive).
+std::string windows_path(const std::string& posix_path);
+
+// A Windows program started under Wine, with pipes to its standard input and output.
+class WineProcess {
+ public:
+  WineProcess() = default;
+  ~WineProcess();  // kills the process when it still runs
+  WineProcess(const WineProcess&) = delete;
+  WineProcess& operator=(const WineProcess&) = delete;
+
+  void start(const std::string& program, const std::vector<std::string>& args);
+  bool running();
+  // The exit status, or nothing when it did not end within `seconds` (it is then killed).
+  std::optional<int> wait_for_exit(double seconds);
+  void kill();
+  // Writes a line to its standard input.
+  void send(const std::string& line);
+  // The next line of its standard output, without the line break; nothing after `seconds`.
+  std::optional<std::string> read_line(double seconds);
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  std::string pending_;
+  std::optional<int> status_;
+};
+
+// A private copy of tolvi.scr in a folder of its own, beside its own Tolvi.ini.
+class WineTolvi {
+ public:
+  WineTolvi();
+  const std::string& folder() const { return dir_.path(); }
+  void write_ini_bytes(const std::string& bytes) const { dir_.write("Tolvi.ini", bytes); }
+  void start(const std::vector<std::string>& args) { process_.start(scr_, args); }
+  WineProcess& process() { return process_; }
+
+ private:
+  TempDir dir_;
+  std::string scr_;
+  WineProcess process_;
+};
+
+// The small host window program of the preview tests.
+std::string preview_host_program();
+
+}  // namespace tolvi::e2e
