@@ -6,12 +6,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
+#include "dialog_pixels.h"
 #include "harness.h"
 #include "settings_dialog/form_layout.h"
 
@@ -26,30 +23,6 @@ constexpr int kScreenHeight = 768;
 constexpr const char* kCaption = "Tolviの設定";
 constexpr const char* kChooserCaption = "色の設定";
 constexpr double kWait = 5.0;
-
-int red(uint32_t p) {
-  return (p >> 16) & 0xFF;
-}
-int green(uint32_t p) {
-  return (p >> 8) & 0xFF;
-}
-int blue(uint32_t p) {
-  return p & 0xFF;
-}
-
-bool yellowish(uint32_t p) {
-  return red(p) > 200 && green(p) > 150 && blue(p) < 150;
-}
-bool greyish(uint32_t p) {
-  return std::abs(red(p) - blue(p)) < 40 && red(p) > 150;
-}
-bool bluish(uint32_t p) {
-  return blue(p) > red(p) + 60;
-}
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 class Dialog : public testing::Test {
  protected:
@@ -152,15 +125,7 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
   const Rect sec = outer_rect(lbl_Sec);
   EXPECT_EQ(at(sec.left + 2, sec.top + 2), 0xE0E0E0u);
 
-  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) {
-    std::vector<guchar> bytes;
-    for (uint32_t p : shot.pixels)
-      bytes.insert(bytes.end(), {guchar(red(p)), guchar(green(p)), guchar(blue(p))});
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(bytes.data(), GDK_COLORSPACE_RGB, FALSE, 8, 533,
-                                                 425, 533 * 3, nullptr, nullptr);
-    gdk_pixbuf_save(pixbuf, out, "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
-  }
+  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) save_png(shot, out);
   tolvi.kill();
 }
 

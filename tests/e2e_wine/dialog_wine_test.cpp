@@ -4,16 +4,11 @@
 // writes in code page 932, byte for byte.
 #include <gtest/gtest.h>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
-
 #include <fstream>
 #include <sstream>
 
+#include "../e2e/dialog_pixels.h"
 #include "../e2e/picture_files.h"
 #include "cp932.h"
 #include "settings_dialog/form_layout.h"
@@ -23,7 +18,6 @@ namespace tolvi::e2e {
 namespace {
 
 using enum ControlId;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kCaption = "Tolviの設定";
 constexpr const char* kChooserCaption = "色";
@@ -38,30 +32,9 @@ constexpr int kTreeRootX = 85, kTreeRootY = 96;  // the desktop, the browser's f
 // The close box Wine draws, from the frame's top-right corner.
 constexpr int kCloseBoxFromRight = 14, kCloseBoxY = 11;
 
-int red(uint32_t p) {
-  return (p >> 16) & 0xFF;
-}
-int green(uint32_t p) {
-  return (p >> 8) & 0xFF;
-}
-int blue(uint32_t p) {
-  return p & 0xFF;
-}
-bool yellowish(uint32_t p) {
-  return red(p) > 200 && green(p) > 150 && blue(p) < 150;
-}
-bool greyish(uint32_t p) {
-  return std::abs(red(p) - blue(p)) < 40 && red(p) > 150;
-}
-bool bluish(uint32_t p) {
-  return blue(p) > red(p) + 60;
-}
+// A pixel of black text.
 bool dark(uint32_t p) {
   return red(p) < 100 && green(p) < 100 && blue(p) < 100;
-}
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // The file OK writes with these values, in their order.
@@ -95,6 +68,9 @@ class WineDialog : public testing::Test {
     left = frame.x + border;
     top = frame.y + frame.height - border - kClientHeight;
     ASSERT_TRUE(x.wait_until([&] { return greyish(at_picture(lbl_OK)); }, kWait));
+    // The list and the bar are windows of their own, drawn after the form.
+    const Rect bar = outer_rect(HS);
+    ASSERT_TRUE(x.wait_until([&] { return greyish(pixel_at(bar.left + 2, bar.top + 2)); }, kWait));
   }
   uint32_t pixel_at(int cx, int cy) { return x.pixel(left + cx, top + cy); }
   uint32_t at_picture(ControlId id) {
@@ -182,16 +158,7 @@ TEST_F(WineDialog, OpensCentredWithItsClientAreaSkinAndButtons) {
   EXPECT_EQ(at(sec.left + 2, sec.top + 2), 0xE0E0E0u);
   EXPECT_TRUE(has_text(caption_rect(lbl_OK))) << "captions are drawn over the pictures";
 
-  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) {
-    std::vector<guchar> bytes;
-    for (uint32_t p : shot.pixels)
-      bytes.insert(bytes.end(), {guchar(red(p)), guchar(green(p)), guchar(blue(p))});
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_data(bytes.data(), GDK_COLORSPACE_RGB, FALSE, 8, kClientWidth,
-                                 kClientHeight, kClientWidth * 3, nullptr, nullptr);
-    gdk_pixbuf_save(pixbuf, out, "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
-  }
+  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) save_png(shot, out);
   tolvi.process().kill();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "backends/win32/dib_section.h"
 #include "backends/win32/imaging_decoder.h"
 
 #include "platform/assets.h"
@@ -16,13 +17,7 @@ constexpr uint32_t kOpaqueFrom = 128;  // the mask treats this opacity and more 
 
 // A 32-bit top-down DIB section holding `picture`'s pixels as they are.
 HBITMAP dib_from(const Surface& picture) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = picture.width();
-  info.bmiHeader.biHeight = -picture.height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = surface_bitmap_info(picture.width(), picture.height());
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return bitmap;

@@ -10,8 +10,7 @@ constexpr Pixel kColourBits = 0x00FFFFFF;
 
 }  // namespace
 
-DibSection::DibSection(int width, int height) : width_(width), height_(height) {
-  if (width <= 0 || height <= 0) return;
+BITMAPINFO surface_bitmap_info(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -19,6 +18,12 @@ DibSection::DibSection(int width, int height) : width_(width), height_(height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+DibSection::DibSection(int width, int height) : width_(width), height_(height) {
+  if (width <= 0 || height <= 0) return;
+  const BITMAPINFO info = surface_bitmap_info(width, height);
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   dc_ = CreateCompatibleDC(nullptr);

@@ -8,6 +8,9 @@
 
 namespace tolvi::win32 {
 
+// The header of a top-down 32-bit DIB of this size: a surface's pixel layout.
+BITMAPINFO surface_bitmap_info(int width, int height);
+
 class DibSection {
  public:
   DibSection(int width, int height);

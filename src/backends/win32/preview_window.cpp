@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "backends/win32/dib_section.h"
 #include "backends/win32/modes.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
@@ -38,13 +39,7 @@ void paint(HWND window) {
   HDC dc = BeginPaint(window, &paint);
   const Surface& picture = g_preview.picture;
   if (picture.width() > 0 && picture.height() > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture.width();
-    info.bmiHeader.biHeight = -picture.height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = surface_bitmap_info(picture.width(), picture.height());
     SetDIBitsToDevice(
         dc, 0, 0, static_cast<DWORD>(picture.width()), static_cast<DWORD>(picture.height()), 0, 0,
         0, static_cast<UINT>(picture.height()), picture.pixels().data(), &info, DIB_RGB_COLORS);
