@@ -3,7 +3,10 @@ file(GLOB TOLVI_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/w
 if(TOLVI_WIN32_TEST_SOURCES)
   add_executable(tolvi_win32_tests ${TOLVI_WIN32_TEST_SOURCES})
   target_link_libraries(tolvi_win32_tests PRIVATE tolvi_win32 GTest::gtest GTest::gtest_main)
-  target_compile_definitions(tolvi_win32_tests PRIVATE TOLVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(tolvi_win32_tests PRIVATE version)
+  target_compile_definitions(tolvi_win32_tests PRIVATE TOLVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                       TOLVI_SCR_PATH="$<TARGET_FILE:tolvi>")
+  add_dependencies(tolvi_win32_tests tolvi)  # its resources are tested
   tolvi_emulated_test(tolvi_win32_tests)
 endif()
 

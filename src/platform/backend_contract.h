@@ -17,8 +17,16 @@
 //    "Tolviの設定"), on the whole display, of any process; starting each mode
 //    (preview into a host window given by handle, dialog, saver) and running it
 //    until the process is to end; hiding the cursor for the saver.
+//  - HostedStartHost (startup/hosted_call.h), where the platform's screen-saver
+//    host starts programs with its own arguments (X11: --root, --window-id and
+//    XSCREENSAVER_WINDOW, recognised before Main by Main_Hosted's caller): runs
+//    the saver show in the host's window, no instance test, no window, cursor
+//    or input of its own, the window's size as the screen's, ending silently
+//    with status 0 when the host ends it.
 //  - SaverHost (saver/saver_host.h): the saver window.
-//     - screen size; the desktop snapshot, taken before the window is shown;
+//     - screen size (the primary monitor's, or a host's window's, which may
+//       change: the back end then calls Screen_Resized); the desktop snapshot,
+//       taken before the window is shown;
 //     - window background; where Display lies in the window;
 //     - present: puts Display on the screen as one whole frame, never part of
 //       one. Paced by the display's frame clock, at most 60 frames a second; it may

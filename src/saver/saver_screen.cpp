@@ -83,10 +83,12 @@ void Tolvi_A::Load_Image() {
             pixel_from_colorref(settings_.Back_Color));
   const auto& order = settings_.Play_Order;
   const auto& files = settings_.File_List;
+  picture_staged_ = false;
   if (Img_Pos >= 1 && Img_Pos < static_cast<int>(order.size())) {
     const int index = order[Img_Pos];
     if (index >= 1 && index < static_cast<int>(files.size()) &&
         loader_.load(files[index], Pic_Orgn)) {
+      picture_staged_ = true;
       const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
       Tgt_W = target.width;
       Tgt_H = target.height;

@@ -29,8 +29,11 @@ class Tolvi_A {
   void Load();
   void Timer1_Timer();  // the phase loop; returns only once Run_Flag is false
   void Timer2_Timer();  // one-second tick: counts and performs the change-over
-  void KeyDown();       // any key: ends the saver
-  void MouseDown();     // any button, on the window or on Display: ends the saver
+  // The screen took a new size (a host's window was resized): the picture on
+  // show is staged afresh for it and shown as a change-over shows a picture.
+  void Screen_Resized();
+  void KeyDown();    // any key: ends the saver
+  void MouseDown();  // any button, on the window or on Display: ends the saver
   void Unload();
 
   // Procedures of the window.
@@ -107,6 +110,10 @@ class Tolvi_A {
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   void draw_parameters();
   void capture_desktop();
+  // Master made afresh from the picture on show (Pic_Orgn) at the current screen size.
+  void restage();
+  // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
+  void show_master();
   // Centres Display on the screen and tells the host where it lies.
   void centre_display();
 
@@ -121,6 +128,7 @@ class Tolvi_A {
   ColumnMirror display_columns_;  // where effect 2's bands are made
   BandedCopies pending_;          // the copies of the frame in progress
   bool pending_columns_ = false;  // they are effect 2's
+  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
 };
 
 }  // namespace tolvi

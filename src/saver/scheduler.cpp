@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "saver/saver_screen.h"
+#include "saver/staging.h"
 #include "startup/play_order.h"
 
 namespace tolvi {
@@ -68,6 +69,10 @@ void Tolvi_A::Timer2_Timer() {
   Sec_Count = 0;
   if (settings_.File_Count != 0) Load_Image();
   Next_Effect();
+  show_master();
+}
+
+void Tolvi_A::show_master() {
   if (Display.width() != Master.width() || Display.height() != Master.height()) {
     Make_Dist_Table();
   }
@@ -77,6 +82,29 @@ void Tolvi_A::Timer2_Timer() {
   block_copy(Display, 0, 0, Master.width(), Master.height(), Master, 0, 0);
   host_.present(Display);
   Phase = 0;
+}
+
+void Tolvi_A::Screen_Resized() {
+  const int32_t width = host_.screen_width();
+  const int32_t height = host_.screen_height();
+  if (width == Scr_W && height == Scr_H) return;
+  Scr_W = width;
+  Scr_H = height;
+  restage();
+  show_master();
+}
+
+void Tolvi_A::restage() {
+  if (settings_.File_Count == 0) {
+    capture_desktop();
+    return;
+  }
+  fill_rect(Master, 0, 0, Master.width(), Master.height(),
+            pixel_from_colorref(settings_.Back_Color));
+  if (!picture_staged_) return;
+  const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  Tgt_W = target.width;
+  Tgt_H = target.height;
 }
 
 }  // namespace tolvi

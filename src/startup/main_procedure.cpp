@@ -88,6 +88,12 @@ uint32_t preview_handle(const std::string& text) {
   return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
+void prepare_play_order(Settings& settings, Random& random) {
+  if (settings.File_Count == 0) return;
+  settings.Play_Order.assign(static_cast<std::size_t>(settings.File_Count) + 1, 0);
+  Make_Order(settings, random);
+}
+
 int Main(const std::string& text, Settings& settings, StartupHost& host, const Services& services,
          Random& random) {
   // Both look-ups are made, whatever the first one finds.
@@ -102,10 +108,7 @@ int Main(const std::string& text, Settings& settings, StartupHost& host, const S
   if (letter == kDialog) return host.start_dialog(settings, services);
   if (!text.empty() && letter != kSaver) return 0;
 
-  if (settings.File_Count != 0) {
-    settings.Play_Order.assign(static_cast<std::size_t>(settings.File_Count) + 1, 0);
-    Make_Order(settings, random);
-  }
+  prepare_play_order(settings, random);
   const bool hide = letter == kSaver;
   if (hide) settings.Cursor_Count = host.hide_cursor();
   return host.start_saver(settings, random, hide, services);

@@ -41,6 +41,9 @@ char mode_letter(const std::string& text);
 // blanks skipped, rounded to the nearest whole number; 0 when there is none.
 uint32_t preview_handle(const std::string& text);
 
+// The saver's play order, sized for the catalogue and filled; none when it is empty.
+void prepare_play_order(Settings& settings, Random& random);
+
 // Runs start-up and returns the process's exit status. `services` go on to the mode started.
 int Main(const std::string& text, Settings& settings, StartupHost& host, const Services& services,
          Random& random);

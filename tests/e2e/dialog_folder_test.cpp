@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "harness.h"
 #include "picture_files.h"
@@ -43,8 +44,8 @@ class DialogFolder : public testing::Test {
     return pics + "/" + name;
   }
 
-  void open_dialog() {
-    tolvi.write_ini({{"画像のﾌｫﾙﾀﾞ", ""}});
+  void open_dialog(const std::string& folder = "") {
+    tolvi.write_ini({{"画像のﾌｫﾙﾀﾞ", folder}});
     tolvi.start({"/c"}, x.display_name());
     ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kDialogCaption).empty(); }, 10));
     dialog = x.find_windows(kDialogCaption).front();
@@ -58,6 +59,16 @@ class DialogFolder : public testing::Test {
     settle();
   }
   void settle() { usleep(300 * 1000); }
+  // A pixel of the thumbnail box, inside its raised edge.
+  uint32_t thumbnail_pixel(int tx, int ty) {
+    const Rect k = outer_rect(ControlId::Pic_K);
+    return x.pixel(at.x + k.left + tx, at.y + k.top + ty);
+  }
+  void click_first_entry() {
+    const Rect list = outer_rect(ControlId::List_1);
+    x.move_pointer(at.x + list.left + 20, at.y + list.top + 9);
+    x.click(1);
+  }
 
   Point centre(ControlId id) {
     const Rect r = is_button(control(id).kind) ? caption_rect(id) : outer_rect(id);
@@ -119,9 +130,7 @@ TEST_F(DialogFolder, ChoosesAFolderShowsTheCountAndThumbnailAndOkSavesIt) {
   EXPECT_GT(dark_pixels(grab(ControlId::Folder_Path)), 0);
 
   // The first entry (a.bmp) is 400 x 300: a 100 x 75 thumbnail under a raised edge.
-  const Rect list = outer_rect(ControlId::List_1);
-  x.move_pointer(at.x + list.left + 20, at.y + list.top + 9);
-  x.click(1);
+  click_first_entry();
   const Rect k = outer_rect(ControlId::Pic_K);
   const int kx = at.x + k.left, ky = at.y + k.top;
   ASSERT_TRUE(x.wait_until([&] { return x.pixel(kx + 50, ky + 37) == kRed; }, 5));
@@ -135,6 +144,83 @@ TEST_F(DialogFolder, ChoosesAFolderShowsTheCountAndThumbnailAndOkSavesIt) {
   ASSERT_EQ(tolvi.wait_for_exit(10), 0);
   EXPECT_NE(tolvi.read_ini().find("画像のﾌｫﾙﾀﾞ=" + pics + "\n"), std::string::npos)
       << tolvi.read_ini();
+}
+
+// A click loads the thumbnail; emptying and refilling the list loads none.
+TEST_F(DialogFolder, KindSwitchFolderChoiceAndClearLeaveTheThumbnailAndItsSize) {
+  write("a.bmp", solid_bmp(400, 300, kRed));
+  write("m.bmp", solid_bmp(30, 30, 0x10E010));
+  write("z.bmp", solid_bmp(20, 20, 0x1010E0));  // the last entry
+  open_dialog(pics);
+  click_first_entry();
+  ASSERT_TRUE(x.wait_until([&] { return thumbnail_pixel(50, 37) == kRed; }, 5));
+  settle();
+  const Capture thumbnail = grab(ControlId::Pic_K);
+  const Capture size = grab(ControlId::lbl_PreSize);
+  const auto expect_unchanged = [&](const char* after) {
+    SCOPED_TRACE(after);
+    settle();
+    EXPECT_TRUE(grab(ControlId::Pic_K).pixels == thumbnail.pixels) << "the thumbnail changed";
+    EXPECT_TRUE(grab(ControlId::lbl_PreSize).pixels == size.pixels) << "the size changed";
+  };
+
+  const Capture list = grab(ControlId::List_1);
+  press(ControlId::lbl_Kind_1);  // GIF off: the list is emptied and refilled
+  ASSERT_TRUE(x.wait_until([&] { return grab(ControlId::List_1).pixels != list.pixels; }, 5));
+  expect_unchanged("kind switch");
+
+  press(ControlId::lbl_Folder);
+  choose_in_browser("Pics");
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  expect_unchanged("folder choice");
+
+  press(ControlId::lbl_Clear);
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) == 0; }, 5));
+  expect_unchanged("Clear");
+
+  press(ControlId::lbl_Can);
+  EXPECT_EQ(tolvi.wait_for_exit(10), 0);
+}
+
+// The order read back through the thumbnails: each picture has a colour of its own,
+// and the selection walks down the list one entry at a time.
+TEST_F(DialogFolder, TheListSortsWithoutRegardToCaseAndPutsOtherScriptsLast) {
+  const std::vector<std::pair<std::string, uint32_t>> in_order = {
+      {"_note.bmp", 0xE01010}, {"10.bmp", 0x10E010},        {"9.bmp", 0x1010E0},
+      {"anim.gif", 0xE0E010},  {"Beach Day.bmp", 0x10E0E0}, {"SUNSET.JPG", 0xE010E0},
+      {"Upper.BMP", 0x808000}, {"日本.bmp", 0x008080},
+  };
+  std::map<uint32_t, std::string> name_of;
+  for (const auto& [name, colour] : in_order) {
+    write(name, solid_bmp(40, 40, colour));  // the loader goes by the bytes, not the name
+    name_of[colour] = name;
+  }
+  open_dialog(pics);
+  std::vector<std::string> shown;
+  uint32_t last = 0;
+  // Waits for the thumbnail of a picture other than the last one shown.
+  const auto next_shown = [&] {
+    const auto other_picture = [&] {
+      const uint32_t p = thumbnail_pixel(50, 50);
+      return p != last && name_of.count(p) != 0;
+    };
+    if (!x.wait_until(other_picture, 5)) return false;
+    last = thumbnail_pixel(50, 50);
+    shown.push_back(name_of[last]);
+    return true;
+  };
+  click_first_entry();
+  ASSERT_TRUE(next_shown());
+  for (std::size_t i = 1; i < in_order.size(); ++i) {
+    x.key("Down");
+    ASSERT_TRUE(next_shown()) << "after " << shown.back();
+  }
+  std::vector<std::string> expected;
+  for (const auto& entry : in_order) expected.push_back(entry.first);
+  EXPECT_EQ(shown, expected);
+
+  press(ControlId::lbl_Can);
+  EXPECT_EQ(tolvi.wait_for_exit(10), 0);
 }
 
 TEST_F(DialogFolder, AFileThatCannotBeReadShowsAMessageBoxPerPassAndTheScanGoesOn) {

@@ -65,13 +65,6 @@ void end_process(pid_t pid, double grace) {
   waitpid(pid, nullptr, 0);
 }
 
-// In a child just forked: ends it with `signal` when the test process dies
-// before it, so that a crashed or killed test leaves no server or program behind.
-void die_with_parent(pid_t parent, int signal) {
-  prctl(PR_SET_PDEATHSIG, signal);
-  if (getppid() != parent) _exit(127);
-}
-
 int status_code(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -94,6 +87,11 @@ std::string property_text(Display* d, Window w, Atom property, Atom type) {
 
 }  // namespace
 
+void die_with_parent(pid_t parent, int signal) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  if (getppid() != parent) _exit(127);
+}
+
 // ---------------------------------------------------------------- TempDir
 
 TempDir::TempDir() {
@@ -112,6 +110,19 @@ TempDir::~TempDir() {
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
   fs::remove_all(path_, error);
+}
+
+void TempDir::share() const {
+  std::error_code error;
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
+  const auto enterable = readable | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path_, enterable, error);
+  for (const auto& entry : fs::directory_iterator(path_, error)) {
+    const bool runnable =
+        entry.is_directory(error) ||
+        (fs::status(entry.path(), error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    fs::permissions(entry.path(), runnable ? enterable : readable, error);
+  }
 }
 
 std::string TempDir::file(const std::string& name) const {
@@ -221,6 +232,11 @@ void XServer::destroy_window(Window window) {
   XSync(display_, False);
 }
 
+void XServer::resize_window(Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 std::string XServer::caption(Window window) {
   const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
   std::string text =
@@ -299,6 +315,24 @@ int XServer::mapped_windows() {
   return mapped_;
 }
 
+void XServer::set_monitors(const std::vector<Monitor>& monitors) {
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const Monitor& m = monitors[i];
+    // Sizes in millimetres are required; one per pixel will do.
+    const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width) + "x" +
+                                 std::to_string(m.height) + "/" + std::to_string(m.height) + "+" +
+                                 std::to_string(m.x) + "+" + std::to_string(m.y);
+    const std::string name = (i == 0 ? "*m" : "m") + std::to_string(i);
+    // The first takes the server's one output, so that output's own monitor
+    // (the whole screen) goes and the list holds these monitors alone.
+    const std::string outputs = i == 0 ? "screen" : "none";
+    const std::string command = "xrandr -display " + name_ + " --setmonitor '" + name + "' " +
+                                geometry + " " + outputs + " >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("xrandr failed: " + command);
+  }
+  XSync(display_, False);
+}
+
 Capture XServer::capture(int x, int y, int width, int height) {
   Capture c{x, y, width, height, {}};
   XImage* image = XGetImage(display_, root(), x, y, width, height, AllPlanes, ZPixmap);
@@ -316,22 +350,37 @@ uint32_t XServer::pixel(int x, int y) {
   return capture(x, y, 1, 1).pixels.at(0);
 }
 
-void XServer::set_root_pattern(const std::function<uint32_t(int, int)>& pattern) {
+unsigned long XServer::make_pixmap(int width, int height,
+                                   const std::function<uint32_t(int, int)>& pattern) {
   const int screen = DefaultScreen(display_);
   const int depth = DefaultDepth(display_, screen);
-  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(width_) * height_ * 4));
+  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(width) * height * 4));
   XImage* image = XCreateImage(display_, DefaultVisual(display_, screen), depth, ZPixmap, 0, data,
-                               width_, height_, 32, 0);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) XPutPixel(image, x, y, pattern(x, y));
-  const Pixmap pixmap = XCreatePixmap(display_, root(), width_, height_, depth);
+                               width, height, 32, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) XPutPixel(image, x, y, pattern(x, y));
+  const Pixmap pixmap = XCreatePixmap(display_, root(), width, height, depth);
   const GC gc = XCreateGC(display_, pixmap, 0, nullptr);
-  XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, width_, height_);
+  XPutImage(display_, pixmap, gc, image, 0, 0, 0, 0, width, height);
   XFreeGC(display_, gc);
   XDestroyImage(image);
+  XSync(display_, False);
+  return pixmap;
+}
+
+void XServer::set_root_pattern(const std::function<uint32_t(int, int)>& pattern) {
+  const Pixmap pixmap = make_pixmap(width_, height_, pattern);
   XSetWindowBackgroundPixmap(display_, root(), pixmap);
   XClearWindow(display_, root());
   XFreePixmap(display_, pixmap);
+  XSync(display_, False);
+}
+
+void XServer::set_id_property(Window window, const std::string& name, const std::string& type,
+                              unsigned long id) {
+  XChangeProperty(display_, window, XInternAtom(display_, name.c_str(), False),
+                  XInternAtom(display_, type.c_str(), False), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&id), 1);
   XSync(display_, False);
 }
 
@@ -427,9 +476,11 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   else
     setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XSCREENSAVER_WINDOW");  // a hosted start only where a test asks for one
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
@@ -437,6 +488,14 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   dup2(err, STDERR_FILENO);
   execv(binary_.c_str(), argv.data());
   _exit(127);
+}
+
+void Program::set_environment(const std::string& name, const std::string& value) {
+  environment_.emplace_back(name, value);
+}
+
+void Program::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
 }
 
 bool Program::running() {

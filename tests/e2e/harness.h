@@ -27,6 +27,10 @@ namespace tolvi::e2e {
 
 using WindowId = unsigned long;  // an X window id
 
+// In a child just forked: ends it with `signal` when the test process dies
+// before it, so that a crashed or killed test leaves no server or program behind.
+void die_with_parent(pid_t parent, int signal);
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
@@ -36,6 +40,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // Lets every user read the folder and its files (for a program run as another user).
+  void share() const;
   // path() + "/" + name
   std::string file(const std::string& name) const;
   // Writes `bytes` to path() + "/" + name (creating it) and returns the full path.
@@ -79,6 +85,7 @@ class XServer {
   WindowId create_window(const std::string& caption, int width = 200, int height = 100, int x = 0,
                          int y = 0, bool net_wm_name = true);
   void destroy_window(WindowId window);
+  void resize_window(WindowId window, int width, int height);
 
   // Mapped top-level windows (children and, under a reparenting manager,
   // grandchildren of the root) whose caption is `caption`.
@@ -97,6 +104,13 @@ class XServer {
   int created_windows();
   int mapped_windows();
 
+  // Divides the screen into monitors (XRandR's user-defined monitors, through
+  // the xrandr program); the first of `monitors` is the primary one.
+  struct Monitor {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  void set_monitors(const std::vector<Monitor>& monitors);
+
   // Screen read-back (XGetImage of the root).
   Capture capture(int x, int y, int width, int height);
   Capture capture() { return capture(0, 0, width_, height_); }
@@ -104,6 +118,12 @@ class XServer {
 
   // The root window's background: pattern(x, y) gives 0xRRGGBB for every pixel.
   void set_root_pattern(const std::function<uint32_t(int, int)>& pattern);
+  // A pixmap of the screen's depth holding the pattern; freed with the server.
+  unsigned long make_pixmap(int width, int height,
+                            const std::function<uint32_t(int, int)>& pattern);
+  // Sets a property of one 32-bit id (a pixmap, a window) on `window`.
+  void set_id_property(WindowId window, const std::string& name, const std::string& type,
+                       unsigned long id);
 
   // Input through XTEST, which GTK sees as real input.
   void key(const std::string& keysym_name);  // press and release, e.g. "a", "Escape"
@@ -141,6 +161,9 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   const std::string& folder() const { return dir_.path(); }
+  const std::string& binary() const { return binary_; }
+  // Lets every user run the copy and read its settings file.
+  void share() const { dir_.share(); }
   std::string ini_path() const { return dir_.file("Tolvi.ini"); }
 
   // Writes Tolvi.ini: section "Section" with the pairs in order (UTF-8).
@@ -153,7 +176,11 @@ class Program {
   // Starts the program with these arguments; DISPLAY is `display`, or unset
   // when it is empty. Standard error goes to a file read by stderr_text().
   void start(const std::vector<std::string>& args, const std::string& display);
+  // An environment variable for the next start.
+  void set_environment(const std::string& name, const std::string& value);
   bool running();
+  // Sends `signal` to the running program.
+  void signal(int signal);
   // The exit status (128 + signal when killed by a signal), or nothing when
   // it did not end within `seconds` (it is then killed).
   std::optional<int> wait_for_exit(double seconds = 5.0);
@@ -165,6 +192,7 @@ class Program {
   std::string binary_;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 }  // namespace tolvi::e2e

@@ -1,5 +1,7 @@
 #include "picture_files.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 namespace tolvi::e2e {
 
 namespace {
@@ -43,6 +45,18 @@ std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, i
 
 std::string solid_bmp(int width, int height, uint32_t colour) {
   return bmp_bytes(width, height, [colour](int, int) { return colour; });
+}
+
+std::string solid_jpeg(int width, int height, uint32_t colour) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  gdk_pixbuf_fill(pixbuf, colour << 8 | 0xFF);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "95", nullptr);
+  std::string bytes(buffer != nullptr ? buffer : "", size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
+  return bytes;
 }
 
 }  // namespace tolvi::e2e

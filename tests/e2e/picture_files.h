@@ -13,4 +13,7 @@ std::string bmp_bytes(int width, int height, const std::function<uint32_t(int, i
 // The same BMP in one colour.
 std::string solid_bmp(int width, int height, uint32_t colour);
 
+// A JPEG of width x height in one colour (slow to decode when large).
+std::string solid_jpeg(int width, int height, uint32_t colour);
+
 }  // namespace tolvi::e2e

@@ -13,89 +13,12 @@
 #include "harness.h"
 #include "picture_files.h"
 #include "platform/surface.h"
+#include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "window_mapping.h"
 
 namespace tolvi::e2e {
 namespace {
-
-constexpr const char* kCaption = "Tolvi_AA";
-constexpr double kStartSeconds = 10.0;
-constexpr double kQuickExitSeconds = 2.0;  // generous: the whole suite runs in parallel
-
-// The background colour: blue on the screen, 0xFF0000 in the settings' BBGGRR form.
-constexpr uint32_t kBlue = 0x0000FF;
-constexpr const char* kBlueSetting = "16711680";
-
-constexpr uint32_t kGreen = 0x00FF00;
-constexpr uint32_t kYellow = 0xFFFF00;
-constexpr uint32_t kMagenta = 0xFF00FF;
-
-// Picture pixels that name their own position: bit 23 set, x in bits 10 to 19,
-// y in bits 0 to 9. Neither the background nor a solid test colour looks like one.
-uint32_t position_colour(int x, int y) {
-  return 0x800000u | (static_cast<uint32_t>(x) << 10) | static_cast<uint32_t>(y);
-}
-bool is_position_colour(uint32_t c) {
-  return (c & 0xF00000u) == 0x800000u;
-}
-int position_x(uint32_t c) {
-  return static_cast<int>((c >> 10) & 1023u);
-}
-int position_y(uint32_t c) {
-  return static_cast<int>(c & 1023u);
-}
-
-struct Rect {
-  int left, top, width, height;
-  bool contains(int x, int y) const {
-    return x >= left && x < left + width && y >= top && y < top + height;
-  }
-};
-
-// An X server, a picture folder and the program, set up for one saver run.
-class SaverRun {
- public:
-  SaverRun(int width, int height) : x(width, height) {}
-
-  void add_picture(const std::string& name, const std::string& bytes) {
-    pictures.write(name, bytes);
-  }
-  void start(std::vector<std::pair<std::string, std::string>> ini,
-             const std::vector<std::string>& args = {"/s"}) {
-    ini.insert(ini.begin(), {kKeyFolder, pictures.path()});
-    ini.push_back({kKeyColor, kBlueSetting});
-    tolvi.write_ini(ini);
-    tolvi.start(args, x.display_name());
-  }
-  bool window_shown() {
-    return x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kStartSeconds);
-  }
-  // Samples one screen pixel until `count` distinct runs of colours other
-  // than `skip` were seen (or `seconds` passed); returns the runs.
-  std::vector<uint32_t> colour_runs(int sx, int sy, size_t count, uint32_t skip, double seconds);
-
-  XServer x;
-  TempDir pictures;
-  Program tolvi;
-};
-
-std::vector<uint32_t> SaverRun::colour_runs(int sx, int sy, size_t count, uint32_t skip,
-                                            double seconds) {
-  std::vector<uint32_t> runs;
-  x.wait_until(
-      [&] {
-        const uint32_t c = x.pixel(sx, sy);
-        if (c != skip && (runs.empty() || runs.back() != c)) runs.push_back(c);
-        return runs.size() >= count;
-      },
-      seconds);
-  return runs;
-}
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // ---------------------------------------------------------------------------
 // Pictures: placed where the staging puts them, over the background, moving.
@@ -410,6 +333,61 @@ TEST(Saver, ASecondStartWhileItRunsEndsAtOnce) {
   }
   EXPECT_EQ(run.x.find_windows(kCaption).size(), 1u);
   EXPECT_TRUE(run.tolvi.running());
+}
+
+// ---------------------------------------------------------------------------
+// Several monitors: the show on the primary one, the others in the background.
+
+TEST(Saver, OnSeveralMonitorsTheShowIsOnThePrimaryAndTheRestIsBackground) {
+  SaverRun run(1280, 480);
+  // The primary monitor is the right half.
+  run.x.set_monitors({{640, 0, 640, 480}, {0, 0, 640, 480}});
+  run.add_picture("p.bmp", bmp_bytes(200, 100, position_colour));
+  run.start({{kKeySize, "2"}});
+  ASSERT_TRUE(run.window_shown());
+  const auto g = run.x.geometry(run.x.find_windows(kCaption).front());
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.width, 1280);
+  EXPECT_EQ(g.height, 480);
+  const Rect display{640 + 220, 190, 200, 100};
+  ASSERT_TRUE(run.x.wait_until(
+      [&] { return is_position_colour(run.x.pixel(display.left + 100, display.top + 50)); },
+      kStartSeconds));
+  const Capture screen = run.x.capture();
+  int wrong_outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 1280; ++x)
+      wrong_outside += !display.contains(x, y) && screen.at(x, y) != kBlue;
+  EXPECT_EQ(wrong_outside, 0);
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
+TEST(Saver, OnSeveralMonitorsTheDesktopPictureIsThePrimaryMonitors) {
+  // Positions in the pattern go up to 1023: the screen stays narrower.
+  SaverRun run(960, 480);
+  run.x.set_monitors({{480, 0, 480, 480}, {0, 0, 480, 480}});
+  run.x.set_root_pattern(position_colour);
+  run.start({{kKeySize, "3"}});
+  ASSERT_TRUE(run.window_shown());
+  pause_ms(1000);
+  const Capture screen = run.x.capture();
+  int wrong_left = 0, from_primary = 0, foreign = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      const uint32_t p = screen.at(x, y);
+      if (x < 480) {
+        wrong_left += p != kBlue;
+      } else if (p != kBlue) {
+        const bool primary = is_position_colour(p) && position_x(p) >= 480;
+        from_primary += primary;
+        foreign += !primary;
+      }
+    }
+  }
+  EXPECT_EQ(wrong_left, 0);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(from_primary, 480 * 480 / 2);
 }
 
 }  // namespace

@@ -62,16 +62,41 @@ WindowId unmapped_window(XServer& x, const std::string& caption) {
   return w;
 }
 
-TEST(Startup, AnUnmappedWindowCountsOnlyWhenAManagerListsIt) {
+TEST(Startup, AnUnmappedWindowWithTheCaptionCounts) {
   XServer x(640, 480);
-  Window w = unmapped_window(x, "Tolvi_AA");
-  x.create_window("Tolvi_AA ", 20, 20);  // a different caption, mapped
+  unmapped_window(x, "Tolvi_A");         // other captions, unmapped and mapped
+  x.create_window("Tolvi_AA ", 20, 20);  //
   EXPECT_FALSE(saver_refused(x));
-  // A window manager lists its clients, iconified ones included.
-  XChangeProperty(x.display(), x.root(), XInternAtom(x.display(), "_NET_CLIENT_LIST", False),
-                  XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&w), 1);
-  XSync(x.display(), False);
+  unmapped_window(x, "Tolvi_AA");  // a saver still loading, its window not shown yet
   EXPECT_TRUE(saver_refused(x));
+}
+
+bool unmapped(XServer& x, WindowId w) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(x.display(), w, &attributes) && attributes.map_state == IsUnmapped;
+}
+
+// A running preview leaves GTK's unmapped leader window on the root, captioned
+// with the program's name; neither it nor the preview stops a saver.
+TEST(Startup, ARunningPreviewDoesNotStopASaver) {
+  XServer x(640, 480);
+  const WindowId host = x.create_window("host", 160, 120);
+  Program preview;
+  preview.start({"/p", std::to_string(host)}, x.display_name());
+  const auto leader_shown = [&] {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(x.display(), x.root(), &root, &parent, &kids, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i)
+        found = x.caption(kids[i]) == "tolvi" && unmapped(x, kids[i]);
+    }
+    if (kids) XFree(kids);
+    return found;
+  };
+  ASSERT_TRUE(x.wait_until(leader_shown, kAtOnce));
+  EXPECT_FALSE(saver_refused(x));
+  EXPECT_TRUE(preview.running());
 }
 
 TEST(Startup, WithoutADisplayEveryModeEndsWithOneLineAndStatus1) {

@@ -1,5 +1,9 @@
 // tolvi.scr /p <hwnd> under Wine: the preview window becomes a child of the
 // host's window, sized to its client area, and ends when the host goes.
+// Wine 8 does not show the drawing of a child window whose parent belongs to
+// another process (the host's own background stays on the screen), so the
+// child's pixels are not read back here; what it draws is the core's preview
+// picture, tested in the unit tests.
 #include <gtest/gtest.h>
 
 #include <chrono>

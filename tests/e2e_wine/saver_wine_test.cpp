@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../e2e/picture_files.h"
-#include "cp932.h"
+#include "backends/posix/iconv_text_encoding.h"
 #include "wine_session.h"
 
 namespace tolvi::e2e {
@@ -22,6 +23,13 @@ constexpr double kStartSeconds = 20.0;
 constexpr double kExitSeconds = 5.0;
 constexpr uint32_t kBlack = 0x000000;
 constexpr int kPictureSide = 64;
+
+// `utf8` in code page 932, as a Japanese Windows writes its settings files.
+std::string to_cp932(const std::string& utf8) {
+  const std::optional<std::string> bytes = iconv_text_encoding().utf8_to_cp932(utf8);
+  EXPECT_TRUE(bytes.has_value()) << "not in code page 932: " << utf8;
+  return bytes.value_or(std::string());
+}
 
 // Settings for a saver run: the folder, one-second change-overs, full-screen size.
 std::string saver_ini(const std::string& folder) {
@@ -97,16 +105,37 @@ TEST(WineSaver, ShowsTheFolderInSortedOrderOverTheScreenAndAKeyEndsIt) {
   EXPECT_TRUE(saver_gone(x));
 }
 
-TEST(WineSaver, MovingThePointerDoesNotEndItAndAClickDoes) {
+TEST(WineSaver, WithNoPicturesWavesTheDesktopHidesTheCursorAndEndsOnAClickNotOnMotion) {
   XServer& x = wine_x();
-  WineTolvi tolvi;  // no settings file: the desktop snapshot is shown
+  constexpr uint32_t kLeft = 0xFF8000;
+  constexpr uint32_t kRight = 0x0080FF;
+  x.set_root_pattern([&](int px, int) { return px < x.width() / 2 ? kLeft : kRight; });
+  WineTolvi tolvi;  // no settings file: no folder, so the desktop snapshot is shown
   tolvi.start({"/s"});
   ASSERT_TRUE(saver_shown(x));
+  // The snapshot at the screen's size, drawn over the black background band by band.
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        return x.pixel(x.width() / 4, x.height() / 2) == kLeft &&
+               x.pixel(x.width() * 3 / 4, x.height() / 2) == kRight;
+      },
+      kStartSeconds));
   x.move_pointer(10, 10);
   x.move_pointer(300, 200);
+  EXPECT_TRUE(x.wait_until([&] { return x.cursor_hidden(); }, kExitSeconds));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(tolvi.process().running());
   x.click(1);
+  EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+  x.set_root_pattern([](int, int) { return kBlack; });
+
+  // Started with an empty command line, the saver leaves the cursor shown.
+  tolvi.start({});
+  ASSERT_TRUE(saver_shown(x));
+  x.move_pointer(200, 150);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(x.cursor_hidden());
+  x.key("a");
   EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
 }
 
@@ -130,6 +159,17 @@ TEST(WineSaver, ASecondStartEndsAtOnceBesideARunningSaverOrTheSettingsDialog) {
   third.start({"/s"});
   EXPECT_EQ(third.process().wait_for_exit(kExitSeconds), 0);
   EXPECT_TRUE(x.find_windows(kCaption).empty());
+}
+
+TEST(WineSaver, AnyOtherSwitchEndsAtOnceWithoutAWindow) {
+  XServer& x = wine_x();
+  for (const char* args : {"/a", "s"}) {
+    SCOPED_TRACE(args);
+    WineTolvi tolvi;
+    tolvi.start({args});
+    EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    EXPECT_TRUE(x.find_windows(kCaption).empty());
+  }
 }
 
 TEST(WineSaver, ReadsACodePage932SettingsFileWithAJapaneseFolderName) {

@@ -1,9 +1,16 @@
 // Small pictures of each kind, built byte by byte for the loader's tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+#include "platform/surface.h"
 
 namespace tolvi::testing {
 
@@ -96,6 +103,33 @@ inline std::vector<uint8_t> placeable_wmf(int units_w, int units_h, int inch) {
   b.u16(1).u16(9).u16(0x0300).u32(words).u16(2).u32(7).u16(0);
   b.data.insert(b.data.end(), records.data.begin(), records.data.end());
   return b.data;
+}
+
+// Every channel of `got` within `tolerance` of `want`'s (for lossy pictures).
+inline bool close_to(Pixel got, Pixel want, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
+                 static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+      return false;
+  }
+  return true;
+}
+
+// Loads the picture file at `path`, which holds `data`, with `loader` into `out`, and
+// the same bytes from memory with `from_bytes`: both must succeed or fail alike and
+// give the same pixels.
+template <class Loader, class FromBytes>
+bool load_file_and_bytes(Loader& loader, FromBytes from_bytes, const std::string& path,
+                         const std::vector<uint8_t>& data, Surface& out) {
+  Surface from_memory = out;
+  const bool memory_ok = from_bytes(data, from_memory);
+  const bool file_ok = loader.load(path, out);
+  EXPECT_EQ(memory_ok, file_ok);
+  if (file_ok && memory_ok) {
+    EXPECT_EQ(from_memory.width(), out.width());
+    EXPECT_TRUE(std::equal(out.pixels().begin(), out.pixels().end(), from_memory.pixels().begin()));
+  }
+  return file_ok;
 }
 
 }  // namespace tolvi::testing

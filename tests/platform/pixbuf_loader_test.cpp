@@ -40,14 +40,7 @@ Data saved_picture(const char* type, int w, int h) {
   return data;
 }
 
-bool near(Pixel got, Pixel want, int tolerance) {
-  for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
-                 static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-      return false;
-  }
-  return true;
-}
+using testing::close_to;
 
 class PixbufLoaderTest : public ::testing::Test {
  protected:
@@ -68,16 +61,9 @@ class PixbufLoaderTest : public ::testing::Test {
 
   // Loads through a file and from memory; both must agree.
   bool load(const Data& data, Surface& out) {
-    Surface from_memory = out;
-    const bool memory_ok = load_picture_bytes(data, from_memory);
-    const bool file_ok = PixbufLoader().load(write("picture", data), out);
-    EXPECT_EQ(memory_ok, file_ok);
-    if (file_ok && memory_ok) {
-      EXPECT_EQ(from_memory.width(), out.width());
-      EXPECT_TRUE(
-          std::equal(out.pixels().begin(), out.pixels().end(), from_memory.pixels().begin()));
-    }
-    return file_ok;
+    PixbufLoader loader;
+    return testing::load_file_and_bytes(loader, load_picture_bytes, write("picture", data), data,
+                                        out);
   }
 
   fs::path dir_;
@@ -94,8 +80,8 @@ TEST_F(PixbufLoaderTest, BitmapAndJpegComeOutAtTheirOwnSize) {
   ASSERT_TRUE(load(saved_picture("jpeg", 32, 16), jpeg));
   ASSERT_EQ(jpeg.width(), 32);
   ASSERT_EQ(jpeg.height(), 16);
-  EXPECT_TRUE(near(jpeg.at(4, 8), rgb(255, 0, 0), 40));
-  EXPECT_TRUE(near(jpeg.at(28, 8), rgb(0, 0, 255), 40));
+  EXPECT_TRUE(close_to(jpeg.at(4, 8), rgb(255, 0, 0), 40));
+  EXPECT_TRUE(close_to(jpeg.at(28, 8), rgb(0, 0, 255), 40));
 }
 
 TEST_F(PixbufLoaderTest, GifGivesItsFirstFrameWithTransparencyInWhite) {
@@ -120,9 +106,10 @@ TEST_F(PixbufLoaderTest, PlaceableWmfTakesItsWindowsSize) {
     ASSERT_TRUE(load(testing::placeable_wmf(c.units_w, c.units_h, c.inch), wmf));
     EXPECT_EQ(wmf.width(), c.width);
     EXPECT_EQ(wmf.height(), c.height);
-    EXPECT_TRUE(near(wmf.at(c.width / 4, c.height / 2), rgb(255, 0, 0), 8));
+    EXPECT_TRUE(close_to(wmf.at(c.width / 4, c.height / 2), rgb(255, 0, 0), 8));
     EXPECT_EQ(wmf.at(c.width * 3 / 4, c.height / 4), kWhite);  // nothing painted there
-    EXPECT_TRUE(near(wmf.at(c.width - c.height / 10, c.height - c.height / 10), rgb(0, 0, 255), 8));
+    EXPECT_TRUE(
+        close_to(wmf.at(c.width - c.height / 10, c.height - c.height / 10), rgb(0, 0, 255), 8));
   }
 }
 

@@ -181,5 +181,75 @@ TEST(Scheduler, UnreadablePictureShowsBackgroundForOneInterval) {
   EXPECT_EQ(rig.host.presented.back().at(0, 0), rig.loader.pictures["p3"].at(0, 0));
 }
 
+// A host's window resized: the picture on show staged afresh for the new
+// screen and shown whole, as a change-over shows one; the effect goes on.
+TEST(Scheduler, AResizeStagesThePictureOnShowAfreshForTheNewScreen) {
+  SaverRig rig;
+  rig.settings.Interval_Sec = 5;
+  rig.settings.Size_Mode = 3;
+  rig.add_pictures({{200, 100}, {50, 50}});
+  rig.host.width = 300;
+  rig.host.height = 200;
+  rig.screen.Load();
+  rig.screen.Timer2_Timer();  // one tick of five
+  const int16_t effect = rig.screen.Effect_No;
+  rig.screen.Phase = 100;
+  rig.host.width = 401;
+  rig.host.height = 301;
+  rig.screen.Screen_Resized();
+  ASSERT_EQ(rig.host.presented.size(), 1u);
+  // The fit of 200 x 100 into 401 x 301: 401 x 200 (200.5 rounds to even).
+  const Surface& shown = rig.host.presented[0];
+  EXPECT_EQ(shown.width(), 401);
+  EXPECT_EQ(shown.height(), 200);
+  EXPECT_EQ(shown.at(400, 199), rig.screen.Master.at(400, 199));
+  EXPECT_EQ(rig.host.placements.back(), (testing::Placement{0, 50, 401, 200}));
+  EXPECT_EQ(rig.screen.dist_columns(), 401);
+  EXPECT_EQ(rig.screen.Phase, 0);
+  EXPECT_EQ(rig.screen.Effect_No, effect);
+  // The interval runs on: the second picture (50 x 50, fitted to 301 x 301) comes
+  // at the fifth tick.
+  for (int tick = 2; tick <= 4; ++tick) rig.screen.Timer2_Timer();
+  EXPECT_EQ(rig.host.presented.size(), 1u);
+  rig.screen.Timer2_Timer();
+  EXPECT_EQ(rig.host.placements.back(), (testing::Placement{50, 0, 301, 301}));
+  // A configure event of the same size stages nothing.
+  const std::size_t presents = rig.host.presented.size();
+  rig.screen.Screen_Resized();
+  EXPECT_EQ(rig.host.presented.size(), presents);
+}
+
+TEST(Scheduler, AResizeWithoutPicturesTakesTheDesktopAgainAtTheNewSize) {
+  SaverRig rig;
+  rig.settings.Size_Mode = 2;
+  rig.host.desktop = testing::numbered(300, 200);
+  rig.host.width = 300;
+  rig.host.height = 200;
+  rig.screen.Load();
+  rig.host.desktop = testing::numbered(120, 90);
+  rig.host.width = 120;
+  rig.host.height = 90;
+  rig.screen.Screen_Resized();
+  ASSERT_EQ(rig.host.presented.size(), 1u);
+  const auto want = rig.host.desktop.pixels();
+  const auto shown = rig.host.presented[0].pixels();
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), shown.begin(), shown.end()));
+}
+
+TEST(Scheduler, AResizeAfterAnUnreadablePictureShowsBackgroundAtItsSize) {
+  SaverRig rig;
+  rig.settings.Back_Color = 0x0000FF;
+  rig.settings.Size_Mode = 3;
+  rig.add_pictures({{64, 48}});
+  rig.loader.pictures.erase("p1");
+  rig.screen.Load();
+  rig.host.width = 500;
+  rig.screen.Screen_Resized();
+  const Surface& blank = rig.host.presented.back();
+  EXPECT_EQ(blank.width(), 45);  // the layout size Master keeps
+  EXPECT_TRUE(std::all_of(blank.pixels().begin(), blank.pixels().end(),
+                          [](Pixel p) { return p == rgb(255, 0, 0); }));
+}
+
 }  // namespace
 }  // namespace tolvi

@@ -38,29 +38,14 @@ std::string text(const Data& d) {
   return {d.begin(), d.end()};
 }
 
-bool close_to(Pixel got, Pixel want, int tolerance) {
-  for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
-                 static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-      return false;
-  }
-  return true;
-}
+using tolvi::testing::close_to;
 
 class OleLoaderTest : public ::testing::Test {
  protected:
   // Loads through a file; loading the same bytes from memory must agree.
   bool load(const Data& data, Surface& out) {
-    Surface from_memory = out;
-    const bool memory_ok = load_picture_bytes(data, from_memory);
-    const bool file_ok = loader_.load(folder_.write("picture", text(data)), out);
-    EXPECT_EQ(memory_ok, file_ok);
-    if (file_ok && memory_ok) {
-      EXPECT_EQ(from_memory.width(), out.width());
-      EXPECT_TRUE(
-          std::equal(out.pixels().begin(), out.pixels().end(), from_memory.pixels().begin()));
-    }
-    return file_ok;
+    return tolvi::testing::load_file_and_bytes(loader_, load_picture_bytes,
+                                               folder_.write("picture", text(data)), data, out);
   }
 
   testing::TempFolder folder_;

@@ -7,12 +7,15 @@
 
 namespace tolvi::gtk {
 
-bool capture_screen(Surface& out) {
+bool capture_screen(Surface& out, int x, int y, int width, int height) {
   GdkWindow* root = gdk_get_default_root_window();
   if (root == nullptr) return false;
-  const int width = gdk_window_get_width(root);
-  const int height = gdk_window_get_height(root);
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+  if (width <= 0) {
+    x = y = 0;
+    width = gdk_window_get_width(root);
+    height = gdk_window_get_height(root);
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, x, y, width, height);
   if (pixbuf == nullptr) return false;
   out = surface_from_pixbuf_rgb(pixbuf);
   g_object_unref(pixbuf);

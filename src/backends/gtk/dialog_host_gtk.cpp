@@ -4,11 +4,15 @@
 
 #include <cmath>
 
+#include <gdk/gdkx.h>
+
 #include "backends/gtk/dialog_assets.h"
 #include "backends/gtk/dialog_color_chooser.h"
 #include "backends/gtk/dialog_zoom.h"
 #include "backends/gtk/folder_chooser.h"
 #include "backends/gtk/message_box.h"
+#include "backends/gtk/monitors.h"
+#include "settings_dialog/list_order.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/main_procedure.h"
 
@@ -21,8 +25,19 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer host) {
   return TRUE;
 }
 
-void on_list_changed(GtkTreeSelection*, gpointer form) {
-  if (form) static_cast<Tolvi_P*>(form)->List_1_Click();
+void on_list_changed(GtkTreeSelection*, gpointer host) {
+  static_cast<GtkDialogHost*>(host)->list_selection_changed();
+}
+
+gint compare_rows(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer) {
+  gchar* first = nullptr;
+  gchar* second = nullptr;
+  gtk_tree_model_get(model, a, 0, &first, -1);
+  gtk_tree_model_get(model, b, 0, &second, -1);
+  const int order = compare_list_names(first ? first : "", second ? second : "");
+  g_free(first);
+  g_free(second);
+  return order;
 }
 
 }  // namespace
@@ -101,7 +116,10 @@ void GtkDialogHost::size_link_to_text() {
 
 void GtkDialogHost::build_list() {
   list_store_ = gtk_list_store_new(1, G_TYPE_STRING);
-  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(list_store_), 0, GTK_SORT_ASCENDING);
+  // The store's own text order follows the locale; the list keeps one of its own.
+  GtkTreeSortable* sortable = GTK_TREE_SORTABLE(list_store_);
+  gtk_tree_sortable_set_sort_func(sortable, 0, compare_rows, nullptr, nullptr);
+  gtk_tree_sortable_set_sort_column_id(sortable, 0, GTK_SORT_ASCENDING);
   list_view_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(list_store_));
   g_object_unref(list_store_);
   GtkTreeView* view = GTK_TREE_VIEW(list_view_);
@@ -129,7 +147,11 @@ void GtkDialogHost::build_list() {
 
 void GtkDialogHost::run_modal() {
   g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_)), "changed",
+<<<<<<< HEAD
                    G_CALLBACK(on_list_changed), form());
+=======
+                   G_CALLBACK(on_list_changed), this);
+>>>>>>> win32
   if (unloaded_) return;
   gtk_widget_show_all(window_);
   apply_cursors();
@@ -141,9 +163,13 @@ void GtkDialogHost::run_modal() {
 void GtkDialogHost::place_window(int client_width, int client_height) {
   gtk_widget_set_size_request(canvas_, client_width, client_height);
   gtk_layout_set_size(GTK_LAYOUT(canvas_), client_width, client_height);
-  GdkWindow* root = gdk_get_default_root_window();
-  const int left = (gdk_window_get_width(root) - client_width) / 2;
-  const int top = (gdk_window_get_height(root) - client_height) / 2;
+  // Centred on the primary monitor, which is the whole screen when there is one.
+  const MonitorRect screen = primary_monitor(GDK_WINDOW_XDISPLAY(gdk_get_default_root_window()));
+  const int left = screen.x + (screen.width - client_width) / 2;
+  const int top = screen.y + (screen.height - client_height) / 2;
+  // The client area goes where asked and a window manager's frame around it,
+  // as without a manager (which would otherwise move it down by its title bar).
+  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_STATIC);
   gtk_window_move(GTK_WINDOW(window_), left, top);
   placed_ = {left, top, left + client_width, top + client_height};
 }
@@ -188,12 +214,23 @@ void GtkDialogHost::invalidate(const Rect& area) {
 
 // --- List ---
 
+// Emptying the list moves the selection from row to row as each goes; only a
+// selection the user makes is a click on an entry.
 void GtkDialogHost::list_clear() {
+  list_filling_ = true;
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_)));
   gtk_list_store_clear(list_store_);
+  list_filling_ = false;
 }
 
 void GtkDialogHost::list_add(const std::string& name) {
+  list_filling_ = true;
   gtk_list_store_insert_with_values(list_store_, nullptr, -1, 0, name.c_str(), -1);
+  list_filling_ = false;
+}
+
+void GtkDialogHost::list_selection_changed() {
+  if (form_ && !list_filling_) form_->List_1_Click();
 }
 
 int GtkDialogHost::list_count() {

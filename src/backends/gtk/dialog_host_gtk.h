@@ -6,7 +6,8 @@
 // Realised control kinds:
 //   kPanel, kCaption, kValueBox, kSwatch, kPushButton, kChoiceButton,
 //   kToggleButton, kPicture, kLink: drawn on the canvas
-//   kList: GtkTreeView over a sorted GtkListStore in a GtkScrolledWindow
+//   kList: GtkTreeView over a GtkListStore sorted by compare_list_names, in a
+//          GtkScrolledWindow; only the user's selection runs the click handler
 //   kScrollBar: drawn on the canvas (ScrollBarModel): arrows, track, thumb, keys
 //   kHiddenPicture: a surface only
 #pragma once
@@ -75,6 +76,8 @@ class GtkDialogHost : public FormHost {
   void pointer_moved(double x, double y);
   void close_box();
   void apply_cursors();
+  // The list's selection changed: a click on an entry unless the list is being filled or emptied.
+  void list_selection_changed();
 
  protected:
   void invalidate(const Rect& area) override;
@@ -97,6 +100,7 @@ class GtkDialogHost : public FormHost {
   GtkWidget* list_view_ = nullptr;
   GtkListStore* list_store_ = nullptr;
   GtkTreeViewColumn* list_column_ = nullptr;
+  bool list_filling_ = false;
   ScrollBarModel bar_;
   guint bar_timer_ = 0;
   bool bar_repeating_ = false;

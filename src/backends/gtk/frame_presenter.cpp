@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include "backends/gtk/cairo_pixels.h"
+#include "backends/gtk/main_loop_yield.h"
 
 namespace tolvi::gtk {
 
@@ -11,11 +12,6 @@ namespace {
 // Longest wait for a frame: a window that is not mapped gets no paint and
 // may get no frame-clock tick, and the caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
-
-gboolean set_flag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
-}
 
 }  // namespace
 
@@ -100,14 +96,7 @@ void FramePresenter::upload_cairo(const Surface& frame) {
 }
 
 void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
-  bool timed_out = false;
-  GSource* timeout = g_timeout_source_new(kPaintWaitMs);
-  g_source_set_callback(timeout, set_flag, &timed_out, nullptr);
-  g_source_attach(timeout, nullptr);
-  // Blocking iterations: other events (ticks, input, a nested present) run meanwhile.
-  while (counter < wanted && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  g_source_destroy(timeout);
-  g_source_unref(timeout);
+  run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
 }
 
 gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -1,6 +1,11 @@
 // The program file: opens the display, gathers the services of the Linux back
-// end and hands over to the entry procedure.
+// end and hands over to the entry procedure, or, when a screen-saver host
+// started us, to the hosted start.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -10,13 +15,25 @@
 #include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
+#include "backends/posix/termination.h"
 #include "platform/backend_contract.h"
+#include "startup/hosted_call.h"
 #include "startup/main_procedure.h"
 #include "startup/settings.h"
+
+namespace {
+
+constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   const std::string text = tolvi::argument_text(argc, argv);
+  const std::optional<tolvi::HostedTarget> hosted = tolvi::hosted_call(
+      std::vector<std::string>(argv + 1, argv + argc), std::getenv(kHostWindowVariable));
+  // The host ends a show with SIGTERM at any moment, start-up included.
+  if (hosted) tolvi::end_quietly_on_termination();
   // Every mode needs the display, if only for the instance test.
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -33,5 +50,6 @@ int main(int argc, char** argv) {
                                  tolvi::system_clock()};
   tolvi::Settings settings;
   tolvi::Random random(services.clock);
+  if (hosted) return tolvi::Main_Hosted(*hosted, settings, host, services, random);
   return tolvi::Main(text, settings, host, services, random);
 }

@@ -20,7 +20,22 @@ bool any_input(std::vector<GPollFD>& fds, int count) {
   return false;
 }
 
+gboolean set_flag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void run_loop_until(const std::function<bool()>& done, guint timeout_ms) {
+  bool timed_out = false;
+  GSource* timeout = g_timeout_source_new(timeout_ms);
+  g_source_set_callback(timeout, set_flag, &timed_out, nullptr);
+  g_source_attach(timeout, nullptr);
+  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(timeout);
+  g_source_unref(timeout);
+}
 
 void MainLoopYield::yield() {
   if (quiet()) return;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glib.h>
@@ -44,5 +45,9 @@ class MainLoopYield {
   int fd_count_ = 0;
   uint64_t full_passes_ = 0;
 };
+
+// Runs the default main context, blocking, until `done` holds or `timeout_ms`
+// have passed. Other events (ticks, input, a nested call of this) run meanwhile.
+void run_loop_until(const std::function<bool()>& done, guint timeout_ms);
 
 }  // namespace tolvi::gtk

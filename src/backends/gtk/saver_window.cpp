@@ -1,10 +1,11 @@
 // The saver screen on GTK 3 / X11.
 //
 // Supports:
-//  - a borderless window captioned "Tolvi_AA" over the whole screen, above
+//  - a borderless window captioned "Tolvi_AA" over every monitor, above
 //    other windows and out of the task bar and pager, placed and sized by us
 //    (there may be no window manager);
-//  - Display drawn centred over the background colour from a front buffer;
+//  - Display drawn centred on the primary monitor (the show's screen) over
+//    the background colour, which covers the other monitors, from a front buffer;
 //  - Timer1 and Timer2 as GLib timeouts, ticking only through the main loop;
 //  - the cheap yield and the paced, re-entrant present;
 //  - any key or button press ending the saver, pointer motion ignored;
@@ -23,6 +24,9 @@
 #include "backends/gtk/frame_stats.h"
 #include "backends/gtk/main_loop_yield.h"
 #include "backends/gtk/modes.h"
+#include "backends/gtk/monitors.h"
+#include "backends/gtk/saver_timers.h"
+#include "backends/gtk/x_pixels.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
@@ -31,33 +35,56 @@ namespace tolvi::gtk {
 
 namespace {
 
-constexpr guint kTimer1IntervalMs = 1;
-constexpr guint kTimer2IntervalMs = 1000;
+constexpr guint kGrabRetryMs = 100;
+
+bool try_keyboard_grab(GdkWindow* window) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  return gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_KEYBOARD, FALSE, nullptr, nullptr, nullptr,
+                       nullptr) == GDK_GRAB_SUCCESS;
+}
+
+gboolean retry_keyboard_grab(gpointer window) {
+  return try_keyboard_grab(static_cast<GdkWindow*>(window)) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Grabs the keyboard for `window`; while another client holds it, tries again
+// every kGrabRetryMs.
+void grab_keyboard(GdkWindow* window) {
+  if (!try_keyboard_grab(window)) g_timeout_add(kGrabRetryMs, retry_keyboard_grab, window);
+}
 
 class GtkSaverHost final : public SaverHost {
  public:
   explicit GtkSaverHost(bool cursor_hidden);
-  void attach(Tolvi_A& saver) { saver_ = &saver; }
+  void attach(Tolvi_A& saver) {
+    saver_ = &saver;
+    timers_.attach(saver);
+  }
 
-  int screen_width() override { return WidthOfScreen(DefaultScreenOfDisplay(x_display_)); }
-  int screen_height() override { return HeightOfScreen(DefaultScreenOfDisplay(x_display_)); }
-  bool capture_desktop(Surface& out) override { return capture_screen(out); }
+  // The show's screen is the primary monitor; the window covers every monitor.
+  int screen_width() override { return monitor_.width; }
+  int screen_height() override { return monitor_.height; }
+  bool capture_desktop(Surface& out) override {
+    return capture_screen(out, monitor_.x, monitor_.y, monitor_.width, monitor_.height);
+  }
   void set_window_background(Pixel color) override;
-  void place_display(int left, int top, int, int) override { presenter_.place(left, top); }
+  void place_display(int left, int top, int, int) override {
+    presenter_.place(monitor_.x + left, monitor_.y + top);
+  }
   void present(const Surface& display) override;
   void yield() override { yield_.yield(); }
   void enable_timers() override;
-  void disable_timer1() override;
+  void disable_timer1() override { timers_.disable_timer1(); }
   void show_window() override;
   int32_t show_cursor(int32_t show) override;
   [[noreturn]] void end_process() override;
 
  private:
   static GtkWidget* create_window();
+  void cover_all_monitors();
+  void clear_to_background();
   void connect_events();
   void apply_cursor();
-  static gboolean on_timer1(gpointer self);
-  static gboolean on_timer2(gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -66,11 +93,12 @@ class GtkSaverHost final : public SaverHost {
 
   GtkWidget* window_;
   ::Display* x_display_;
+  MonitorRect monitor_;
+  unsigned long background_pixel_ = 0;
   FramePresenter presenter_;
   MainLoopYield yield_;
   Tolvi_A* saver_ = nullptr;
-  guint timer1_ = 0;
-  guint timer2_ = 0;
+  SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   FrameStats stats_;
 };
@@ -78,18 +106,20 @@ class GtkSaverHost final : public SaverHost {
 GtkSaverHost::GtkSaverHost(bool cursor_hidden)
     : window_(create_window()),
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
+      monitor_(primary_monitor(x_display_)),
       presenter_(window_),
       yield_(x_display_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
-  gtk_window_set_default_size(GTK_WINDOW(window_), screen_width(), screen_height());
-  gtk_window_move(GTK_WINDOW(window_), 0, 0);
+  cover_all_monitors();
   connect_events();
   gtk_widget_realize(window_);
   apply_cursor();
 }
 
 GtkWidget* GtkSaverHost::create_window() {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Unmanaged (override-redirect): a window manager would fullscreen a managed
+  // window on one monitor only, or leave its panels above it.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   GtkWindow* w = GTK_WINDOW(window);
   gtk_window_set_title(w, kSaverCaption);
   gtk_window_set_decorated(w, FALSE);
@@ -108,10 +138,30 @@ void GtkSaverHost::connect_events() {
   g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
 }
 
+void GtkSaverHost::cover_all_monitors() {
+  const Screen* screen = DefaultScreenOfDisplay(x_display_);
+  // The size is requested as well: an unmanaged window is mapped at its request.
+  gtk_widget_set_size_request(window_, WidthOfScreen(screen), HeightOfScreen(screen));
+  gtk_window_set_default_size(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+  gtk_window_move(GTK_WINDOW(window_), 0, 0);
+  gtk_window_resize(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+}
+
 void GtkSaverHost::set_window_background(Pixel color) {
   presenter_.set_background(color);
-  gtk_window_move(GTK_WINDOW(window_), 0, 0);
-  gtk_window_resize(GTK_WINDOW(window_), screen_width(), screen_height());
+  cover_all_monitors();
+  GdkWindow* window = gtk_widget_get_window(window_);
+  background_pixel_ = visual_pixel(GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), color);
+}
+
+void GtkSaverHost::clear_to_background() {
+  // GDK maps an unmanaged window without its background, to spare a flash
+  // before the first paint; the saver shows its background colour at once
+  // instead, by the next request after the map.
+  GdkWindow* window = gtk_widget_get_window(window_);
+  XSetWindowBackground(x_display_, GDK_WINDOW_XID(window), background_pixel_);
+  XClearWindow(x_display_, GDK_WINDOW_XID(window));
+  XFlush(x_display_);
 }
 
 void GtkSaverHost::present(const Surface& display) {
@@ -126,15 +176,8 @@ void GtkSaverHost::present(const Surface& display) {
 }
 
 void GtkSaverHost::enable_timers() {
-  if (timer1_ == 0) timer1_ = g_timeout_add(kTimer1IntervalMs, on_timer1, this);
-  if (timer2_ == 0) timer2_ = g_timeout_add(kTimer2IntervalMs, on_timer2, this);
+  timers_.enable();
   yield_.mark_dirty();
-}
-
-void GtkSaverHost::disable_timer1() {
-  if (timer1_ == 0) return;
-  g_source_remove(timer1_);
-  timer1_ = 0;
 }
 
 void GtkSaverHost::show_window() {
@@ -142,8 +185,8 @@ void GtkSaverHost::show_window() {
   gtk_window_unmaximize(w);
   gtk_window_deiconify(w);
   gtk_window_set_keep_above(w, TRUE);
-  gtk_window_fullscreen(w);  // a window manager may keep panels above a plain window
   gtk_widget_show(window_);
+  clear_to_background();
   gtk_window_present(w);
   yield_.mark_dirty();
 }
@@ -183,17 +226,6 @@ void GtkSaverHost::print_frame_stats() {
 #endif
 }
 
-gboolean GtkSaverHost::on_timer1(gpointer self) {
-  // The first tick runs the phase loop, which returns only once the saver ends.
-  static_cast<GtkSaverHost*>(self)->saver_->Timer1_Timer();
-  return G_SOURCE_REMOVE;
-}
-
-gboolean GtkSaverHost::on_timer2(gpointer self) {
-  static_cast<GtkSaverHost*>(self)->saver_->Timer2_Timer();
-  return G_SOURCE_CONTINUE;
-}
-
 gboolean GtkSaverHost::on_key_press(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkSaverHost*>(self)->saver_->KeyDown();
   return TRUE;
@@ -210,8 +242,11 @@ gboolean GtkSaverHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
-  // Keys must reach us even where nothing gives the new window the focus.
-  gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+  // Keys must reach us: no manager gives an unmanaged window the focus, and
+  // the keyboard is grabbed as well, where another client does not hold it.
+  GdkWindow* window = gtk_widget_get_window(widget);
+  gdk_window_focus(window, GDK_CURRENT_TIME);
+  grab_keyboard(window);
   return FALSE;
 }
 

@@ -5,32 +5,18 @@
 
 #include <cstring>
 
+#include "backends/gtk/x_error_trap.h"
+#include "backends/gtk/x_pixels.h"
+
 namespace tolvi::gtk {
 
 namespace {
 
-bool attach_failed = false;
-
-int note_attach_error(::Display*, XErrorEvent*) {
-  attach_failed = true;
-  return 0;
-}
-
-bool surface_layout(const XImage* image, Visual* visual) {
-  return image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-         visual->red_mask == 0xFF0000 && visual->green_mask == 0x00FF00 &&
-         visual->blue_mask == 0x0000FF && image->bytes_per_line == image->width * 4;
-}
-
 // Attaches the segment on the server; a remote server refuses it with an error.
 bool attach(::Display* display, XShmSegmentInfo& segment) {
-  XSync(display, False);
-  attach_failed = false;
-  XErrorHandler previous = XSetErrorHandler(note_attach_error);
+  XErrorTrap trap(display);
   const bool sent = XShmAttach(display, &segment) != 0;
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return sent && !attach_failed;
+  return sent && !trap.failed();
 }
 
 }  // namespace
@@ -44,7 +30,7 @@ std::unique_ptr<ShmImage> ShmImage::create(::Display* display, Visual* visual, i
   result->image_ =
       XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, width, height);
   XImage* image = result->image_;
-  if (image == nullptr || !surface_layout(image, visual)) return nullptr;
+  if (image == nullptr || !has_surface_layout(image, visual)) return nullptr;
   segment.shmid =
       shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
   if (segment.shmid < 0) return nullptr;

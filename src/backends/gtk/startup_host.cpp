@@ -51,17 +51,16 @@ std::vector<Window> children(Display* d, Window parent) {
   return windows;
 }
 
-// The mapped children of the root and, for reparenting managers, their mapped children.
-std::vector<Window> mapped_top_levels(Display* d) {
+// The children of the root and, for reparenting managers, their children,
+// mapped or not: a saver still loading has not shown its window yet. GTK's
+// unmapped 10 x 10 leader window is among them; it carries the program's
+// name, which is neither caption looked for.
+std::vector<Window> top_levels(Display* d) {
   std::vector<Window> found;
   for (const Window top : children(d, DefaultRootWindow(d))) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(d, top, &attributes) || attributes.map_state == IsUnmapped) continue;
     found.push_back(top);
-    for (const Window inner : children(d, top)) {
-      if (XGetWindowAttributes(d, inner, &attributes) && attributes.map_state != IsUnmapped)
-        found.push_back(inner);
-    }
+    const std::vector<Window> inner = children(d, top);
+    found.insert(found.end(), inner.begin(), inner.end());
   }
   return found;
 }
@@ -119,7 +118,7 @@ bool GtkStartupHost::window_exists(std::string_view caption) {
   // The client list misses windows a manager does not manage (override-redirect
   // ones), so the tree is walked as well.
   std::vector<Window> windows = client_list(display_);
-  const std::vector<Window> walked = mapped_top_levels(display_);
+  const std::vector<Window> walked = top_levels(display_);
   windows.insert(windows.end(), walked.begin(), walked.end());
   bool found = false;
   for (const Window w : windows) {
@@ -151,6 +150,11 @@ int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_
                                 const Services& services) {
   if (!start_gtk()) return 1;
   return run_saver_window(settings, random, cursor_hidden, services);
+}
+
+int GtkStartupHost::start_hosted_saver(Settings& settings, Random& random,
+                                       const HostedTarget& target, const Services& services) {
+  return run_hosted_saver(display_, settings, random, target, services);
 }
 
 }  // namespace tolvi::gtk

@@ -17,7 +17,7 @@ constexpr uint32_t kOpaqueFrom = 128;  // the mask treats this opacity and more 
 
 // A 32-bit top-down DIB section holding `picture`'s pixels as they are.
 HBITMAP dib_from(const Surface& picture) {
-  const BITMAPINFO info = surface_bitmap_info(picture.width(), picture.height());
+  const BITMAPINFO info = top_down_info(picture.width(), picture.height());
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return bitmap;

@@ -10,20 +10,28 @@ constexpr Pixel kColourBits = 0x00FFFFFF;
 
 }  // namespace
 
-BITMAPINFO surface_bitmap_info(int width, int height) {
+BITMAPINFO top_down_info(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biHeight = -height;  // rows from the top, as a surface keeps them
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
 
+void draw_surface(HDC dc, int x, int y, const Surface& surface) {
+  if (surface.width() <= 0 || surface.height() <= 0) return;
+  const BITMAPINFO info = top_down_info(surface.width(), surface.height());
+  SetDIBitsToDevice(
+      dc, x, y, static_cast<DWORD>(surface.width()), static_cast<DWORD>(surface.height()), 0, 0, 0,
+      static_cast<UINT>(surface.height()), surface.pixels().data(), &info, DIB_RGB_COLORS);
+}
+
 DibSection::DibSection(int width, int height) : width_(width), height_(height) {
   if (width <= 0 || height <= 0) return;
-  const BITMAPINFO info = surface_bitmap_info(width, height);
+  const BITMAPINFO info = top_down_info(width, height);
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   dc_ = CreateCompatibleDC(nullptr);

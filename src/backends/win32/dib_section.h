@@ -9,7 +9,11 @@
 namespace tolvi::win32 {
 
 // The header of a top-down 32-bit DIB of this size: a surface's pixel layout.
-BITMAPINFO surface_bitmap_info(int width, int height);
+BITMAPINFO top_down_info(int width, int height);
+
+// Puts `surface` on `dc` with its top-left corner at (x, y): one SetDIBitsToDevice
+// straight from the surface's pixels, whose layout is a top-down 32-bit DIB's.
+void draw_surface(HDC dc, int x, int y, const Surface& surface);
 
 class DibSection {
  public:

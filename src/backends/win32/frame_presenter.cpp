@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/win32/dib_section.h"
 #include "backends/win32/message_yield.h"
 
 namespace tolvi::win32 {
@@ -65,6 +66,7 @@ void FramePresenter::present(const Surface& frame) {
   draw_frame(dc, frame);
   ReleaseDC(window_, dc);
   last_ = &frame;
+  last_stamp_ = frame.stamp();
   ++presents_;
   const double drawn = now_seconds();
   wait_for_display();
@@ -74,21 +76,18 @@ void FramePresenter::present(const Surface& frame) {
 
 void FramePresenter::paint(HDC dc) {
   fill_around(dc);
-  if (last_ != nullptr) draw_frame(dc, *last_);
+  if (last_ == nullptr) return;
+  // Only a whole frame: once the renderer has drawn into Display again, the frame
+  // area waits in the background colour for the next present.
+  if (last_->stamp() == last_stamp_) {
+    draw_frame(dc, *last_);
+    return;
+  }
+  FillRect(dc, &placed_, background_);
 }
 
 void FramePresenter::draw_frame(HDC dc, const Surface& frame) {
-  if (frame.width() <= 0 || frame.height() <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = frame.width();
-  info.bmiHeader.biHeight = -frame.height();  // top-down rows, as the surface keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, placed_.left, placed_.top, static_cast<DWORD>(frame.width()),
-                    static_cast<DWORD>(frame.height()), 0, 0, 0, static_cast<UINT>(frame.height()),
-                    frame.pixels().data(), &info, DIB_RGB_COLORS);
+  draw_surface(dc, placed_.left, placed_.top, frame);
 }
 
 // The window's area outside the frame, in the background colour.

@@ -5,7 +5,9 @@
 //  - one GDI call per frame: SetDIBitsToDevice straight from the surface's
 //    pixels, whose layout is a top-down 32-bit DIB's, so nothing is copied first;
 //  - the area around the picture in the background colour, painted when the
-//    placement changes and on WM_PAINT;
+//    placement changes and on WM_PAINT; a WM_PAINT repaints the last frame only
+//    while the surface still holds it whole (its stamp is unchanged), so no
+//    half-drawn frame is ever shown;
 //  - pacing: DwmFlush where desktop composition runs, else a sleep until the
 //    monitor's next refresh period; never faster than kMaxFramesPerSecond and
 //    never spinning. Pending messages run while it waits (timer ticks, input,
@@ -54,6 +56,7 @@ class FramePresenter {
   RECT placed_{};
   bool placement_changed_ = true;
   const Surface* last_ = nullptr;
+  uint64_t last_stamp_ = 0;
   double period_ = 1.0 / kMaxFramesPerSecond;
   double last_present_ = 0;
   int64_t ticks_per_second_ = 1;

@@ -1,8 +1,9 @@
 // Yield on Win32: dispatches every pending message of the thread and returns.
 //
 // The renderer yields after every band, thousands of times a frame, and a
-// PeekMessage that finds nothing still costs a trip to the window server
-// under some systems. So a full pass is made at most every kPassIntervalUs,
+// PeekMessage that finds nothing still costs a trip to the window server under
+// some systems (about 70 us under Wine 8, GetQueueStatus 120 us). So a full
+// pass is made at most every kPassIntervalUs,
 // or at once after mark_dirty(); in between a yield only reads the clock.
 // A key, a click or a timer tick therefore waits at most that long.
 #pragma once

@@ -1,5 +1,7 @@
 #include "backends/win32/monitor_covers.h"
 
+#include "backends/win32/window_class.h"
+
 namespace tolvi::win32 {
 
 namespace {
@@ -31,13 +33,8 @@ void MonitorCovers::show(WNDPROC procedure) {
   std::vector<RECT> monitors;
   EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) return;
+  register_window_class(kCoverClass, procedure);
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = procedure;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = kCoverClass;
-  RegisterClassExW(&window_class);
   for (const RECT& r : monitors) {
     HWND window =
         CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP, r.left, r.top,

@@ -14,6 +14,7 @@
 #include "backends/win32/modes.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
+#include "backends/win32/window_class.h"
 #include "platform/assets.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
@@ -37,13 +38,7 @@ Preview g_preview;
 void paint(HWND window) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-  const Surface& picture = g_preview.picture;
-  if (picture.width() > 0 && picture.height() > 0) {
-    const BITMAPINFO info = surface_bitmap_info(picture.width(), picture.height());
-    SetDIBitsToDevice(
-        dc, 0, 0, static_cast<DWORD>(picture.width()), static_cast<DWORD>(picture.height()), 0, 0,
-        0, static_cast<UINT>(picture.height()), picture.pixels().data(), &info, DIB_RGB_COLORS);
-  }
+  draw_surface(dc, 0, 0, g_preview.picture);
   EndPaint(window, &paint);
 }
 
@@ -76,18 +71,11 @@ void units_per_pixel(double& across, double& down) {
 }
 
 HWND create_child(HWND host, const PixelRect& place) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = window_proc;
-  window_class.hInstance = instance;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kWindowClass;
-  RegisterClassExW(&window_class);
+  register_window_class(kWindowClass, window_proc);
   // No parent notification: a host that stops answering cannot hold up our start.
   return CreateWindowExW(WS_EX_NOPARENTNOTIFY, kWindowClass, widen(kPreviewCaption).c_str(),
                          WS_CHILD, place.left, place.top, place.width, place.height, host, nullptr,
-                         instance, nullptr);
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "backends/win32/modes.h"
 #include "backends/win32/monitor_covers.h"
 #include "backends/win32/wide_text.h"
+#include "backends/win32/window_class.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
@@ -79,18 +80,11 @@ Win32SaverHost* g_host = nullptr;  // the window procedure's way back to the hos
 Win32SaverHost::Win32SaverHost() : window_(create_window()), presenter_(window_) {}
 
 HWND Win32SaverHost::create_window() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = window_proc;
-  window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  window_class.lpszClassName = kWindowClass;
-  RegisterClassExW(&window_class);
+  register_window_class(kWindowClass, window_proc);
   return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass,
                          widen(kSaverCaption).c_str(), WS_POPUP, 0, 0,
                          GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                         nullptr, instance, nullptr);
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void Win32SaverHost::set_window_background(Pixel color) {
