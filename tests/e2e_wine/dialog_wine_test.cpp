@@ -10,7 +10,6 @@
 
 #include "../e2e/dialog_pixels.h"
 #include "../e2e/picture_files.h"
-#include "cp932.h"
 #include "settings_dialog/form_layout.h"
 #include "wine_session.h"
 

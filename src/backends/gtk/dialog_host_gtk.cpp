@@ -147,11 +147,7 @@ void GtkDialogHost::build_list() {
 
 void GtkDialogHost::run_modal() {
   g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_view_)), "changed",
-<<<<<<< HEAD
-                   G_CALLBACK(on_list_changed), form());
-=======
                    G_CALLBACK(on_list_changed), this);
->>>>>>> win32
   if (unloaded_) return;
   gtk_widget_show_all(window_);
   apply_cursors();
@@ -230,7 +226,7 @@ void GtkDialogHost::list_add(const std::string& name) {
 }
 
 void GtkDialogHost::list_selection_changed() {
-  if (form_ && !list_filling_) form_->List_1_Click();
+  if (form() && !list_filling_) form()->List_1_Click();
 }
 
 int GtkDialogHost::list_count() {

@@ -39,10 +39,12 @@ HBITMAP mask_from(const Surface& picture) {
   return CreateBitmap(picture.width(), picture.height(), 1, 1, bits.data());
 }
 
-HICON icon_or_cursor(const Surface& picture, bool icon, int hot_x, int hot_y) {
+}  // namespace
+
+HCURSOR cursor_from_picture(const Surface& picture, int hot_x, int hot_y) {
   if (picture.width() <= 0 || picture.height() <= 0) return nullptr;
   ICONINFO info{};
-  info.fIcon = icon ? TRUE : FALSE;
+  info.fIcon = FALSE;
   info.xHotspot = static_cast<DWORD>(hot_x);
   info.yHotspot = static_cast<DWORD>(hot_y);
   info.hbmMask = mask_from(picture);
@@ -52,8 +54,6 @@ HICON icon_or_cursor(const Surface& picture, bool icon, int hot_x, int hot_y) {
   if (info.hbmColor) DeleteObject(info.hbmColor);
   return made;
 }
-
-}  // namespace
 
 Surface asset_with_alpha(const char* name) {
   return decode_bytes(asset(name));
@@ -67,14 +67,6 @@ Surface asset_opaque(const char* name) {
 
 StatePictures state_pictures() {
   return {asset_with_alpha(kOffAsset), asset_with_alpha(kOnYAsset), asset_with_alpha(kOnBAsset)};
-}
-
-HCURSOR cursor_from_picture(const Surface& picture, int hot_x, int hot_y) {
-  return icon_or_cursor(picture, false, hot_x, hot_y);
-}
-
-HICON icon_from_picture(const Surface& picture) {
-  return icon_or_cursor(picture, true, 0, 0);
 }
 
 DialogCursors load_dialog_cursors() {

@@ -1,4 +1,4 @@
-// The settings dialog's embedded pictures, and the pointers and icon made from them.
+// The settings dialog's embedded pictures, and the pointers made from them.
 #pragma once
 
 #include <windows.h>
@@ -15,9 +15,8 @@ Surface asset_opaque(const char* name);
 // The state pictures of the buttons.
 StatePictures state_pictures();
 
-// A pointer or an icon from a picture with opacity; null when it cannot be made.
+// A pointer from a picture with opacity and its hot spot; null when it cannot be made.
 HCURSOR cursor_from_picture(const Surface& picture, int hot_x, int hot_y);
-HICON icon_from_picture(const Surface& picture);
 
 // The dialog's pointers: its own, the link's, and the system's hourglass and arrow.
 struct DialogCursors {

@@ -4,6 +4,7 @@
 #include "backends/win32/dialog_services_win32.h"
 #include "backends/win32/message_yield.h"
 #include "backends/win32/wide_text.h"
+#include "backends/win32/window_class.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/skin.h"
 #include "startup/main_procedure.h"
@@ -27,23 +28,11 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   return host->handle(message, wparam, lparam);
 }
 
-void register_class(HICON icon) {
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof(c);
-  c.lpfnWndProc = window_proc;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hIcon = icon;
-  c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  c.lpszClassName = kWindowClass;
-  RegisterClassExW(&c);  // fails harmlessly when a second dialog registers it again
-}
-
 }  // namespace
 
 Win32DialogHost::Win32DialogHost(HWND owner, AnimateRectsFn animate)
     : FormHost(asset_opaque(kTextureAsset), state_pictures()), animate_(animate), owner_(owner) {
   cursors_ = load_dialog_cursors();
-  icon_ = icon_from_picture(asset_with_alpha(kIconAsset));
   font_ = create_dialog_font(false);
   link_font_ = create_dialog_font(true);
   create_window();
@@ -55,12 +44,11 @@ Win32DialogHost::~Win32DialogHost() {
   for (HFONT f : {font_, link_font_}) {
     if (f) DeleteObject(f);
   }
-  if (icon_) DestroyIcon(icon_);
   destroy_dialog_cursors(cursors_);
 }
 
 void Win32DialogHost::create_window() {
-  register_class(icon_);
+  register_window_class(kWindowClass, window_proc);
   // Owned windows stay out of the task bar; without an owner of our own, a hidden one owns it.
   if (!owner_) {
     owner_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -72,10 +60,6 @@ void Win32DialogHost::create_window() {
                               nullptr, GetModuleHandleW(nullptr), this);
   window_ = made;
   if (!window_) return;
-  if (icon_) {
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-  }
   create_children();
   size_link_to_text();
 }

@@ -84,7 +84,6 @@ class Win32DialogHost : public FormHost {
   HFONT font_ = nullptr;
   HFONT link_font_ = nullptr;
   DialogCursors cursors_;
-  HICON icon_ = nullptr;
   Surface canvas_{kClientWidth, kClientHeight};
   DibSection canvas_dib_{kClientWidth, kClientHeight};  // the canvas with its texts, off screen
   bool canvas_dirty_ = true;
