@@ -5,7 +5,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <cstdlib>
 
 #include "dialog_pixels.h"
@@ -257,19 +256,12 @@ TEST_F(Dialog, APickedColourIsShownAndWrittenByOk) {
 
 TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   open({});
-  auto hot_spot = [&] {
-    XFixesCursorImage* image = XFixesGetCursorImage(x.display());
-    std::pair<int, int> spot{-1, -1};
-    if (image && image->width == 32 && image->height == 32) spot = {image->xhot, image->yhot};
-    if (image) XFree(image);
-    return spot;
-  };
   // Moving the pointer again on every poll: a motion the program saw too early is repeated.
   auto shows = [&](ControlId id, std::pair<int, int> spot) {
     return x.wait_until(
         [&] {
           point_at(id);
-          return hot_spot() == spot;
+          return x.cursor_hot_spot() == spot;
         },
         2.0);
   };
@@ -279,7 +271,7 @@ TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   EXPECT_TRUE(shows(HS, {12, 1}));
   point_at(lbl_13);  // a heading: the ordinary arrow
   pause_ms(150);
-  EXPECT_EQ(hot_spot(), (std::pair<int, int>{-1, -1}));
+  EXPECT_EQ(x.cursor_hot_spot(), (std::pair<int, int>{-1, -1}));
   tolvi.kill();
 }
 

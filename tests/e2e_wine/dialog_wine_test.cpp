@@ -193,6 +193,28 @@ TEST_F(WineDialog, PressesOfEachFamilyAndOkWriteTheSettingsInCodePage932) {
   EXPECT_EQ(bytes.find("\xe7\x94\xbb"), std::string::npos) << "no UTF-8";
 }
 
+TEST_F(WineDialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
+  open();
+  // Moving the pointer again on every poll: a motion the program saw too early is repeated.
+  auto shows = [&](ControlId id, std::pair<int, int> spot) {
+    return x.wait_until(
+        [&] {
+          point_at(id);
+          return x.cursor_hot_spot() == spot;
+        },
+        3.0);
+  };
+  EXPECT_TRUE(shows(lbl_OK, {12, 1}));
+  EXPECT_TRUE(shows(lbl_Kind_2, {12, 1}));
+  EXPECT_TRUE(shows(lbl_URL, {12, 10}));
+  EXPECT_TRUE(shows(HS, {12, 1}));
+  EXPECT_TRUE(shows(List_1, {12, 1}));
+  point_at(lbl_13);  // a heading: the system's arrow
+  pause_ms(200);
+  EXPECT_NE(x.cursor_hot_spot(), (std::pair<int, int>{12, 1}));
+  tolvi.process().kill();
+}
+
 TEST_F(WineDialog, CancelAndTheCloseBoxWriteNothing) {
   const std::string file = to_cp932("[Section]\n画像処理方法= 0\nｲﾝﾀｰﾊﾞﾙ= 20\n");
   for (const char* closer : {"cancel", "close box"}) {

@@ -62,6 +62,9 @@ TEST_F(DialogWindow, OpensCentredWithItsClientAreaAndZoomsFromWhereThePointerWas
   EXPECT_EQ(client.bottom, 425);
   EXPECT_EQ(frame.left, (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2);
   EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2);
+  // The list scrolls sideways 300 pixels beyond its own width.
+  HWND list = FindWindowExW(host.window(), nullptr, L"LISTBOX", nullptr);
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 169 + 300);
 
   ASSERT_EQ(zoom_calls.size(), 1u);
   EXPECT_EQ(zoom_calls[0].window, host.window());
