@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "settings_dialog/form_layout.h"
 
 namespace tolvi::e2e {
 
@@ -34,6 +36,23 @@ inline bool greyish(uint32_t p) {
 }
 inline bool bluish(uint32_t p) {
   return blue(p) > red(p) + 60;
+}
+
+// The lightest and darkest green in `area` of the dialog's client area, whose
+// corner lies at (left, top) of the capture: the texture is light stone, never flat.
+struct GreenSpread {
+  int lightest = 0, darkest = 0xFF;
+};
+inline GreenSpread green_spread(const Capture& shot, int left, int top, const Rect& area) {
+  GreenSpread spread;
+  for (int cy = area.top; cy < area.top + area.height; ++cy) {
+    for (int cx = area.left; cx < area.left + area.width; ++cx) {
+      const int g = green(shot.at(left + cx, top + cy));
+      spread.lightest = std::max(spread.lightest, g);
+      spread.darkest = std::min(spread.darkest, g);
+    }
+  }
+  return spread;
 }
 
 inline void pause_ms(int ms) {

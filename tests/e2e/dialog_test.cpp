@@ -97,16 +97,9 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
   EXPECT_EQ(at(panel.left, panel.top), 0x808080u);
   // The texture: light stone, not one flat colour, in Pic_C and inside a panel.
   for (const Rect& area : {Rect{6, 410, 180, 10}, Rect{20, 240, 150, 10}}) {
-    uint32_t lightest = 0, darkest = 0xFF;
-    for (int cy = area.top; cy < area.top + area.height; ++cy) {
-      for (int cx = area.left; cx < area.left + area.width; ++cx) {
-        const uint32_t p = at(cx, cy);
-        EXPECT_GT(green(p), 120);
-        lightest = std::max<uint32_t>(lightest, green(p));
-        darkest = std::min<uint32_t>(darkest, green(p));
-      }
-    }
-    EXPECT_GT(lightest - darkest, 10u);
+    const GreenSpread spread = green_spread(shot, left, top, area);
+    EXPECT_GT(spread.darkest, 120);
+    EXPECT_GT(spread.lightest - spread.darkest, 10);
   }
   // Chosen and unchosen buttons, the kinds switched on, the swatch.
   auto picture = [&](ControlId id) {

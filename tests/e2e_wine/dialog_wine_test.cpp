@@ -133,14 +133,9 @@ TEST_F(WineDialog, OpensCentredWithItsClientAreaSkinAndButtons) {
   const Capture shot = x.capture(left, top, kClientWidth, kClientHeight);
   auto at = [&](int cx, int cy) { return shot.at(left + cx, top + cy); };
   // The texture: light stone, not one flat colour.
-  uint32_t lightest = 0, darkest = 0xFF;
-  for (int cx = 20; cx < 170; ++cx) {
-    const uint32_t p = at(cx, 240);
-    EXPECT_GT(green(p), 120);
-    lightest = std::max<uint32_t>(lightest, green(p));
-    darkest = std::min<uint32_t>(darkest, green(p));
-  }
-  EXPECT_GT(lightest - darkest, 10u);
+  const GreenSpread spread = green_spread(shot, left, top, {20, 240, 150, 1});
+  EXPECT_GT(spread.darkest, 120);
+  EXPECT_GT(spread.lightest - spread.darkest, 10);
   auto picture = [&](ControlId id) {
     const Rect r = outer_rect(id);
     return at(r.left + 4, r.top + r.height / 2);
