@@ -188,6 +188,33 @@ TEST_F(WineDialog, PressesOfEachFamilyAndOkWriteTheSettingsInCodePage932) {
   EXPECT_EQ(bytes.find("\xe7\x94\xbb"), std::string::npos) << "no UTF-8";
 }
 
+TEST_F(WineDialog, TheSecondsFollowTheThumbWhileItIsDragged) {
+  open();  // at 10 the thumb lies at the left end of the track, after the arrow
+  const Rect bar = outer_rect(HS);
+  const Rect sec = outer_rect(lbl_Sec);
+  auto seconds = [&] { return x.capture(left + sec.left, top + sec.top, sec.width, sec.height); };
+  const Capture before = seconds();
+  const int y = top + bar.top + bar.height / 2;
+  x.move_pointer(left + bar.left + bar.height + 3, y);
+  x.button(1, true);
+  for (int dx = bar.height + 7; dx <= bar.height + 31; dx += 4) {
+    x.move_pointer(left + bar.left + dx, y);
+    pause_ms(40);
+  }
+  ASSERT_TRUE(x.wait_until([&] { return seconds().pixels != before.pixels; }));
+  const Capture during = seconds();
+  x.button(1, false);
+  pause_ms(150);
+  EXPECT_EQ(seconds().pixels, during.pixels) << "the release keeps the value the drag reached";
+  press_ok();
+  const std::string bytes = read_ini();
+  const std::size_t at = bytes.find(to_cp932("ｲﾝﾀｰﾊﾞﾙ="));
+  ASSERT_NE(at, std::string::npos);
+  const int written = std::atoi(bytes.c_str() + at + to_cp932("ｲﾝﾀｰﾊﾞﾙ=").size());
+  EXPECT_GT(written, 10);
+  EXPECT_LE(written, 60);
+}
+
 TEST_F(WineDialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   open();
   // Moving the pointer again on every poll: a motion the program saw too early is repeated.
