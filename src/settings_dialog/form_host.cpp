@@ -1,5 +1,6 @@
 #include "settings_dialog/form_host.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "settings_dialog/settings_dialog.h"
@@ -63,7 +64,14 @@ void FormHost::show_state(ControlId button, StatePicture picture) {
 
 void FormHost::set_text(ControlId label, const std::string& text) {
   state(label).text = text;
-  invalidate(state(label).rect);
+  Rect area = state(label).rect;
+  // A transparent caption may run on past its width (see texts()): what the old
+  // text drew there is drawn again too, up to the client's right edge.
+  const ControlKind kind = control(label).kind;
+  if (kind == ControlKind::kCaption || kind == ControlKind::kLink) {
+    area.width = std::max(area.width, kClientWidth - area.left);
+  }
+  invalidate(area);
 }
 
 void FormHost::set_swatch(int32_t colorref) {

@@ -106,6 +106,20 @@ TEST_F(FormCanvas, AButtonShowsItsStatePictureStretchedToItsSize) {
   EXPECT_EQ(host.invalidated.back().left, kind.left);
 }
 
+TEST_F(FormCanvas, ANewCaptionRedrawsWhereTheOldOneRanOnPastItsWidth) {
+  // "Size : 1920 * 1080" runs past the 101-pixel caption; a shorter text must
+  // not leave its tail behind. A value box keeps its text inside and its area.
+  host.set_text(lbl_PreSize, "Size : 4 * 2");
+  const Rect size = outer_rect(lbl_PreSize);
+  ASSERT_FALSE(host.invalidated.empty());
+  EXPECT_EQ(host.invalidated.back().left, size.left);
+  EXPECT_EQ(host.invalidated.back().top, size.top);
+  EXPECT_EQ(host.invalidated.back().height, size.height);
+  EXPECT_EQ(host.invalidated.back().left + host.invalidated.back().width, kClientWidth);
+  host.set_text(lbl_Sec, "30");
+  EXPECT_EQ(host.invalidated.back().width, outer_rect(lbl_Sec).width);
+}
+
 TEST(FormStretchBlend, BlendsByOpacityAndClipsToTheTarget) {
   Surface picture(2, 1);
   picture.set(0, 0, 0x00FFFFFFu);  // transparent
