@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: make-icons OUTPUT_FOLDER\n", stderr);
     return 2;
   }
-  GdkPixbuf* icon = tolvi::gtk::asset_pixbuf(tolvi::gtk::kIconAsset);
+  GdkPixbuf* icon = tolvi::gtk::asset_pixbuf(tolvi::kIconAsset);
   if (icon == nullptr || gdk_pixbuf_get_width(icon) != kSourceSize) {
     std::fputs("make-icons: the embedded icon is missing or not 32 x 32\n", stderr);
     return 1;

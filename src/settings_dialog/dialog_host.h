@@ -84,6 +84,8 @@ class DialogHost {
   virtual void set_pointer(PointerShape shape) = 0;
 
   // --- Services ---
+  // The system colours of indexes 0 (scroll bar) to 15 (button face), 0x00BBGGRR, as they are now.
+  virtual std::array<int32_t, 16> system_colors() = 0;
   // A modal colour chooser over the dialog offering preset colours and these
   // 16 custom colours (0x00BBGGRR); it cannot define new colours and does not
   // start from any current colour. The picked colour, or nothing.

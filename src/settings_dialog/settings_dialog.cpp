@@ -199,7 +199,7 @@ void Tolvi_P::run_push_action(ControlId button) {
 }
 
 void Tolvi_P::choose_color() {
-  const std::optional<int32_t> picked = host_.choose_color(classic_system_colors());
+  const std::optional<int32_t> picked = host_.choose_color(host_.system_colors());
   if (picked) host_.set_swatch(*picked);
 }
 

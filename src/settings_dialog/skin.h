@@ -8,6 +8,15 @@
 
 namespace tolvi {
 
+// The embedded pictures of the dialog.
+inline constexpr const char* kTextureAsset = "dialog_texture.bmp";
+inline constexpr const char* kOffAsset = "dialog_off.png";
+inline constexpr const char* kOnYAsset = "dialog_on_y.png";
+inline constexpr const char* kOnBAsset = "dialog_on_b.png";
+inline constexpr const char* kIconAsset = "dialog_icon.png";
+inline constexpr const char* kDialogPointerAsset = "dialog_pointer.png";
+inline constexpr const char* kLinkPointerAsset = "link_pointer.png";
+
 // Covers `box` with `texture`, column by column from the box's own top-left
 // corner, each column from the top, one tile beyond the outer size
 // (outer_width x outer_height) in each direction; what falls outside is clipped.

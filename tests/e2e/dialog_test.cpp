@@ -6,13 +6,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
+#include "dialog_pixels.h"
 #include "harness.h"
 #include "settings_dialog/form_layout.h"
 
@@ -27,30 +23,6 @@ constexpr int kScreenHeight = 768;
 constexpr const char* kCaption = "Tolviの設定";
 constexpr const char* kChooserCaption = "色の設定";
 constexpr double kWait = 5.0;
-
-int red(uint32_t p) {
-  return (p >> 16) & 0xFF;
-}
-int green(uint32_t p) {
-  return (p >> 8) & 0xFF;
-}
-int blue(uint32_t p) {
-  return p & 0xFF;
-}
-
-bool yellowish(uint32_t p) {
-  return red(p) > 200 && green(p) > 150 && blue(p) < 150;
-}
-bool greyish(uint32_t p) {
-  return std::abs(red(p) - blue(p)) < 40 && red(p) > 150;
-}
-bool bluish(uint32_t p) {
-  return blue(p) > red(p) + 60;
-}
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 class Dialog : public testing::Test {
  protected:
@@ -126,16 +98,9 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
   EXPECT_EQ(at(panel.left, panel.top), 0x808080u);
   // The texture: light stone, not one flat colour, in Pic_C and inside a panel.
   for (const Rect& area : {Rect{6, 410, 180, 10}, Rect{20, 240, 150, 10}}) {
-    uint32_t lightest = 0, darkest = 0xFF;
-    for (int cy = area.top; cy < area.top + area.height; ++cy) {
-      for (int cx = area.left; cx < area.left + area.width; ++cx) {
-        const uint32_t p = at(cx, cy);
-        EXPECT_GT(green(p), 120);
-        lightest = std::max<uint32_t>(lightest, green(p));
-        darkest = std::min<uint32_t>(darkest, green(p));
-      }
-    }
-    EXPECT_GT(lightest - darkest, 10u);
+    const GreenSpread spread = green_spread(shot, left, top, area);
+    EXPECT_GT(spread.darkest, 120);
+    EXPECT_GT(spread.lightest - spread.darkest, 10);
   }
   // Chosen and unchosen buttons, the kinds switched on, the swatch.
   auto picture = [&](ControlId id) {
@@ -153,15 +118,7 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
   const Rect sec = outer_rect(lbl_Sec);
   EXPECT_EQ(at(sec.left + 2, sec.top + 2), 0xE0E0E0u);
 
-  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) {
-    std::vector<guchar> bytes;
-    for (uint32_t p : shot.pixels)
-      bytes.insert(bytes.end(), {guchar(red(p)), guchar(green(p)), guchar(blue(p))});
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(bytes.data(), GDK_COLORSPACE_RGB, FALSE, 8, 533,
-                                                 425, 533 * 3, nullptr, nullptr);
-    gdk_pixbuf_save(pixbuf, out, "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
-  }
+  if (const char* out = std::getenv("TOLVI_DIALOG_REFERENCE")) save_png(shot, out);
   tolvi.kill();
 }
 
@@ -308,19 +265,12 @@ TEST_F(Dialog, APickedColourIsShownAndWrittenByOk) {
 
 TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   open({});
-  auto hot_spot = [&] {
-    XFixesCursorImage* image = XFixesGetCursorImage(x.display());
-    std::pair<int, int> spot{-1, -1};
-    if (image && image->width == 32 && image->height == 32) spot = {image->xhot, image->yhot};
-    if (image) XFree(image);
-    return spot;
-  };
   // Moving the pointer again on every poll: a motion the program saw too early is repeated.
   auto shows = [&](ControlId id, std::pair<int, int> spot) {
     return x.wait_until(
         [&] {
           point_at(id);
-          return hot_spot() == spot;
+          return x.cursor_hot_spot() == spot;
         },
         2.0);
   };
@@ -330,7 +280,7 @@ TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   EXPECT_TRUE(shows(HS, {12, 1}));
   point_at(lbl_13);  // a heading: the ordinary arrow
   pause_ms(150);
-  EXPECT_EQ(hot_spot(), (std::pair<int, int>{-1, -1}));
+  EXPECT_EQ(x.cursor_hot_spot(), (std::pair<int, int>{-1, -1}));
   tolvi.kill();
 }
 

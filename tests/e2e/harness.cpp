@@ -419,6 +419,14 @@ bool XServer::cursor_hidden() {
   return hidden;
 }
 
+std::pair<int, int> XServer::cursor_hot_spot() {
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  std::pair<int, int> spot{-1, -1};
+  if (image && image->width == 32 && image->height == 32) spot = {image->xhot, image->yhot};
+  if (image) XFree(image);
+  return spot;
+}
+
 bool XServer::wait_until(const std::function<bool()>& done, double seconds) {
   const auto deadline = deadline_after(seconds);
   for (;;) {

@@ -133,6 +133,9 @@ class XServer {
 
   // True when the cursor image shown now has no opaque pixel.
   bool cursor_hidden();
+  // The hot spot of the cursor shown now when it is 32 x 32 (the program's own
+  // pointers are), else (-1, -1).
+  std::pair<int, int> cursor_hot_spot();
 
   // Polls `done` (flushing first) every few milliseconds until it is true or
   // `seconds` have passed; returns its last value.

@@ -119,8 +119,10 @@ TEST(HostileFiles, ADecoderThatCrashesGivesBackgroundForOneIntervalAndTheShowGoe
   ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
   ASSERT_TRUE(wait_for_decoder(run));
   for (const pid_t decoder : child_processes(run.tolvi.pid())) kill(decoder, SIGSEGV);
-  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 3, 0, 15.0);
-  EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow}));
+  // Green was seen above; on a loaded machine the background may already be up
+  // when sampling starts, so what follows green is read.
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 2, kGreen, 15.0);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kBlue, kYellow}));
   EXPECT_TRUE(run.tolvi.running());
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../e2e/picture_files.h"
-#include "backends/posix/iconv_text_encoding.h"
 #include "wine_session.h"
 
 namespace tolvi::e2e {
@@ -23,13 +22,6 @@ constexpr double kStartSeconds = 20.0;
 constexpr double kExitSeconds = 5.0;
 constexpr uint32_t kBlack = 0x000000;
 constexpr int kPictureSide = 64;
-
-// `utf8` in code page 932, as a Japanese Windows writes its settings files.
-std::string to_cp932(const std::string& utf8) {
-  const std::optional<std::string> bytes = iconv_text_encoding().utf8_to_cp932(utf8);
-  EXPECT_TRUE(bytes.has_value()) << "not in code page 932: " << utf8;
-  return bytes.value_or(std::string());
-}
 
 // Settings for a saver run: the folder, one-second change-overs, full-screen size.
 std::string saver_ini(const std::string& folder) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+#include "backends/posix/iconv_text_encoding.h"
+
 namespace tolvi::e2e {
 
 namespace {
@@ -74,6 +76,12 @@ std::string windows_path(const std::string& posix_path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;
+}
+
+std::string to_cp932(const std::string& utf8) {
+  const std::optional<std::string> bytes = iconv_text_encoding().utf8_to_cp932(utf8);
+  EXPECT_TRUE(bytes.has_value()) << "not in code page 932: " << utf8;
+  return bytes.value_or(std::string());
 }
 
 std::string preview_host_program() {

@@ -26,6 +26,10 @@ XServer& wine_x();
 // The Windows form of a POSIX path (Wine's Z: drive).
 std::string windows_path(const std::string& posix_path);
 
+// `utf8` in code page 932, as a Japanese Windows writes its settings files
+// (the test fails when it cannot be).
+std::string to_cp932(const std::string& utf8);
+
 // A Windows program started under Wine, with pipes to its standard input and output.
 class WineProcess {
  public:

@@ -12,6 +12,7 @@
 
 #include "settings_dialog/dialog_host.h"
 #include "settings_dialog/form_layout.h"
+#include "settings_dialog/skin.h"
 
 namespace tolvi {
 
@@ -127,6 +128,7 @@ class ScriptedDialogHost : public DialogHost {
   int bar_value() override { return bar; }
   void use_dialog_pointer(ControlId control) override { dialog_pointer.insert(control); }
   void set_pointer(PointerShape shape) override { pointers.push_back(shape); }
+  std::array<int32_t, 16> system_colors() override { return classic_system_colors(); }
   std::optional<int32_t> choose_color(const std::array<int32_t, 16>& custom) override {
     custom_colors.push_back(custom);
     calls.push_back("chooser");

@@ -31,12 +31,12 @@ Surface asset_surface(const char* name) {
   return out;
 }
 
-cairo_surface_t* asset_cairo_surface(const char* name) {
+Surface asset_surface_with_alpha(const char* name) {
   GdkPixbuf* pixbuf = asset_pixbuf(name);
-  if (!pixbuf) return nullptr;
-  cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
+  if (!pixbuf) return {};
+  Surface out = surface_with_alpha_from_pixbuf(pixbuf);
   g_object_unref(pixbuf);
-  return surface;
+  return out;
 }
 
 GdkCursor* asset_cursor(const char* name, int hot_x, int hot_y) {

@@ -1,21 +1,12 @@
 // The settings dialog's embedded pictures, decoded for GTK and cairo.
 #pragma once
 
-#include <cairo.h>
 #include <gtk/gtk.h>
 
 #include "platform/surface.h"
+#include "settings_dialog/skin.h"
 
 namespace tolvi::gtk {
-
-// Asset names.
-inline constexpr const char* kTextureAsset = "dialog_texture.bmp";
-inline constexpr const char* kOffAsset = "dialog_off.png";
-inline constexpr const char* kOnYAsset = "dialog_on_y.png";
-inline constexpr const char* kOnBAsset = "dialog_on_b.png";
-inline constexpr const char* kIconAsset = "dialog_icon.png";
-inline constexpr const char* kDialogPointerAsset = "dialog_pointer.png";
-inline constexpr const char* kLinkPointerAsset = "link_pointer.png";
 
 // The embedded picture `name` as a pixbuf; null when it is missing or unreadable.
 GdkPixbuf* asset_pixbuf(const char* name);
@@ -23,8 +14,8 @@ GdkPixbuf* asset_pixbuf(const char* name);
 // The picture as a surface (its alpha dropped); empty when it cannot be read.
 Surface asset_surface(const char* name);
 
-// The picture as a cairo image surface with its alpha; null when it cannot be read.
-cairo_surface_t* asset_cairo_surface(const char* name);
+// The picture with its opacity in each pixel's top byte; empty when it cannot be read.
+Surface asset_surface_with_alpha(const char* name);
 
 // A pointer from a picture and its hot spot; null when it cannot be made.
 GdkCursor* asset_cursor(const char* name, int hot_x, int hot_y);

@@ -1,6 +1,6 @@
-// The canvas of the settings dialog: draws the custom-drawn control kinds from
-// their state and images, hit-tests the mouse against the form table, and
-// chooses the pointer shown over each control.
+// The canvas of the settings dialog: shows the form as FormHost paints it with
+// the texts in Pango over it, draws the interval bar, forwards the mouse and
+// shows the pointer FormHost chooses.
 #include <gdk/gdk.h>
 
 #include "backends/gtk/cairo_pixels.h"
@@ -10,10 +10,6 @@
 namespace tolvi::gtk {
 
 namespace {
-
-constexpr double kTextPad = 2;
-constexpr Pixel kTextColor = rgb(0, 0, 0);
-constexpr Pixel kLinkColor = rgb(0, 0, 192);
 
 void fill(cairo_t* cr, double x, double y, double w, double h, Pixel p) {
   set_source_pixel(cr, p);
@@ -27,11 +23,6 @@ void ring(cairo_t* cr, const Rect& r, Pixel top_left, Pixel bottom_right) {
   fill(cr, r.left, r.top, 1, r.height - 1, top_left);
   fill(cr, r.left, r.top + r.height - 1, r.width, 1, bottom_right);
   fill(cr, r.left + r.width - 1, r.top, 1, r.height, bottom_right);
-}
-
-// A sunken single border.
-void sunken_single(cairo_t* cr, const Rect& r) {
-  ring(cr, r, kColor3dShadow, kColor3dHighlight);
 }
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer host) {
@@ -94,89 +85,21 @@ void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list) {
 }
 
 void GtkDialogHost::draw(cairo_t* cr) {
-  for (const Control& c : form_controls()) {
-    if (c.kind == ControlKind::kPanel) {
-      draw_panel(cr, c.id);
-    } else if (state(c.id).visible) {
-      draw_control(cr, c);
-    }
+  if (canvas_dirty_) {
+    paint(canvas_image_);
+    canvas_dirty_ = false;
   }
+  cairo_surface_t* image = wrap_pixels(canvas_image_);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
+  if (state(ControlId::HS).visible) draw_bar(cr);
+  for (const TextRun& run : texts()) draw_text(cr, run);
 }
 
-void GtkDialogHost::draw_image(cairo_t* cr, const Surface& image, const Rect& at) {
-  if (image.width() <= 0 || image.height() <= 0) return;
-  cairo_surface_t* s = wrap_pixels(image);
-  cairo_set_source_surface(cr, s, at.left, at.top);
-  cairo_rectangle(cr, at.left, at.top, at.width, at.height);
-  cairo_fill(cr);
-  cairo_surface_destroy(s);
-}
-
-void GtkDialogHost::draw_panel(cairo_t* cr, ControlId id) {
-  const Rect outer = state(id).rect;
-  ring(cr, outer, kColor3dShadow, kColor3dHighlight);
-  ring(cr, {outer.left + 1, outer.top + 1, outer.width - 2, outer.height - 2}, kColor3dDarkShadow,
-       kColor3dLight);
-  draw_image(cr, surface(id), client_rect(id));
-}
-
-void GtkDialogHost::draw_control(cairo_t* cr, const Control& c) {
-  const ControlState& s = state(c.id);
-  switch (c.kind) {
-    case ControlKind::kCaption:
-    case ControlKind::kLink:
-      draw_text(cr, c, s.rect, false);
-      return;
-    case ControlKind::kValueBox: {
-      fill(cr, s.rect.left, s.rect.top, s.rect.width, s.rect.height, kValueBoxColor);
-      sunken_single(cr, s.rect);
-      draw_text(cr, c, client_rect(c.id), false);
-      return;
-    }
-    case ControlKind::kSwatch:
-      fill(cr, s.rect.left, s.rect.top, s.rect.width, s.rect.height, pixel_from_colorref(swatch_));
-      sunken_single(cr, s.rect);
-      return;
-    case ControlKind::kPushButton:
-    case ControlKind::kChoiceButton:
-    case ControlKind::kToggleButton:
-      draw_button(cr, c);
-      return;
-    case ControlKind::kPicture:
-      draw_image(cr, surface(c.id), s.rect);
-      return;
-    case ControlKind::kScrollBar:
-      draw_bar(cr);
-      return;
-    default:
-      return;
-  }
-}
-
-void GtkDialogHost::draw_button(cairo_t* cr, const Control& c) {
-  const ControlState& s = state(c.id);
-  cairo_surface_t* picture = nullptr;
-  if (s.state == StatePicture::Img_Off) picture = state_pictures_[0];
-  if (s.state == StatePicture::Img_On_Y) picture = state_pictures_[1];
-  if (s.state == StatePicture::Img_On_B) picture = state_pictures_[2];
-  if (picture) {
-    cairo_save(cr);
-    cairo_translate(cr, s.rect.left, s.rect.top);
-    cairo_scale(cr, static_cast<double>(s.rect.width) / kStateWidth,
-                static_cast<double>(s.rect.height) / kStateHeight);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
-  draw_text(cr, c, caption_rect(c.id), true);
-}
-
-void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bool centred) {
-  const std::string& text = state(c.id).text;
-  if (text.empty()) return;
-  PangoLayout* layout = dialog_layout(canvas_, text);
-  if (c.flags & kUnderlined) {
+void GtkDialogHost::draw_text(cairo_t* cr, const TextRun& run) {
+  PangoLayout* layout = dialog_layout(canvas_, run.text);
+  if (run.underlined) {
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     pango_layout_set_attributes(layout, attrs);
@@ -184,44 +107,20 @@ void GtkDialogHost::draw_text(cairo_t* cr, const Control& c, const Rect& box, bo
   }
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
-  double x = box.left;
-  if (centred) x = box.left + (box.width - width) / 2.0;
-  if (c.flags & kRightAligned) x = box.left + box.width - width - kTextPad;
-  if (c.kind == ControlKind::kValueBox && !(c.flags & kRightAligned)) x += kTextPad;
+  const TextOrigin at = text_origin(run, width, height);
   cairo_save(cr);
-  // Boxes and buttons keep their text inside; a transparent caption may run on
-  // past its width, as the heading fonts here are wider than the design's.
-  if (c.kind == ControlKind::kValueBox || is_button(c.kind)) {
-    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+  if (run.clip) {
+    cairo_rectangle(cr, run.box.left, run.box.top, run.box.width, run.box.height);
     cairo_clip(cr);
   }
-  set_source_pixel(cr, c.kind == ControlKind::kLink ? kLinkColor : kTextColor);
-  cairo_move_to(cr, x, box.top + (box.height - height) / 2.0);
+  set_source_pixel(cr, run.color);
+  cairo_move_to(cr, at.x, at.y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
   g_object_unref(layout);
 }
 
-void GtkDialogHost::queue_control(ControlId id) {
-  if (!canvas_) return;
-  const Rect r = state(id).rect;
-  gtk_widget_queue_draw_area(canvas_, r.left, r.top, r.width, r.height);
-}
-
 // --- Mouse ---
-
-std::optional<ControlId> GtkDialogHost::mouse_target(double x, double y) const {
-  const auto controls = form_controls();
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const bool takes_mouse = is_button(it->kind) || it->kind == ControlKind::kLink ||
-                             it->kind == ControlKind::kScrollBar;
-    if (!takes_mouse || !state(it->id).visible) continue;
-    Rect r = state(it->id).rect;
-    if (is_button(it->kind)) r = caption_rect(it->id);
-    if (r.contains(static_cast<int>(x), static_cast<int>(y))) return it->id;
-  }
-  return std::nullopt;
-}
 
 void GtkDialogHost::press(double x, double y, unsigned button) {
   const Rect bar = state(ControlId::HS).rect;
@@ -229,10 +128,7 @@ void GtkDialogHost::press(double x, double y, unsigned button) {
     if (button == 1) bar_press(x - bar.left);  // a scroll bar answers the left button only
     return;
   }
-  const std::optional<ControlId> target = mouse_target(x, y);
-  if (!target || !form_) return;
-  pressed_ = target;
-  form_->mouse_down(*target);
+  press_at(static_cast<int>(x), static_cast<int>(y));
 }
 
 void GtkDialogHost::release() {
@@ -242,14 +138,11 @@ void GtkDialogHost::release() {
     bar_timer_ = 0;
     queue_control(ControlId::HS);
   }
-  if (!pressed_ || !form_) return;
-  const ControlId target = *pressed_;
-  pressed_.reset();
-  form_->mouse_up(target);
+  release_press();
 }
 
 void GtkDialogHost::close_box() {
-  if (form_) form_->close_box();
+  if (form()) form()->close_box();
 }
 
 // --- The interval bar ---
@@ -303,7 +196,7 @@ void GtkDialogHost::draw_bar(cairo_t* cr) {
 
 void GtkDialogHost::bar_changed() {
   queue_control(ControlId::HS);
-  if (form_) form_->HS_Change();
+  if (form()) form()->HS_Change();
 }
 
 void GtkDialogHost::bar_press(double x) {
@@ -365,12 +258,17 @@ bool GtkDialogHost::key(unsigned keyval) {
 
 // --- Pointers ---
 
-GdkCursor* GtkDialogHost::cursor_at(double x, double y) const {
-  if (pointer_shape_ == PointerShape::kHourglass) return wait_cursor_;
-  const std::optional<ControlId> target = mouse_target(x, y);
-  if (!target) return nullptr;
-  if (*target == ControlId::lbl_URL) return link_cursor_;
-  return state(*target).dialog_pointer ? dialog_cursor_ : nullptr;
+GdkCursor* GtkDialogHost::cursor(PointerKind kind) const {
+  switch (kind) {
+    case PointerKind::kWait:
+      return wait_cursor_;
+    case PointerKind::kLink:
+      return link_cursor_;
+    case PointerKind::kDialog:
+      return dialog_cursor_;
+    default:
+      return nullptr;
+  }
 }
 
 void GtkDialogHost::pointer_moved(double x, double y) {
@@ -382,7 +280,7 @@ void GtkDialogHost::pointer_moved(double x, double y) {
     queue_control(ControlId::HS);
   }
   GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(canvas_));
-  if (bin) gdk_window_set_cursor(bin, cursor_at(x, y));
+  if (bin) gdk_window_set_cursor(bin, cursor(pointer_at(static_cast<int>(x), static_cast<int>(y))));
 }
 
 namespace {
@@ -406,12 +304,14 @@ void set_child_cursors(GdkWindow* parent, GtkWidget* widget, GdkCursor* cursor) 
 void GtkDialogHost::apply_cursors() {
   GdkWindow* bin = canvas_ ? gtk_layout_get_bin_window(GTK_LAYOUT(canvas_)) : nullptr;
   if (!bin) return;
-  gdk_window_set_cursor(bin, cursor_at(pointer_x_, pointer_y_));
-  const bool waiting = pointer_shape_ == PointerShape::kHourglass;
-  GdkCursor* list = waiting                                   ? wait_cursor_
-                    : state(ControlId::List_1).dialog_pointer ? dialog_cursor_
-                                                              : nullptr;
-  set_child_cursors(bin, list_scroll_, list);
+  gdk_window_set_cursor(
+      bin, cursor(pointer_at(static_cast<int>(pointer_x_), static_cast<int>(pointer_y_))));
+  set_child_cursors(bin, list_scroll_, cursor(list_pointer()));
+}
+
+void GtkDialogHost::pointers_changed() {
+  apply_cursors();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 }  // namespace tolvi::gtk

@@ -20,19 +20,6 @@ namespace tolvi::gtk {
 
 namespace {
 
-constexpr int kStateIndexOff = 0, kStateIndexOnY = 1, kStateIndexOnB = 2;
-
-bool has_image(ControlKind kind) {
-  return kind == ControlKind::kPanel || kind == ControlKind::kPicture ||
-         kind == ControlKind::kHiddenPicture;
-}
-
-Pixel image_background(ControlKind kind) {
-  if (kind == ControlKind::kPicture) return kValueBoxColor;
-  if (kind == ControlKind::kHiddenPicture) return kScratchColor;
-  return 0;
-}
-
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer host) {
   static_cast<GtkDialogHost*>(host)->close_box();
   return TRUE;
@@ -70,21 +57,11 @@ PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text) {
 }
 
 GtkDialogHost::GtkDialogHost()
-    : bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
+    : FormHost(asset_surface(kTextureAsset),
+               {asset_surface_with_alpha(kOffAsset), asset_surface_with_alpha(kOnYAsset),
+                asset_surface_with_alpha(kOnBAsset)}),
+      bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
            kIntervalSmallStep, kIntervalLargeStep) {
-  for (const Control& c : form_controls()) {
-    ControlState& s = state(c.id);
-    s.rect = outer_rect(c.id);
-    s.visible = c.kind != ControlKind::kHiddenPicture;
-    s.text = c.caption;
-    if (!has_image(c.kind)) continue;
-    const Rect r = client_rect(c.id);
-    images_[static_cast<std::size_t>(c.id)] = Surface(r.width, r.height, image_background(c.kind));
-  }
-  texture_ = asset_surface(kTextureAsset);
-  state_pictures_[kStateIndexOff] = asset_cairo_surface(kOffAsset);
-  state_pictures_[kStateIndexOnY] = asset_cairo_surface(kOnYAsset);
-  state_pictures_[kStateIndexOnB] = asset_cairo_surface(kOnBAsset);
   dialog_cursor_ = asset_cursor(kDialogPointerAsset, kDialogPointerHotX, kDialogPointerHotY);
   link_cursor_ = asset_cursor(kLinkPointerAsset, kLinkPointerHotX, kLinkPointerHotY);
   wait_cursor_ = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
@@ -95,9 +72,6 @@ GtkDialogHost::GtkDialogHost()
 GtkDialogHost::~GtkDialogHost() {
   if (bar_timer_) g_source_remove(bar_timer_);
   if (window_) gtk_widget_destroy(window_);
-  for (cairo_surface_t* s : state_pictures_) {
-    if (s) cairo_surface_destroy(s);
-  }
   for (GdkCursor* c : {dialog_cursor_, link_cursor_, wait_cursor_}) {
     if (c) g_object_unref(c);
   }
@@ -228,48 +202,10 @@ void GtkDialogHost::end_process() {
   _exit(0);
 }
 
-// --- Picture boxes ---
-
-Surface& GtkDialogHost::surface(ControlId box) {
-  return images_[static_cast<std::size_t>(box)];
-}
-
-void GtkDialogHost::refresh(ControlId box) {
-  queue_control(box);
-}
-
-void GtkDialogHost::set_visible(ControlId control, bool visible) {
-  state(control).visible = visible;
-  queue_control(control);
-}
-
-void GtkDialogHost::move_control(ControlId control, int left, int top, int width, int height) {
-  queue_control(control);
-  const Rect base = client_rect(tolvi::control(control).container);
-  state(control).rect = {base.left + left, base.top + top, width, height};
-  if (has_image(tolvi::control(control).kind)) surface(control).resize(width, height);
-  queue_control(control);
-}
-
-// --- Buttons, captions, swatch ---
-
-void GtkDialogHost::show_state(ControlId button, StatePicture picture) {
-  state(button).state = picture;
-  queue_control(button);
-}
-
-void GtkDialogHost::set_text(ControlId label, const std::string& text) {
-  state(label).text = text;
-  queue_control(label);
-}
-
-std::string GtkDialogHost::text(ControlId label) {
-  return state(label).text;
-}
-
-void GtkDialogHost::set_swatch(int32_t colorref) {
-  swatch_ = colorref;
-  queue_control(ControlId::lbl_Color);
+void GtkDialogHost::invalidate(const Rect& area) {
+  canvas_dirty_ = true;
+  if (!canvas_) return;
+  gtk_widget_queue_draw_area(canvas_, area.left, area.top, area.width, area.height);
 }
 
 // --- List ---
@@ -290,7 +226,7 @@ void GtkDialogHost::list_add(const std::string& name) {
 }
 
 void GtkDialogHost::list_selection_changed() {
-  if (form_ && !list_filling_) form_->List_1_Click();
+  if (form() && !list_filling_) form()->List_1_Click();
 }
 
 int GtkDialogHost::list_count() {
@@ -321,19 +257,6 @@ void GtkDialogHost::set_bar_value(int value) {
 
 int GtkDialogHost::bar_value() {
   return bar_.value();
-}
-
-// --- Pointers ---
-
-void GtkDialogHost::use_dialog_pointer(ControlId control) {
-  state(control).dialog_pointer = true;
-  apply_cursors();
-}
-
-void GtkDialogHost::set_pointer(PointerShape shape) {
-  pointer_shape_ = shape;
-  apply_cursors();
-  gdk_display_flush(gdk_display_get_default());
 }
 
 // --- Services ---

@@ -8,6 +8,8 @@ namespace {
 
 constexpr Pixel kColourBits = 0x00FFFFFF;
 
+}  // namespace
+
 BITMAPINFO top_down_info(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -18,8 +20,6 @@ BITMAPINFO top_down_info(int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
-
-}  // namespace
 
 void draw_surface(HDC dc, int x, int y, const Surface& surface) {
   if (surface.width() <= 0 || surface.height() <= 0) return;

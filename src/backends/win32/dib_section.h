@@ -8,6 +8,9 @@
 
 namespace tolvi::win32 {
 
+// The header of a top-down 32-bit DIB of this size: a surface's pixel layout.
+BITMAPINFO top_down_info(int width, int height);
+
 // Puts `surface` on `dc` with its top-left corner at (x, y): one SetDIBitsToDevice
 // straight from the surface's pixels, whose layout is a top-down 32-bit DIB's.
 void draw_surface(HDC dc, int x, int y, const Surface& surface);
