@@ -202,7 +202,16 @@ TEST_F(WineDialog, TheSecondsFollowTheThumbWhileItIsDragged) {
     pause_ms(40);
   }
   ASSERT_TRUE(x.wait_until([&] { return seconds().pixels != before.pixels; }));
-  const Capture during = seconds();
+  // On a loaded machine the queued motions may still be arriving: the value the
+  // drag reached is the one that stays put while the thumb is held still.
+  Capture during = seconds();
+  ASSERT_TRUE(x.wait_until([&] {
+    pause_ms(200);
+    const Capture now = seconds();
+    const bool settled = now.pixels == during.pixels;
+    during = now;
+    return settled;
+  }));
   x.button(1, false);
   pause_ms(150);
   EXPECT_EQ(seconds().pixels, during.pixels) << "the release keeps the value the drag reached";
