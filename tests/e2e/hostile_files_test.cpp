@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ void start_three(SaverRun& run, const std::string& middle_name, const std::strin
 bool wait_for_decoder(SaverRun& run) {
   return run.x.wait_until([&] { return !child_processes(run.tolvi.pid()).empty(); },
                           kDecoderSeconds);
+}
+
+// Gone, or dead and waiting to be reaped by whoever inherited it.
+bool process_gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t after_name = line.rfind(')');
+  return after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z";
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -108,7 +119,7 @@ TEST(HostileFiles, AKeyDuringALongDecodeEndsTheSaverAtOnceAndTheDecoderWithIt) {
   EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
   EXPECT_LT(seconds_since(pressed), kKeyExitSeconds);
   for (const pid_t decoder : decoders) {
-    EXPECT_TRUE(run.x.wait_until([&] { return kill(decoder, 0) != 0; }, kQuickExitSeconds));
+    EXPECT_TRUE(run.x.wait_until([&] { return process_gone(decoder); }, kQuickExitSeconds));
   }
 }
 
