@@ -468,7 +468,6 @@ std::string Program::read_ini() const {
 
 void Program::start(const std::vector<std::string>& args, const std::string& display) {
   kill();
-  status_.reset();
   std::vector<char*> argv;
   argv.push_back(binary_.data());
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -476,8 +475,11 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   const std::string err_path = dir_.file("stderr.txt");
   const std::string config = dir_.file("config");
   const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ != 0) return;
+  const pid_t pid = fork();
+  if (pid != 0) {
+    process_.adopt(pid);
+    return;
+  }
   die_with_parent(parent, SIGKILL);
   if (display.empty())
     unsetenv("DISPLAY");
@@ -503,10 +505,34 @@ void Program::set_environment(const std::string& name, const std::string& value)
 }
 
 void Program::signal(int signal) {
-  if (pid_ > 0) ::kill(pid_, signal);
+  process_.signal(signal);
 }
 
 bool Program::running() {
+  return process_.running();
+}
+
+std::optional<int> Program::wait_for_exit(double seconds) {
+  return process_.wait_for_exit(seconds);
+}
+
+void Program::kill() {
+  process_.end();
+}
+
+// ---------------------------------------------------------------- ChildProcess
+
+void ChildProcess::adopt(pid_t pid) {
+  end();
+  status_.reset();
+  pid_ = pid;
+}
+
+void ChildProcess::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool ChildProcess::running() {
   if (pid_ <= 0) return false;
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
@@ -515,11 +541,11 @@ bool Program::running() {
   return false;
 }
 
-std::optional<int> Program::wait_for_exit(double seconds) {
+std::optional<int> ChildProcess::wait_for_exit(double seconds) {
   const auto deadline = deadline_after(seconds);
   while (running()) {
     if (SteadyClock::now() >= deadline) {
-      kill();
+      end();
       return std::nullopt;
     }
     std::this_thread::sleep_for(kPollStep);
@@ -527,9 +553,9 @@ std::optional<int> Program::wait_for_exit(double seconds) {
   return status_;
 }
 
-void Program::kill() {
+void ChildProcess::end() {
   if (pid_ <= 0) return;
-  end_process(pid_, 2.0);
+  end_process(pid_, grace_);
   pid_ = -1;
 }
 

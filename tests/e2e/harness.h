@@ -154,6 +154,32 @@ class XServer {
   int mapped_ = 0;
 };
 
+// A forked child: whether it still runs, its exit status, and ending it.
+class ChildProcess {
+ public:
+  // Ending sends SIGTERM, then SIGKILL after `grace` seconds.
+  explicit ChildProcess(double grace) : grace_(grace) {}
+  ~ChildProcess() { end(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Takes on `pid`, just forked (-1 when the fork failed), ending the one before.
+  void adopt(pid_t pid);
+  bool running();
+  // The exit status (128 + signal when killed by a signal), or nothing when
+  // it did not end within `seconds` (it is then ended).
+  std::optional<int> wait_for_exit(double seconds);
+  void end();
+  void signal(int signal);
+  // The process id while it runs; -1 before start and after it ended.
+  pid_t pid() const { return pid_; }
+
+ private:
+  double grace_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
 // A private copy of the program in a temporary folder of its own, so that it
 // reads and writes its own Tolvi.ini there.
 class Program {
@@ -190,13 +216,12 @@ class Program {
   void kill();
   std::string stderr_text() const;
   // The process id while it runs; -1 before start and after it ended.
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
   TempDir dir_;
   std::string binary_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  ChildProcess process_{2.0};
   std::vector<std::pair<std::string, std::string>> environment_;
 };
 

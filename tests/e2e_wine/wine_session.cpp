@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -59,12 +57,6 @@ class WineEnvironment final : public ::testing::Environment {
 WineEnvironment* g_environment =
     static_cast<WineEnvironment*>(::testing::AddGlobalTestEnvironment(new WineEnvironment));
 
-int status_code(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
 }  // namespace
 
 XServer& wine_x() {
@@ -94,7 +86,6 @@ WineProcess::~WineProcess() {
 
 void WineProcess::start(const std::string& program, const std::vector<std::string>& args) {
   kill();
-  status_.reset();
   pending_.clear();
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -106,10 +97,9 @@ void WineProcess::start(const std::string& program, const std::vector<std::strin
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    die_with_parent(parent, SIGKILL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[1]);
@@ -117,6 +107,7 @@ void WineProcess::start(const std::string& program, const std::vector<std::strin
     execvp("wine", argv.data());
     _exit(127);
   }
+  process_.adopt(pid);
   close(in[0]);
   close(out[1]);
   to_child_ = in[1];
@@ -124,32 +115,17 @@ void WineProcess::start(const std::string& program, const std::vector<std::strin
 }
 
 bool WineProcess::running() {
-  if (pid_ <= 0) return false;
-  int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-  status_ = status_code(status);
-  pid_ = -1;
-  return false;
+  return process_.running();
 }
 
 std::optional<int> WineProcess::wait_for_exit(double seconds) {
-  const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (running()) {
-    if (SteadyClock::now() >= deadline) {
-      kill();
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return status_;
+  const std::optional<int> status = process_.wait_for_exit(seconds);
+  if (!status) kill();
+  return status;
 }
 
 void WineProcess::kill() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  process_.end();
   if (to_child_ >= 0) close(to_child_);
   if (from_child_ >= 0) close(from_child_);
   to_child_ = from_child_ = -1;

@@ -49,11 +49,10 @@ class WineProcess {
   std::optional<std::string> read_line(double seconds);
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_{0.0};  // killed at once
   int to_child_ = -1;
   int from_child_ = -1;
   std::string pending_;
-  std::optional<int> status_;
 };
 
 // A private copy of tolvi.scr in a folder of its own, beside its own Tolvi.ini.
