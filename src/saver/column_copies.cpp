@@ -66,6 +66,11 @@ void SourceColumns::follow(const Surface& picture) {
   stamp_ = picture.stamp();
 }
 
+void SourceColumns::release() {
+  columns_ = {};
+  width_ = height_ = -1;
+}
+
 bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const CopyPiece& p = pieces[i];

@@ -14,6 +14,8 @@
 
 namespace tolvi {
 
+struct RecordedCopies;
+
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the
 // destination, already clipped to both surfaces (and to the part made).
 struct CopyPiece {
@@ -59,6 +61,8 @@ class SourceColumns {
  public:
   // Brings the copy up to date with `picture` (a whole turn, once per picture).
   void follow(const Surface& picture);
+  // Gives the memory back; the next follow builds afresh.
+  void release();
   // Pixel (x, y) of the picture is at()[x * height() + y].
   const Pixel* at() const { return columns_.data(); }
   int height() const { return height_; }
@@ -109,16 +113,25 @@ class ColumnCopies {
   const Pixel* source_ = nullptr;
 };
 
-// Any other list, blocks above all: the copies are made in recorded order one
-// band of destination rows at a time, so a band stays in cache while it is made.
-class BandCopies {
+// A picture's pixels kept a second time in columns of blocks, kept while the
+// picture and the columns are unchanged: column k holds source columns
+// [origin + k step, origin + k step + width) row after row, so the rows of a
+// block the block effects copy are one run of memory.
+class BlockColumns {
  public:
-  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes);
+  void follow(const Surface& picture, int origin, int step, int width);
+  // Lets `copies` read whole blocks from here.
+  void lend(RecordedCopies& copies) const;
+  // Gives the memory back; the next follow builds afresh.
+  void release();
 
  private:
-  void sort_into_bands(std::span<const CopyPiece> pieces);
-  std::vector<uint32_t> band_start_;
-  std::vector<uint32_t> order_;
+  void build_tables();
+  PixelVector pixels_;
+  std::vector<int32_t> column_end_;
+  std::vector<std::ptrdiff_t> column_at_;
+  int width_ = -1, height_ = -1, origin_ = 0, step_ = 0, strip_ = 0;
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace tolvi
