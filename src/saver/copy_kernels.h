@@ -3,6 +3,7 @@
 // when first asked for. Every set leaves exactly the same pixels.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,12 +27,30 @@ struct RecordedCopies {
   std::ptrdiff_t blocks_stride = 0;
 };
 
+// Rows [top, bottom) of a strip of at most 16 destination columns, each made from
+// a run of the source's pixels column by column (SourceColumns).
+struct TurnedRows {
+  static constexpr int kMaxWidth = 16;
+  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
+  Pixel* to = nullptr;  // the strip's first column, destination row 0
+  std::ptrdiff_t to_stride = 0;
+  const Pixel* from = nullptr;
+  // Per column: destination row y is from[offsets[c] + y], or kNoWriter where the
+  // column keeps its pixels.
+  const std::ptrdiff_t* offsets = nullptr;
+  int width = 0, top = 0, bottom = 0;
+};
+
 struct CopyKernels {
   const char* name;
   // Makes the copies one after the other.
   void (*recorded)(const RecordedCopies& copies);
   // Copies n pixels from one run to another (not overlapping).
   void (*run)(Pixel* to, const Pixel* from, std::size_t n);
+  // Makes a strip's rows; whole lines of the destination may be written past
+  // the caches, which finish() then orders before any later reading.
+  void (*turned)(const TurnedRows& rows);
+  void (*finish)();
 };
 
 // The widest set this processor runs.

@@ -61,9 +61,73 @@ void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
 
 #include "saver/recorded_copies.inc"
 
+#if defined(__SSE2__)
+
+// Four runs of four pixels (column c's at col[c]) turned into four rows.
+inline void turn_4x4(const Pixel* const* col, __m128i* row) {
+  const __m128i a = load4(col[0]), b = load4(col[1]), c = load4(col[2]), d = load4(col[3]);
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+  const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+  row[0] = _mm_unpacklo_epi64(ab_lo, cd_lo);
+  row[1] = _mm_unpackhi_epi64(ab_lo, cd_lo);
+  row[2] = _mm_unpacklo_epi64(ab_hi, cd_hi);
+  row[3] = _mm_unpackhi_epi64(ab_hi, cd_hi);
+}
+
+// Each source column's run is asked for this many pixels ahead.
+constexpr int kAhead = 64;
+
+// Four rows of a whole strip: four 4 x 4 turns, then each row's line written
+// past the caches when it is one whole line.
+void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
+  if ((y & 12) == 0)
+    for (int c = 0; c < 16; ++c)
+      _mm_prefetch(reinterpret_cast<const char*>(col[c] + kAhead), _MM_HINT_T0);
+  __m128i rows[4][4];  // [quarter][row]
+  for (int q = 0; q < 4; ++q) turn_4x4(col + 4 * q, rows[q]);
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < 4; ++r, to += job.to_stride) {
+    const bool line = starts_line(to);
+    for (int q = 0; q < 4; ++q) {
+      if (line) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * q), rows[q][r]);
+      } else {
+        store4(to + 4 * q, rows[q][r]);
+      }
+    }
+  }
+}
+
+void make_turned(const TurnedRows& job) {
+  int y = job.top;
+  if (whole_strip(job)) {
+    const Pixel* col[16];
+    for (int c = 0; c < 16; ++c) col[c] = job.from + (job.offsets[c] + y);
+    for (; y + 4 <= job.bottom; y += 4) {
+      turn_strip_rows(job, y, col);
+      for (const Pixel*& c : col) c += 4;
+    }
+  }
+  turn_rows_plainly(job, y, job.bottom);
+}
+
+void finish() {
+  _mm_sfence();
+}
+
+#else
+
+void make_turned(const TurnedRows& job) {
+  turn_rows_plainly(job, job.top, job.bottom);
+}
+
+void finish() {}
+
+#endif
+
 #undef TOLVI_KERNEL
 
-constexpr CopyKernels kSse2{"sse2", make_recorded, copy_pixels};
+constexpr CopyKernels kSse2{"sse2", make_recorded, copy_pixels, make_turned, finish};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 namespace tolvi {
 
 struct RecordedCopies;
+struct CopyKernels;
 
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the
 // destination, already clipped to both surfaces (and to the part made).
@@ -76,19 +77,19 @@ class SourceColumns {
 // Copy lists of pieces at most two columns wide (vertical bands), each reading
 // the same columns it writes, after at most one copy covering the whole area.
 // Each destination column is resolved into its last few writers; the area is
-// then made in strips a kilobyte wide, four rows by four columns at a time
-// from the source's columns, so the source is read as runs of memory and the
+// then made in strips of one cache line of each row, top to bottom, in ranges
+// of rows where no column changes writer, eight rows by eight columns at a
+// time from the source's columns: the source is read as runs of memory and the
 // destination written a line at a time. False, with nothing made, when a list
 // does not fit that shape.
 class ColumnCopies {
  public:
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
   bool make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
-            const SourceColumns& source);
+            const SourceColumns& source, const CopyKernels& kernels);
 
  private:
   static constexpr int kLayers = 3;
-  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
   // Rows [top, bottom) of a column come from the same column of the source,
   // `drop` rows higher up.
   struct Layer {
@@ -100,17 +101,14 @@ class ColumnCopies {
   };
   bool gather_layers(std::span<const CopyPiece> pieces, PixelRect area);
   void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
-                  const SourceColumns& source);
-  // Rows [top, bottom) of the strip, over which no column changes writer.
-  void make_rows(const CopyPlanes& planes, int left, int right, int top, int bottom) const;
+                  const SourceColumns& source, const CopyKernels& kernels);
   void choose_writers(int first, int left, int right, int top, int bottom,
                       const SourceColumns& source);
   std::vector<Column> columns_;
   std::vector<int> breaks_;
   // Per column of the strip: the writer's source column starts this far into
-  // SourceColumns::at() for destination row 0, or kNoWriter.
-  std::vector<std::ptrdiff_t> offsets_;
-  const Pixel* source_ = nullptr;
+  // SourceColumns::at() for destination row 0, or TurnedRows::kNoWriter.
+  std::ptrdiff_t offsets_[16] = {};
 };
 
 // A picture's pixels kept a second time in columns of blocks, kept while the

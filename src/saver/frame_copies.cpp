@@ -46,7 +46,7 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   if (ColumnCopies::suits(pieces_, area)) {
     block_columns_.release();
     source_columns_.follow(src);
-    if (columns_.make(pieces_, planes, area, source_columns_)) return discard();
+    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return discard();
   }
   if (few_writers_per_row(area)) {
     rows_.make(pieces_, planes, area);
