@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 class FramePacer {
  public:
@@ -32,4 +32,4 @@ class FramePacer {
   int64_t due_us_ = 0;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

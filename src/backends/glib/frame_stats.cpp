@@ -1,8 +1,8 @@
-#include "backends/gtk/frame_stats.h"
+#include "backends/glib/frame_stats.h"
 
 #include <ctime>
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 namespace {
 
@@ -47,4 +47,4 @@ void FrameStats::print(std::FILE* out) const {
   }
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

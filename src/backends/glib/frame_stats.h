@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 class FrameStats {
  public:
@@ -34,4 +34,4 @@ class FrameStats {
   double present_began_cpu_ = 0;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -1,8 +1,6 @@
-#include "backends/gtk/main_loop_yield.h"
+#include "backends/glib/main_loop_yield.h"
 
-#include <X11/Xlib.h>
-
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 namespace {
 
@@ -44,7 +42,7 @@ void MainLoopYield::yield() {
 
 bool MainLoopYield::quiet() {
   if (dirty_) return false;
-  if (x_display_ != nullptr && XEventsQueued(x_display_, QueuedAlready) > 0) return false;
+  if (queued_ != nullptr && queued_->any_queued()) return false;
   const int64_t now = g_get_monotonic_time();
   if (due_us_ >= 0 && now >= due_us_) return false;
   if (now - last_poll_us_ < kFdPollIntervalUs) return true;
@@ -85,4 +83,4 @@ void MainLoopYield::full_pass() {
   dirty_ = false;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -4,9 +4,9 @@
 // The renderer yields after every band, thousands of times a frame, so the
 // path where nothing is pending must cost far less than a main-loop iteration.
 // After a full pass the yield remembers when the next source is due and which
-// descriptors the loop watches; until that time it only looks at Xlib's queue
-// and, every kFdPollIntervalUs, polls those descriptors. Anything found there,
-// or any GLib activity outside the yield (mark_dirty), brings back the full pass.
+// descriptors the loop watches; until that time it only looks at the display
+// connection's own queue and, every kFdPollIntervalUs, polls those descriptors. Anything found
+// there, or any GLib activity outside the yield (mark_dirty), brings back the full pass.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +15,20 @@
 
 #include <glib.h>
 
-typedef struct _XDisplay Display;
+namespace tolvi::glib {
 
-namespace tolvi::gtk {
+// Events a display connection has read already but not yet handed to the loop,
+// which no descriptor shows (Xlib's queue, for one).
+class QueuedEvents {
+ public:
+  virtual ~QueuedEvents() = default;
+  virtual bool any_queued() = 0;
+};
 
 class MainLoopYield {
  public:
-  // `x_display` may be null (then only the descriptors are watched).
-  explicit MainLoopYield(Display* x_display) : x_display_(x_display) {}
+  // `queued` may be null (then only the descriptors are watched).
+  explicit MainLoopYield(QueuedEvents* queued) : queued_(queued) {}
 
   void yield();
   // The main context ran outside yield (a present, for instance): the next
@@ -37,7 +43,7 @@ class MainLoopYield {
   bool probe();
   void full_pass();
 
-  Display* x_display_;
+  QueuedEvents* queued_;
   bool dirty_ = true;
   int64_t due_us_ = 0;  // monotonic time the next source is due; -1 none
   int64_t last_poll_us_ = 0;
@@ -50,4 +56,4 @@ class MainLoopYield {
 // have passed. Other events (ticks, input, a nested call of this) run meanwhile.
 void run_loop_until(const std::function<bool()>& done, guint timeout_ms);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -1,6 +1,6 @@
-#include "backends/gtk/saver_timers.h"
+#include "backends/glib/saver_timers.h"
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 namespace {
 
@@ -31,4 +31,4 @@ gboolean SaverTimers::on_timer2(gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -7,7 +7,7 @@
 
 #include "saver/saver_screen.h"
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 
 class SaverTimers {
  public:
@@ -24,4 +24,4 @@ class SaverTimers {
   guint timer2_ = 0;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -1,11 +1,11 @@
-#include "backends/gtk/desktop_snapshot.h"
+#include "backends/x11/desktop_snapshot.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
 #include "backends/gtk/pixbuf_surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 bool capture_screen(Surface& out, int x, int y, int width, int height) {
   GdkWindow* root = gdk_get_default_root_window();
@@ -17,9 +17,9 @@ bool capture_screen(Surface& out, int x, int y, int width, int height) {
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, x, y, width, height);
   if (pixbuf == nullptr) return false;
-  out = surface_from_pixbuf_rgb(pixbuf);
+  out = gtk::surface_from_pixbuf_rgb(pixbuf);
   g_object_unref(pixbuf);
   return true;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,4 +1,4 @@
-#include "backends/gtk/dialog_zoom.h"
+#include "backends/x11/dialog_zoom.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -55,4 +55,4 @@ void zoom_rects(const ScreenRect& from, const ScreenRect& to) {
   XFreeGC(display, gc);
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

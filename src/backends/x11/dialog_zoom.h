@@ -4,10 +4,10 @@
 
 #include "settings_dialog/dialog_host.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 // Draws the outline steps over everything on the screen and erases each again;
 // returns after about 0.15 s. Does nothing when the display is not X11.
 void zoom_rects(const ScreenRect& from, const ScreenRect& to);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,4 +1,4 @@
-#include "backends/gtk/end_with_window.h"
+#include "backends/x11/end_with_window.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <X11/Xproto.h>
 #include <gdk/gdkx.h>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 namespace {
 
 // Xlib's hooks take no user data, so what they need lives here: the window
@@ -65,4 +65,4 @@ void end_with_window(GtkWidget* window, int status) {
   gdk_window_add_filter(nullptr, end_on_destroy, nullptr);
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

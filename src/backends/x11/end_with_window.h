@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 // From now on, the loss of `window`'s native window ends the process at once
 // with `status`, however the loss shows: its DestroyNotify (caught before GDK
@@ -14,4 +14,4 @@ namespace tolvi::gtk {
 // included. `window` must be realised.
 void end_with_window(GtkWidget* window, int status);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,13 +1,13 @@
-#include "backends/gtk/frame_presenter.h"
+#include "backends/x11/frame_presenter.h"
 
 #include <algorithm>
 
 #include <gdk/gdkx.h>
 
+#include "backends/glib/main_loop_yield.h"
 #include "backends/gtk/cairo_pixels.h"
-#include "backends/gtk/main_loop_yield.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -39,7 +39,7 @@ void FramePresenter::set_background(Pixel color) {
   background_ = color;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
   // The server fills the window in this colour before any paint of ours.
-  const UnitRgb c = unit_rgb(color);
+  const gtk::UnitRgb c = gtk::unit_rgb(color);
   const GdkRGBA rgba{c.red, c.green, c.blue, 1.0};
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gdk_window_set_background_rgba(gtk_widget_get_window(widget_), &rgba);
@@ -104,7 +104,7 @@ void FramePresenter::copy_to_cairo(const Surface& frame) {
     if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
     cairo_front_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width(), frame.height());
   }
-  cairo_surface_t* image = wrap_pixels(frame);
+  cairo_surface_t* image = gtk::wrap_pixels(frame);
   cairo_t* cr = cairo_create(cairo_front_);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, image, 0, 0);
@@ -120,7 +120,7 @@ void FramePresenter::forget(const void* pixels) {
 }
 
 void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
-  run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
+  glib::run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
 }
 
 // The first tick at which the next frame is due (see FramePacer).
@@ -155,7 +155,7 @@ void FramePresenter::draw(cairo_t* cr) {
   cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget_),
                   gtk_widget_get_allocated_height(widget_));
   if (has_frame) cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
-  set_source_pixel(cr, background_);
+  gtk::set_source_pixel(cr, background_);
   cairo_fill(cr);
   if (has_frame) paint_front(cr);
 }
@@ -163,7 +163,7 @@ void FramePresenter::draw(cairo_t* cr) {
 void FramePresenter::paint_front(cairo_t* cr) {
   cairo_surface_t* image = nullptr;
   if (front_pixels_ != nullptr) {
-    image = wrap_pixels(front_pixels_, front_.width, front_.height);
+    image = gtk::wrap_pixels(front_pixels_, front_.width, front_.height);
   } else if (cairo_front_ != nullptr &&
              cairo_image_surface_get_width(cairo_front_) == front_.width &&
              cairo_image_surface_get_height(cairo_front_) == front_.height) {
@@ -176,4 +176,4 @@ void FramePresenter::paint_front(cairo_t* cr) {
   cairo_surface_destroy(image);
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -21,11 +21,11 @@
 
 #include <gtk/gtk.h>
 
-#include "backends/gtk/frame_pacer.h"
-#include "backends/gtk/shm_image.h"
+#include "backends/glib/frame_pacer.h"
+#include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 class FramePresenter {
  public:
@@ -82,7 +82,7 @@ class FramePresenter {
   uint64_t paints_ = 0;
   uint64_t ticks_ = 0;
   int64_t tick_time_us_ = 0;  // of the last tick
-  FramePacer pacer_;
+  glib::FramePacer pacer_;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -15,17 +15,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include "backends/gtk/hosted_window.h"
-#include "backends/gtk/main_loop_yield.h"
-#include "backends/gtk/modes.h"
-#include "backends/gtk/saver_timers.h"
-#include "backends/gtk/x_error_trap.h"
-#include "backends/gtk/x_event_source.h"
-#include "backends/gtk/x_window_presenter.h"
+#include "backends/glib/main_loop_yield.h"
+#include "backends/glib/saver_timers.h"
+#include "backends/x11/hosted_window.h"
+#include "backends/x11/modes.h"
+#include "backends/x11/x_error_trap.h"
+#include "backends/x11/x_event_source.h"
+#include "backends/x11/x_window_presenter.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -73,8 +73,9 @@ class HostedSaverHost final : public SaverHost {
   Window window_;
   XWindowAttributes attributes_;
   XWindowPresenter presenter_;
-  MainLoopYield yield_;
-  SaverTimers timers_;
+  XQueuedEvents queued_;
+  glib::MainLoopYield yield_;
+  glib::SaverTimers timers_;
   XEventSource events_;
   Tolvi_A* saver_ = nullptr;
 };
@@ -86,7 +87,8 @@ HostedSaverHost::HostedSaverHost(::Display* display, Window window,
       attributes_(attributes),
       presenter_(display, window, attributes.visual, attributes.depth, attributes.width,
                  attributes.height),
-      yield_(display),
+      queued_(display),
+      yield_(&queued_),
       events_(display, [this](const XEvent& event) { handle(event); }) {}
 
 void HostedSaverHost::present(const Surface& display) {
@@ -156,4 +158,4 @@ int run_hosted_saver(::Display* display, Settings& settings, Random& random,
   return kEndStatus;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

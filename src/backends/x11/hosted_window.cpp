@@ -1,4 +1,4 @@
-#include "backends/gtk/hosted_window.h"
+#include "backends/x11/hosted_window.h"
 
 #include <X11/Xatom.h>
 
@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "backends/gtk/x_error_trap.h"
-#include "backends/gtk/x_pixels.h"
+#include "backends/x11/x_error_trap.h"
+#include "backends/x11/x_pixels.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool read_desktop_under(::Display* display, Window window, const XWindowAttribut
   return true;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

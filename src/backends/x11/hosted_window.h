@@ -5,7 +5,7 @@
 
 #include "platform/surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 // The window to draw on when the host names none: the virtual root a desktop
 // keeps (a child of the root marked __SWM_VROOT), else the root itself.
@@ -18,4 +18,4 @@ Window virtual_root(::Display* display);
 bool read_desktop_under(::Display* display, Window window, const XWindowAttributes& attributes,
                         Surface& out);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

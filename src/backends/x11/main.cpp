@@ -1,21 +1,18 @@
-// The program file: opens the display, gathers the services of the Linux back
-// end and hands over to the entry procedure, or, when a screen-saver host
-// started us, to the hosted start.
-#include <cstdio>
+// The Linux program: gathers the services of the POSIX, GTK and X11 back ends and
+// hands over to the entry procedure, or, when a screen-saver host started us, to
+// the hosted start. No display is opened here: each mode opens the one it needs.
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
-
 #include "backends/gtk/isolated_loader.h"
-#include "backends/gtk/startup_host.h"
 #include "backends/posix/atomic_file.h"
 #include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/posix_file_system.h"
 #include "backends/posix/settings_path.h"
 #include "backends/posix/termination.h"
+#include "backends/x11/startup_host.h"
 #include "platform/backend_contract.h"
 #include "startup/hosted_call.h"
 #include "startup/main_procedure.h"
@@ -36,13 +33,7 @@ int main(int argc, char** argv) {
       std::vector<std::string>(argv + 1, argv + argc), std::getenv(kHostWindowVariable));
   // The host ends a show with SIGTERM at any moment, start-up included.
   if (hosted) tolvi::end_quietly_on_termination();
-  // Every mode needs the display, if only for the instance test.
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fputs(tolvi::gtk::kNoDisplayMessage, stderr);
-    return 1;
-  }
-  tolvi::gtk::GtkStartupHost host(display);
+  tolvi::x11::X11StartupHost host;
   tolvi::gtk::IsolatedLoader pictures;
   const tolvi::Services services{tolvi::posix_file_system(),
                                  tolvi::posix_settings_storage(),

@@ -1,8 +1,8 @@
-#include "backends/gtk/monitors.h"
+#include "backends/x11/monitors.h"
 
 #include <X11/extensions/Xrandr.h>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 MonitorRect primary_monitor(::Display* display) {
   const Screen* screen = DefaultScreenOfDisplay(display);
@@ -21,4 +21,4 @@ MonitorRect primary_monitor(::Display* display) {
   return found;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

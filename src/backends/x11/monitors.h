@@ -3,7 +3,7 @@
 
 #include <X11/Xlib.h>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 struct MonitorRect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -12,4 +12,4 @@ struct MonitorRect {
 // The primary monitor, else the first one XRandR lists, else the whole screen.
 MonitorRect primary_monitor(::Display* display);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -18,14 +18,14 @@
 #include <gtk/gtk.h>
 
 #include "backends/gtk/cairo_pixels.h"
-#include "backends/gtk/end_with_window.h"
-#include "backends/gtk/modes.h"
 #include "backends/gtk/pixbuf_loader.h"
+#include "backends/x11/end_with_window.h"
+#include "backends/x11/modes.h"
 #include "platform/assets.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 namespace {
 
 constexpr double kUnitsPerPixel = kLayoutUnitsPerPixel96Dpi;
@@ -96,7 +96,7 @@ std::optional<HostRect> read_host_rect(GdkDisplay* gdk_display, Window host) {
 
 gboolean draw_picture(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* image = static_cast<cairo_surface_t*>(data);
-  set_source_pixel(cr, kPreviewBackground);
+  gtk::set_source_pixel(cr, kPreviewBackground);
   cairo_paint(cr);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_paint(cr);
@@ -156,9 +156,9 @@ int run_preview_window(uint32_t host_window) {
   set_preview_geometry(geometry, *host_rect, kUnitsPerPixel, kUnitsPerPixel);
   const PixelRect place = preview_placement(geometry, kUnitsPerPixel, kUnitsPerPixel);
   Surface sample;
-  load_picture_bytes(asset(kSampleAsset), sample);
+  gtk::load_picture_bytes(asset(kSampleAsset), sample);
   Surface picture = preview_picture(sample, place.width, place.height);
-  cairo_surface_t* image = wrap_pixels(picture);
+  cairo_surface_t* image = gtk::wrap_pixels(picture);
 
   GtkWidget* window = make_form(place, image);
   gtk_widget_realize(window);
@@ -168,4 +168,4 @@ int run_preview_window(uint32_t host_window) {
   return kEndStatus;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

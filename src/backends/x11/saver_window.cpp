@@ -19,20 +19,21 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "backends/gtk/desktop_snapshot.h"
-#include "backends/gtk/frame_presenter.h"
-#include "backends/gtk/frame_stats.h"
+#include "backends/glib/frame_stats.h"
+#include "backends/glib/main_loop_yield.h"
+#include "backends/glib/saver_timers.h"
 #include "backends/gtk/isolated_loader.h"
-#include "backends/gtk/main_loop_yield.h"
-#include "backends/gtk/modes.h"
-#include "backends/gtk/monitors.h"
-#include "backends/gtk/saver_timers.h"
-#include "backends/gtk/x_pixels.h"
+#include "backends/x11/desktop_snapshot.h"
+#include "backends/x11/frame_presenter.h"
+#include "backends/x11/modes.h"
+#include "backends/x11/monitors.h"
+#include "backends/x11/x_event_source.h"
+#include "backends/x11/x_pixels.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 #include "startup/main_procedure.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -98,11 +99,12 @@ class GtkSaverHost final : public SaverHost {
   MonitorRect monitor_;
   unsigned long background_pixel_ = 0;
   FramePresenter presenter_;
-  MainLoopYield yield_;
+  XQueuedEvents queued_;
+  glib::MainLoopYield yield_;
   Tolvi_A* saver_ = nullptr;
-  SaverTimers timers_;
+  glib::SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
-  FrameStats stats_;
+  glib::FrameStats stats_;
 };
 
 GtkSaverHost::GtkSaverHost(bool cursor_hidden)
@@ -110,7 +112,8 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
       monitor_(primary_monitor(x_display_)),
       presenter_(window_),
-      yield_(x_display_),
+      queued_(x_display_),
+      yield_(&queued_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
   cover_all_monitors();
   connect_events();
@@ -264,4 +267,4 @@ int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
   return 0;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

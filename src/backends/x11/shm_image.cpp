@@ -1,4 +1,4 @@
-#include "backends/gtk/shm_image.h"
+#include "backends/x11/shm_image.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "backends/gtk/x_error_trap.h"
-#include "backends/gtk/x_pixels.h"
+#include "backends/x11/x_error_trap.h"
+#include "backends/x11/x_pixels.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -138,4 +138,4 @@ void ShmImage::wait_read() {
   in_flight_ = false;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -14,7 +14,7 @@
 #include "platform/pixel_storage.h"
 #include "platform/surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 // A PixelStorage whose memory the X server reads too, where it can; the heap
 // where it cannot (a remote server, no extension).
@@ -84,4 +84,4 @@ class ShmImage {
   std::size_t own_bytes_ = 0;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,6 +1,7 @@
-#include "backends/gtk/startup_host.h"
+#include "backends/x11/startup_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -8,9 +9,11 @@
 #include <X11/Xutil.h>
 #include <gtk/gtk.h>
 
-#include "backends/gtk/modes.h"
+#include "backends/gtk/dialog_window.h"
+#include "backends/x11/dialog_zoom.h"
+#include "backends/x11/modes.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -18,6 +21,8 @@ constexpr long kMaxPropertyItems = 1 << 16;
 constexpr const char* kProgramName = "tolvi";
 // The counter ShowCursor(FALSE) returns for a cursor that was shown once.
 constexpr int32_t kHiddenCursorCount = -1;
+constexpr const char* kNoWindowSystemMessage =
+    "tolvi: cannot open a display (neither WAYLAND_DISPLAY nor DISPLAY names one that answers)\n";
 
 // Windows may vanish while they are looked at; that is not an error here.
 int ignore_error(Display*, XErrorEvent*) {
@@ -98,29 +103,53 @@ bool has_caption(Display* d, Window w, std::string_view caption) {
   return (name.empty() ? wm_name(d, w) : name) == caption;
 }
 
+void report_no_display() {
+  std::fputs(no_display_message(std::getenv("DISPLAY")).c_str(), stderr);
+}
+
 // GTK is started only for a mode that makes a window. It is not handed the
 // command line, which the entry procedure has read already. Every window here
 // draws in 2-D: GDK is told not to use OpenGL, so it neither loads the GL
 // libraries nor probes the server for GL visuals when it opens the display (GDK
 // reads the setting while it starts; programs we start later do not inherit it).
-bool start_gtk() {
+// `x11_only`: GDK may open only an X display, whatever else the session offers.
+bool start_gtk(bool x11_only) {
   g_set_prgname(kProgramName);
+  if (x11_only) gdk_set_allowed_backends("x11");
   const bool had_setting = g_getenv("GDK_GL") != nullptr;
   if (!had_setting) g_setenv("GDK_GL", "disable", TRUE);
   const bool started = gtk_init_check(nullptr, nullptr);
   if (!had_setting) g_unsetenv("GDK_GL");
   if (started) return true;
-  std::fputs(kNoDisplayMessage, stderr);
+  if (x11_only) {
+    report_no_display();
+  } else {
+    std::fputs(kNoWindowSystemMessage, stderr);
+  }
   return false;
 }
 
 }  // namespace
 
-GtkStartupHost::~GtkStartupHost() {
+std::string no_display_message(const char* display_variable) {
+  if (display_variable == nullptr || *display_variable == '\0')
+    return "tolvi: cannot open the X display: DISPLAY is not set\n";
+  return std::string("tolvi: cannot open the X display \"") + display_variable + "\"\n";
+}
+
+X11StartupHost::~X11StartupHost() {
   if (display_) XCloseDisplay(display_);
 }
 
-bool GtkStartupHost::window_exists(std::string_view caption) {
+_XDisplay* X11StartupHost::display() {
+  if (!display_tried_) display_ = XOpenDisplay(nullptr);
+  display_tried_ = true;
+  return display_;
+}
+
+bool X11StartupHost::window_exists(std::string_view caption) {
+  // Without an X display no X window can exist.
+  if (display() == nullptr) return false;
   XErrorHandler previous = XSetErrorHandler(ignore_error);
   // The client list misses windows a manager does not manage (override-redirect
   // ones), so the tree is walked as well.
@@ -139,29 +168,33 @@ bool GtkStartupHost::window_exists(std::string_view caption) {
   return found;
 }
 
-int GtkStartupHost::start_preview(uint32_t host_window) {
-  if (!start_gtk()) return 1;
+int X11StartupHost::start_preview(uint32_t host_window) {
+  if (!start_gtk(true)) return 1;
   return run_preview_window(host_window);
 }
 
-int GtkStartupHost::start_dialog(Settings& settings, const Services& services) {
-  if (!start_gtk()) return 1;
-  return run_settings_dialog(settings, services);
+int X11StartupHost::start_dialog(Settings& settings, const Services& services) {
+  if (!start_gtk(false)) return 1;
+  return gtk::run_settings_dialog(settings, services, zoom_rects);
 }
 
-int32_t GtkStartupHost::hide_cursor() {
+int32_t X11StartupHost::hide_cursor() {
   return kHiddenCursorCount;
 }
 
-int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
+int X11StartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
                                 const Services& services) {
-  if (!start_gtk()) return 1;
+  if (!start_gtk(true)) return 1;
   return run_saver_window(settings, random, cursor_hidden, services);
 }
 
-int GtkStartupHost::start_hosted_saver(Settings& settings, Random& random,
+int X11StartupHost::start_hosted_saver(Settings& settings, Random& random,
                                        const HostedTarget& target, const Services& services) {
+  if (display() == nullptr) {
+    report_no_display();
+    return 1;
+  }
   return run_hosted_saver(display_, settings, random, target, services);
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,11 +1,16 @@
-// The entry procedure's host on X11: the instance look-up by caption through
-// Xlib, and the three modes of the GTK back end.
+// The entry procedure's host of the Linux program: the instance look-up by
+// caption through Xlib, the saver, preview and hosted show on X11, and the
+// settings dialog on GTK, on whatever display GDK opens (Wayland or X11).
 //
 // Supports: _NET_CLIENT_LIST when a window manager sets it, and a walk of the
 // root's children and grandchildren (reparenting managers); captions from
 // _NET_WM_NAME (UTF-8) or WM_NAME (any encoding Xlib converts); mapped and
 // unmapped windows alike. The cursor is hidden by the saver window itself.
-// The hosted show needs no GTK: it runs on this connection.
+// The X display is opened only when a look-up or a mode needs it: where none can
+// be opened no X window can exist, the dialog still runs on Wayland, and the
+// modes that need X11 end with one line on standard error and status 1. GDK is
+// held to X11 for those modes (a Wayland session sets DISPLAY for XWayland).
+// The hosted show needs no GTK: it runs on the look-up's connection.
 #pragma once
 
 #include <string>
@@ -15,15 +20,14 @@
 
 struct _XDisplay;
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
-class GtkStartupHost final : public StartupHost, public HostedStartHost {
+class X11StartupHost final : public StartupHost, public HostedStartHost {
  public:
-  // `display` is an open connection the host closes when it is destroyed.
-  explicit GtkStartupHost(_XDisplay* display) : display_(display) {}
-  ~GtkStartupHost() override;
-  GtkStartupHost(const GtkStartupHost&) = delete;
-  GtkStartupHost& operator=(const GtkStartupHost&) = delete;
+  X11StartupHost() = default;
+  ~X11StartupHost() override;
+  X11StartupHost(const X11StartupHost&) = delete;
+  X11StartupHost& operator=(const X11StartupHost&) = delete;
 
   bool window_exists(std::string_view caption) override;
   int start_preview(uint32_t host_window) override;
@@ -35,10 +39,15 @@ class GtkStartupHost final : public StartupHost, public HostedStartHost {
                          const Services& services) override;
 
  private:
-  _XDisplay* display_;
+  // The connection, opened on first use; null when it cannot be opened.
+  _XDisplay* display();
+
+  _XDisplay* display_ = nullptr;
+  bool display_tried_ = false;
 };
 
-// The message written when the X display cannot be opened.
-inline constexpr const char* kNoDisplayMessage = "tolvi: cannot open the X display\n";
+// The line written when a mode needs the X display and none can be opened:
+// what is missing, by the DISPLAY variable's value.
+std::string no_display_message(const char* display_variable);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,6 +1,6 @@
-#include "backends/gtk/x_error_trap.h"
+#include "backends/x11/x_error_trap.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -30,4 +30,4 @@ bool XErrorTrap::failed() {
   return request_failed;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 class XErrorTrap {
  public:
@@ -22,4 +22,4 @@ class XErrorTrap {
   XErrorHandler previous_;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -1,6 +1,6 @@
-#include "backends/gtk/x_event_source.h"
+#include "backends/x11/x_event_source.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 struct XEventSource::Source {
   GSource base;
@@ -52,4 +52,4 @@ gboolean XEventSource::dispatch(GSource* source, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 #include <glib.h>
 
-namespace tolvi::gtk {
+#include "backends/glib/main_loop_yield.h"
+
+namespace tolvi::x11 {
 
 class XEventSource {
  public:
@@ -29,4 +31,14 @@ class XEventSource {
   GSource* source_;
 };
 
-}  // namespace tolvi::gtk
+// Xlib's queue of one connection, for the cheap yield.
+class XQueuedEvents final : public glib::QueuedEvents {
+ public:
+  explicit XQueuedEvents(::Display* display) : display_(display) {}
+  bool any_queued() override { return XEventsQueued(display_, QueuedAlready) > 0; }
+
+ private:
+  ::Display* display_;
+};
+
+}  // namespace tolvi::x11

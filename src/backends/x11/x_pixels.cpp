@@ -1,8 +1,8 @@
-#include "backends/gtk/x_pixels.h"
+#include "backends/x11/x_pixels.h"
 
 #include <cstring>
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -74,4 +74,4 @@ void copy_to_image(const Surface& frame, XImage* image, const Visual* visual) {
       XPutPixel(image, x, y, visual_pixel(visual, frame.at(x, y)));
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

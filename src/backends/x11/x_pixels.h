@@ -6,7 +6,7 @@
 
 #include "platform/surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 // The image stores pixels as the surface does: 32 bits, B, G, R, X, rows packed.
 bool has_surface_layout(const XImage* image, const Visual* visual);
@@ -20,4 +20,4 @@ Surface surface_from_image(XImage* image, const Visual* visual);
 // Writes `frame` (of the image's size) into the image.
 void copy_to_image(const Surface& frame, XImage* image, const Visual* visual);
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

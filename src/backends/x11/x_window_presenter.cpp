@@ -1,14 +1,14 @@
-#include "backends/gtk/x_window_presenter.h"
+#include "backends/x11/x_window_presenter.h"
 
 #include <glib.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "backends/gtk/main_loop_yield.h"
-#include "backends/gtk/x_pixels.h"
+#include "backends/glib/main_loop_yield.h"
+#include "backends/x11/x_pixels.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 namespace {
 
@@ -158,7 +158,7 @@ void XWindowPresenter::wait_for_next_frame() {
   const int64_t due = next_frame_us_;
   if (due <= now) return;
   const auto wait_ms = static_cast<guint>((due - now + kUsPerMs - 1) / kUsPerMs);
-  run_loop_until([due] { return g_get_monotonic_time() >= due; }, wait_ms);
+  glib::run_loop_until([due] { return g_get_monotonic_time() >= due; }, wait_ms);
 }
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

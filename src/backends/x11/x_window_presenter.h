@@ -19,10 +19,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "backends/gtk/shm_image.h"
+#include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
-namespace tolvi::gtk {
+namespace tolvi::x11 {
 
 class XWindowPresenter {
  public:
@@ -82,4 +82,4 @@ class XWindowPresenter {
   int64_t next_frame_us_ = 0;
 };
 
-}  // namespace tolvi::gtk
+}  // namespace tolvi::x11

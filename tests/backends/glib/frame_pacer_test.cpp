@@ -1,11 +1,11 @@
-#include "backends/gtk/frame_pacer.h"
+#include "backends/glib/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 namespace {
 
 // The ticks that show a frame over `seconds` of a clock at `hz`, each tick late
@@ -44,4 +44,4 @@ TEST(FramePacer, FasterClocksShowAtMost60FramesASecondSpreadEvenly) {
 }
 
 }  // namespace
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "backends/gtk/main_loop_yield.h"
+#include "backends/glib/main_loop_yield.h"
 
-namespace tolvi::gtk {
+namespace tolvi::glib {
 namespace {
 
 using std::chrono::milliseconds;
@@ -97,4 +97,4 @@ TEST(MainLoopYield, HandlersMayYieldAgainAndWhatTheyAddRuns) {
 }
 
 }  // namespace
-}  // namespace tolvi::gtk
+}  // namespace tolvi::glib

@@ -15,8 +15,8 @@
 
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/posix/picture_file.h"
-#include "picture_bytes.h"
-#include "temp_folder.h"
+#include "support/picture_bytes.h"
+#include "support/temp_folder.h"
 
 namespace tolvi::gtk {
 namespace {

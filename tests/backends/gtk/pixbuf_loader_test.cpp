@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "picture_bytes.h"
+#include "support/picture_bytes.h"
 
 namespace tolvi::gtk {
 namespace {

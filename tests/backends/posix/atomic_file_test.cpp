@@ -15,7 +15,7 @@
 
 #include "backends/posix/iconv_text_encoding.h"
 #include "startup/settings_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tolvi {
 namespace {

@@ -10,7 +10,7 @@
 #include "backends/posix/iconv_text_encoding.h"
 #include "backends/posix/wildcard.h"
 #include "startup/catalogue.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tolvi {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/picture_bytes.h"
 #include "platform/assets.h"
 #include "preview/preview_picture.h"
+#include "support/picture_bytes.h"
 #include "temp_folder.h"
 
 namespace tolvi::win32 {
