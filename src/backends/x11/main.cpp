@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
   tolvi::Settings settings;
   tolvi::Random random(services.clock);
   if (hosted) return tolvi::Main_Hosted(*hosted, settings, host, services, random);
+  if (!host.instance_test_possible()) return 1;
   return tolvi::Main(text, settings, host, services, random);
 }

@@ -147,6 +147,14 @@ _XDisplay* X11StartupHost::display() {
   return display_;
 }
 
+bool X11StartupHost::instance_test_possible() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return true;
+  if (display() != nullptr) return true;
+  report_no_display();
+  return false;
+}
+
 bool X11StartupHost::window_exists(std::string_view caption) {
   // Without an X display no X window can exist.
   if (display() == nullptr) return false;

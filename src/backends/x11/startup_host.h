@@ -29,6 +29,11 @@ class X11StartupHost final : public StartupHost, public HostedStartHost {
   X11StartupHost(const X11StartupHost&) = delete;
   X11StartupHost& operator=(const X11StartupHost&) = delete;
 
+  // A display to look for the other instance on: the X display, or a Wayland
+  // session's (WAYLAND_DISPLAY set). Without either no mode can run; the line
+  // saying what is missing is then written.
+  bool instance_test_possible();
+
   bool window_exists(std::string_view caption) override;
   int start_preview(uint32_t host_window) override;
   int start_dialog(Settings& settings, const Services& services) override;
