@@ -39,21 +39,37 @@ struct CopyPlanes {
 
 // Copy lists with few copies reaching each row (bands of rows, a whole-picture
 // copy): every row is resolved from its last writer back, so each pixel of
-// `area` is written once.
+// `area` is written once. A row whose runs are those it had in the last frame
+// made here needs no work when the destination still holds that frame
+// (`kept`: nothing else wrote it since, and the source is unchanged).
 class RowCopies {
  public:
-  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area);
+  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area, bool kept,
+            const CopyKernels& kernels);
 
  private:
   struct Span {
     int left, right;
   };
-  void make_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
+  // Destination pixels [left, right) of a row from the source at offset + x.
+  struct Fill {
+    int left, right;
+    std::ptrdiff_t offset;
+    bool operator==(const Fill&) const = default;
+  };
+  // Appends row y's fills, the last writer's first.
+  void plan_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
                 const uint32_t* first, const uint32_t* last, PixelRect area);
+  bool same_as_last(int row) const;
   std::vector<uint32_t> row_start_;
   std::vector<uint32_t> entries_;
   std::vector<Span> covered_;
   std::vector<Span> merged_;
+  // This frame's fills and the last one's, fill_start_[r] the first of row r.
+  std::vector<Fill> fills_, last_fills_;
+  std::vector<uint32_t> fill_start_, last_fill_start_;
+  PixelRect last_area_;
+  bool last_valid_ = false;
 };
 
 // A picture's pixels column by column, kept while the picture is unchanged:

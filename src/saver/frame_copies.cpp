@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tolvi {
 
@@ -33,6 +34,10 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   const PixelRect area{std::max(shown.left, 0), std::max(shown.top, 0),
                        std::min(shown.right, dst.width()), std::min(shown.bottom, dst.height())};
   if (area.empty()) return discard();
+  // Asked before the destination is opened for writing, which changes its stamp.
+  const bool kept =
+      rows_made_ == Made{dst.stamp(), src.stamp(), std::as_const(dst).pixels().data()};
+  rows_made_ = {};
   const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
   if (block_hint_.step > 0) {
     // Blocks: made as recorded, straight from the source's columns of blocks.
@@ -49,7 +54,8 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
     if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return discard();
   }
   if (few_writers_per_row(area)) {
-    rows_.make(pieces_, planes, area);
+    rows_.make(pieces_, planes, area, kept, *kernels_);
+    rows_made_ = {dst.stamp(), src.stamp(), planes.to};
   } else {
     make_in_order(planes, area, nullptr);
   }

@@ -80,6 +80,14 @@ class FrameCopies {
   Sizes sizes_;               // of the surfaces the pieces were clipped to
   bool sizes_mixed_ = false;  // pieces clipped to different sizes were recorded
   RowCopies rows_;
+  // What the rows were last made into: the destination's stamp just after,
+  // the source's, and the destination's pixels.
+  struct Made {
+    uint64_t dst_stamp = 0, src_stamp = 0;
+    const Pixel* pixels = nullptr;
+    bool operator==(const Made&) const = default;
+  };
+  Made rows_made_;
   ColumnCopies columns_;
   SourceColumns source_columns_;  // the source of the vertical bands
   BlockColumns block_columns_;    // the source of the blocks
