@@ -8,6 +8,20 @@ namespace tolvi {
 
 namespace {
 
+// Blocks are split between two threads when the area has at least this many rows.
+constexpr int kSplitRows = 64;
+
+// Both halves of the area, one per thread.
+struct Halves {
+  const CopyKernels* kernels;
+  RecordedCopies parts[2];
+};
+
+void make_half(void* context, int part) {
+  const auto* halves = static_cast<const Halves*>(context);
+  halves->kernels->recorded(halves->parts[part]);
+}
+
 // Rows are resolved one by one while no more copies than this reach a row on
 // average; blocks, with a copy per column of blocks in every row, are made by band.
 constexpr int64_t kRowWriters = 16;
@@ -70,7 +84,13 @@ void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,
   copies.planes = planes;
   copies.area = area;
   if (blocks != nullptr) blocks->lend(copies);
-  kernels_->recorded(copies);
+  if (workers_wanted_ < 2 || area.bottom - area.top < kSplitRows) return kernels_->recorded(copies);
+  // Each thread makes every piece's part in its own rows, still in recorded order.
+  Halves halves{kernels_, {copies, copies}};
+  const int middle = area.top + (area.bottom - area.top) / 2;
+  halves.parts[0].area.bottom = middle;
+  halves.parts[1].area.top = middle;
+  workers_.run(make_half, &halves);
 }
 
 void FrameCopies::cut_to(PixelRect area) {

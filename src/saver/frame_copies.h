@@ -16,6 +16,7 @@
 #include "platform/surface.h"
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
+#include "saver/copy_workers.h"
 
 namespace tolvi {
 
@@ -51,6 +52,9 @@ class FrameCopies {
   bool empty() const { return pieces_.empty(); }
   // The kernels the copies are made with (copy_kernels() unless told otherwise).
   void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
+  // How many threads make the blocks: 2 where a second core is there (the
+  // default), else 1.
+  void use_workers(int count) { workers_wanted_ = count; }
 
  private:
   struct Sizes {
@@ -93,6 +97,8 @@ class FrameCopies {
   BlockColumns block_columns_;    // the source of the blocks
   BlockHint block_hint_;          // none while step is 0
   const CopyKernels* kernels_ = &copy_kernels();
+  int workers_wanted_ = CopyWorkers::worth_it() ? 2 : 1;
+  CopyWorkers workers_;
 };
 
 }  // namespace tolvi

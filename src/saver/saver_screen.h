@@ -71,6 +71,8 @@ class Tolvi_A {
   // The kernels the frame's copies are made with (the widest this processor runs,
   // unless told otherwise).
   void use_copy_kernels(const CopyKernels& kernels) { copies_.use_kernels(kernels); }
+  // The threads that make them (see FrameCopies::use_workers).
+  void use_copy_workers(int count) { copies_.use_workers(count); }
 
   // Surfaces.
   Surface Display;

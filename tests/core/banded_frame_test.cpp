@@ -253,9 +253,27 @@ TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
   }
 }
 
+// One screen's frames against the plain copies, several in a row across the
+// phase's wrap.
+::testing::AssertionResult frames_as_plain(int w, int h, int16_t effect, Wave wave,
+                                           const CopyKernels& kernels, int workers) {
+  FrameRig rig(w, h, w, h, effect, wave);
+  rig.screen.use_copy_kernels(kernels);
+  rig.screen.use_copy_workers(workers);
+  Surface want(w, h, kBack);
+  rig.screen.Phase = 1065;
+  for (int phase : {1070, 1075, 5, 10}) {
+    rig.screen.run_frame();
+    reference_frame(want, rig.screen.Master, effect, wave, phase);
+    if (auto result = same(rig.screen.Display, want); !result) return result << ", phase " << phase;
+    rig.host.presented.clear();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Screen-sized and odd pictures, each effect at the ends of its parameter ranges,
-// several frames in a row across the phase's wrap, with every kernel set this
-// processor runs: each frame equals the one the plain copies make.
+// with every kernel set this processor runs, on one thread and (the blocks) on
+// two: each frame equals the one the plain copies make.
 TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
   struct Ends {
     Wave low, high;
@@ -274,20 +292,14 @@ TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
     for (const Size size : sizes) {
       for (int16_t effect = 1; effect <= 5; ++effect) {
         const Wave lo = ends[effect].low, hi = ends[effect].high;
-        for (const Wave wave :
-             {lo, hi, Wave{lo.freq, hi.amp, hi.block}, Wave{hi.freq, lo.amp, lo.block}}) {
-          SCOPED_TRACE(::testing::Message()
-                       << kernels->name << ", " << size.w << "x" << size.h << ", effect " << effect
-                       << ", wave " << wave.freq << "/" << wave.amp << "/" << wave.block);
-          FrameRig rig(size.w, size.h, size.w, size.h, effect, wave);
-          rig.screen.use_copy_kernels(*kernels);
-          Surface want(size.w, size.h, kBack);
-          rig.screen.Phase = 1065;
-          for (int phase : {1070, 1075, 5, 10}) {
-            rig.screen.run_frame();
-            reference_frame(want, rig.screen.Master, effect, wave, phase);
-            ASSERT_TRUE(same(rig.screen.Display, want)) << "phase " << phase;
-            rig.host.presented.clear();
+        const Wave waves[] = {lo, hi, {lo.freq, hi.amp, hi.block}, {hi.freq, lo.amp, lo.block}};
+        for (const Wave wave : waves) {
+          for (const int workers : {1, 2}) {
+            if (workers == 2 && effect < 4) continue;  // only the blocks are split
+            EXPECT_TRUE(frames_as_plain(size.w, size.h, effect, wave, *kernels, workers))
+                << kernels->name << ", " << workers << " thread(s), " << size.w << "x" << size.h
+                << ", effect " << effect << ", wave " << wave.freq << "/" << wave.amp << "/"
+                << wave.block;
           }
         }
       }
