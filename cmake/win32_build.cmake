@@ -1,7 +1,7 @@
 # The Win32 back end and tolvi.scr, included by the top-level CMakeLists.txt when
 # TOLVI_BACKEND is win32.
 set(TOLVI_VERSION 1.0.0)
-set(TOLVI_WIN32_LIBRARIES gdi32 user32 winmm ole32 oleaut32 uuid dwmapi shell32 shlwapi comdlg32
+set(TOLVI_WIN32_LIBRARIES advapi32 gdi32 user32 winmm ole32 oleaut32 uuid dwmapi shell32 shlwapi comdlg32
                           comctl32)
 
 # Everything in src/backends/win32 but the entry joins the back end, so new
@@ -30,6 +30,10 @@ add_executable(tolvi WIN32 ${CMAKE_SOURCE_DIR}/src/backends/win32/main.cpp
 target_link_libraries(tolvi PRIVATE tolvi_win32)
 set_target_properties(tolvi PROPERTIES SUFFIX ".scr")
 target_link_options(tolvi PRIVATE -municode)
+# The 32-bit program may use the whole 4 GB address space that 64-bit Windows gives it.
+if(NOT TOLVI_WIN64)
+  target_link_options(tolvi PRIVATE -Wl,--large-address-aware)
+endif()
 
 # Measurement builds only: the saver prints its frame counts to stderr when it ends.
 option(TOLVI_FRAME_STATS "Saver prints frame counts at exit (measurement builds)" OFF)
