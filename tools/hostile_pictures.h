@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/platform/picture_bytes.h"
+#include "../tests/support/picture_bytes.h"
 
 namespace tolvi::hostile {
 
