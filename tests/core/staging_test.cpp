@@ -202,8 +202,8 @@ TEST(Staging, APictureThereIsNoRoomForIsAFailedLoad) {
   // the background for that picture's interval; the next picture shows as usual.
   for (const bool in_loader : {true, false}) {
     SCOPED_TRACE(in_loader ? "loader" : "staging");
+    SmallStorage small(200 * 100 * sizeof(Pixel));  // outlives the rig's Master
     SaverRig rig;
-    SmallStorage small(200 * 100 * sizeof(Pixel));
     rig.settings.Back_Color = 0x00332211;
     rig.settings.Size_Mode = kSizeModeOwn;
     rig.add_pictures({{20, 10}, {400, 300}, {30, 20}});
