@@ -20,11 +20,11 @@ void BlockColumns::follow(const Surface& picture, int origin, int step, int widt
   const std::size_t strips =
       width_ > origin_ ? static_cast<std::size_t>((width_ - origin_ + step_ - 1) / step_) : 0;
   const std::size_t strip_pixels = static_cast<std::size_t>(strip_) * height_;
-  pixels_.resize(strips * strip_pixels);
+  size_store(*store_, strips * strip_pixels);
   // Row by row, so the picture is read once in memory order.
   for (int y = 0; y < height_; ++y) {
     const Pixel* const row = picture.row(y);
-    Pixel* to = pixels_.data() + static_cast<std::size_t>(y) * strip_;
+    Pixel* to = store_->data() + static_cast<std::size_t>(y) * strip_;
     for (int x = origin_; x < width_; x += step_, to += strip_pixels)
       copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
   }
@@ -47,16 +47,11 @@ void BlockColumns::build_tables() {
 }
 
 void BlockColumns::lend(RecordedCopies& copies) const {
-  if (pixels_.empty()) return;
-  copies.blocks = pixels_.data();
+  if (store_->empty()) return;
+  copies.blocks = store_->data();
   copies.column_end = column_end_.data();
   copies.column_at = column_at_.data();
   copies.blocks_stride = strip_;
-}
-
-void BlockColumns::release() {
-  pixels_ = {};
-  width_ = height_ = -1;
 }
 
 }  // namespace tolvi

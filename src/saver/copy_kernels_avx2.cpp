@@ -143,7 +143,32 @@ TOLVI_KERNEL inline void turn_strip_rows(const TurnedRows& job, int y, const Pix
   }
 }
 
+// Rows [y, y + n), n <= 8, of a strip 16 wide, where columns without a writer
+// keep their pixels: eight rows are turned (the source read past the rows made,
+// which it has room for) and n of them written.
+TOLVI_KERNEL void turn_part_rows(const TurnedRows& job, int y, int n) {
+  alignas(32) static const Pixel kNothing[8] = {};
+  const Pixel* col[16];
+  alignas(32) int32_t keep[16];
+  for (int c = 0; c < 16; ++c) {
+    const bool none = job.offsets[c] == TurnedRows::kNoWriter;
+    col[c] = none ? kNothing : job.from + (job.offsets[c] + y);
+    keep[c] = none ? -1 : 0;
+  }
+  __m256i left[8], right[8];
+  turn_8x8(col, left);
+  turn_8x8(col + 8, right);
+  const __m256i keep_left = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
+  const __m256i keep_right = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep + 8));
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < n; ++r, to += job.to_stride) {
+    store8(to, _mm256_blendv_epi8(left[r], load8(to), keep_left));
+    store8(to + 8, _mm256_blendv_epi8(right[r], load8(to + 8), keep_right));
+  }
+}
+
 TOLVI_KERNEL void make_turned(const TurnedRows& job) {
+  if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
   int y = job.top;
   if (whole_strip(job)) {
     const Pixel* col[16];
@@ -153,7 +178,7 @@ TOLVI_KERNEL void make_turned(const TurnedRows& job) {
       for (const Pixel*& c : col) c += 8;
     }
   }
-  turn_rows_plainly(job, y, job.bottom);
+  for (; y < job.bottom; y += 8) turn_part_rows(job, y, job.bottom - y < 8 ? job.bottom - y : 8);
 }
 
 TOLVI_KERNEL void finish() {

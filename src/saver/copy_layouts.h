@@ -72,20 +72,35 @@ class RowCopies {
   bool last_valid_ = false;
 };
 
+// Gives `store` n pixels (of no particular value), growing it to n exactly.
+inline void size_store(PixelVector& store, std::size_t n) {
+  if (n > store.capacity()) {
+    store.clear();
+    store.shrink_to_fit();
+    store.reserve(n);
+  }
+  store.resize(n);
+}
+
 // A picture's pixels column by column, kept while the picture is unchanged:
-// the source of the vertical bands, whose columns are then runs of memory.
+// the source of the vertical bands, whose columns are then runs of memory. It
+// is kept in `store`, which BlockColumns may share: only one of them holds it
+// at a time, so the second arrangement of the picture costs one picture's memory.
 class SourceColumns {
  public:
+  explicit SourceColumns(PixelVector& store) : store_(&store) {}
+  // Pixels readable past the last column, for reads of whole vectors.
+  static constexpr int kSlack = 8;
   // Brings the copy up to date with `picture` (a whole turn, once per picture).
   void follow(const Surface& picture);
-  // Gives the memory back; the next follow builds afresh.
-  void release();
+  // The store is given to another arrangement; the next follow builds afresh.
+  void forget() { width_ = height_ = -1; }
   // Pixel (x, y) of the picture is at()[x * height() + y].
-  const Pixel* at() const { return columns_.data(); }
+  const Pixel* at() const { return store_->data(); }
   int height() const { return height_; }
 
  private:
-  std::vector<Pixel, PixelAllocator<Pixel>> columns_;
+  PixelVector* store_;
   int width_ = -1, height_ = -1;
   uint64_t stamp_ = 0;
 };
@@ -130,18 +145,20 @@ class ColumnCopies {
 // A picture's pixels kept a second time in columns of blocks, kept while the
 // picture and the columns are unchanged: column k holds source columns
 // [origin + k step, origin + k step + width) row after row, so the rows of a
-// block the block effects copy are one run of memory.
+// block the block effects copy are one run of memory. Kept in `store`, which
+// SourceColumns may share.
 class BlockColumns {
  public:
+  explicit BlockColumns(PixelVector& store) : store_(&store) {}
   void follow(const Surface& picture, int origin, int step, int width);
   // Lets `copies` read whole blocks from here.
   void lend(RecordedCopies& copies) const;
-  // Gives the memory back; the next follow builds afresh.
-  void release();
+  // The store is given to another arrangement; the next follow builds afresh.
+  void forget() { width_ = height_ = -1; }
 
  private:
   void build_tables();
-  PixelVector pixels_;
+  PixelVector* store_;
   std::vector<int32_t> column_end_;
   std::vector<std::ptrdiff_t> column_at_;
   int width_ = -1, height_ = -1, origin_ = 0, step_ = 0, strip_ = 0;

@@ -12,7 +12,9 @@ CopyWorkers::~CopyWorkers() {
   helper_.join();
 }
 
-bool CopyWorkers::worth_it() { return std::thread::hardware_concurrency() >= 2; }
+bool CopyWorkers::worth_it() {
+  return std::thread::hardware_concurrency() >= 2;
+}
 
 void CopyWorkers::run(Job job, void* context) {
   if (!helper_.joinable()) helper_ = std::thread([this] { serve(); });

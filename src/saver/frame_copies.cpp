@@ -55,7 +55,7 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
   if (block_hint_.step > 0) {
     // Blocks: made as recorded, straight from the source's columns of blocks.
-    source_columns_.release();
+    source_columns_.forget();
     block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width);
     make_in_order(planes, area, &block_columns_);
     return discard();
@@ -63,7 +63,7 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   cut_to(area);
   if (pieces_.empty()) return discard();
   if (ColumnCopies::suits(pieces_, area)) {
-    block_columns_.release();
+    block_columns_.forget();
     source_columns_.follow(src);
     if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return discard();
   }

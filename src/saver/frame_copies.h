@@ -93,9 +93,10 @@ class FrameCopies {
   };
   Made rows_made_;
   ColumnCopies columns_;
-  SourceColumns source_columns_;  // the source of the vertical bands
-  BlockColumns block_columns_;    // the source of the blocks
-  BlockHint block_hint_;          // none while step is 0
+  PixelVector layout_store_;  // the source arranged for the vertical bands or the blocks
+  SourceColumns source_columns_{layout_store_};
+  BlockColumns block_columns_{layout_store_};
+  BlockHint block_hint_;  // none while step is 0
   const CopyKernels* kernels_ = &copy_kernels();
   int workers_wanted_ = CopyWorkers::worth_it() ? 2 : 1;
   CopyWorkers workers_;
