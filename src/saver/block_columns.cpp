@@ -7,10 +7,10 @@
 
 namespace tolvi {
 
-void BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+bool BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_ &&
       origin == origin_ && step == step_ && width == strip_)
-    return;
+    return false;
   width_ = picture.width();
   height_ = picture.height();
   origin_ = std::max(origin, 0);
@@ -29,6 +29,7 @@ void BlockColumns::follow(const Surface& picture, int origin, int step, int widt
       copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
   }
   stamp_ = picture.stamp();
+  return true;
 }
 
 // Each source column is read from the strip that starts last at or before it.

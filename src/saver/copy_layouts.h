@@ -150,7 +150,8 @@ class ColumnCopies {
 class BlockColumns {
  public:
   explicit BlockColumns(PixelVector& store) : store_(&store) {}
-  void follow(const Surface& picture, int origin, int step, int width);
+  // Brings the arrangement up to date; true when it was built afresh.
+  bool follow(const Surface& picture, int origin, int step, int width);
   // Lets `copies` read whole blocks from here.
   void lend(RecordedCopies& copies) const;
   // The store is given to another arrangement; the next follow builds afresh.

@@ -48,4 +48,16 @@ void CopyWorkers::serve() {
   }
 }
 
+int WorkerChoice::next() const {
+  if (frames_ < kTrials) return frames_ % 2 == 0 ? 1 : 2;
+  return best_[1] <= kShare * best_[0] ? 2 : 1;
+}
+
+void WorkerChoice::took(int threads, double seconds) {
+  if (frames_ >= kTrials) return;
+  ++frames_;
+  double& best = best_[threads == 2 ? 1 : 0];
+  if (seconds < best) best = seconds;
+}
+
 }  // namespace tolvi

@@ -40,4 +40,26 @@ class CopyWorkers {
   bool stopping_ = false;
 };
 
+// Whether two threads are worth their CPU for one kind of frame: the first few
+// frames after each start alternate between one thread and two, timed by the
+// clock on the wall; two are kept only when their best frame took at most
+// kShare of one thread's best, so that the CPU of both together (about twice
+// their time) stays within 10 % of one thread's.
+class WorkerChoice {
+ public:
+  static constexpr double kShare = 0.55;
+  static constexpr int kTrials = 8;
+
+  // Starts the trials afresh (a new picture, effect or size).
+  void restart() { *this = WorkerChoice(); }
+  // The number of threads for the next frame.
+  int next() const;
+  // The frame made with `threads` took this long.
+  void took(int threads, double seconds);
+
+ private:
+  int frames_ = 0;
+  double best_[2] = {1e30, 1e30};  // for one thread and for two
+};
+
 }  // namespace tolvi

@@ -1,6 +1,7 @@
 #include "saver/frame_copies.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -56,7 +57,8 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   if (block_hint_.step > 0) {
     // Blocks: made as recorded, straight from the source's columns of blocks.
     source_columns_.forget();
-    block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width);
+    if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width))
+      worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
     make_in_order(planes, area, &block_columns_);
     return discard();
   }
@@ -83,8 +85,20 @@ void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,
   copies.count = pieces_.size();
   copies.planes = planes;
   copies.area = area;
-  if (blocks != nullptr) blocks->lend(copies);
-  if (workers_wanted_ < 2 || area.bottom - area.top < kSplitRows) return kernels_->recorded(copies);
+  if (blocks == nullptr) return kernels_->recorded(copies);
+  blocks->lend(copies);
+  if (workers_wanted_ != 0) return make_blocks(copies, workers_wanted_);
+  if (!CopyWorkers::worth_it()) return make_blocks(copies, 1);
+  const int threads = worker_choice_.next();
+  const auto start = std::chrono::steady_clock::now();
+  make_blocks(copies, threads);
+  worker_choice_.took(
+      threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+void FrameCopies::make_blocks(const RecordedCopies& copies, int threads) {
+  const PixelRect area = copies.area;
+  if (threads < 2 || area.bottom - area.top < kSplitRows) return kernels_->recorded(copies);
   // Each thread makes every piece's part in its own rows, still in recorded order.
   Halves halves{kernels_, {copies, copies}};
   const int middle = area.top + (area.bottom - area.top) / 2;

@@ -52,8 +52,8 @@ class FrameCopies {
   bool empty() const { return pieces_.empty(); }
   // The kernels the copies are made with (copy_kernels() unless told otherwise).
   void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
-  // How many threads make the blocks: 2 where a second core is there (the
-  // default), else 1.
+  // How many threads make the blocks: 1, 2, or 0 (the default) for two where a
+  // second core is there and they prove worth their CPU (WorkerChoice).
   void use_workers(int count) { workers_wanted_ = count; }
 
  private:
@@ -76,6 +76,8 @@ class FrameCopies {
   bool few_writers_per_row(PixelRect area) const;
   // The pieces one after the other, each cut to `area` as it is made.
   void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks);
+  // The blocks in recorded order on `threads` threads.
+  void make_blocks(const RecordedCopies& copies, int threads);
   struct BlockHint {
     int origin = 0, step = 0, width = 0;
   };
@@ -98,8 +100,9 @@ class FrameCopies {
   BlockColumns block_columns_{layout_store_};
   BlockHint block_hint_;  // none while step is 0
   const CopyKernels* kernels_ = &copy_kernels();
-  int workers_wanted_ = CopyWorkers::worth_it() ? 2 : 1;
+  int workers_wanted_ = 0;
   CopyWorkers workers_;
+  WorkerChoice worker_choice_;
 };
 
 }  // namespace tolvi
