@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include "backends/gtk/modes.h"
+#include "backends/wayland/wayland_saver.h"
 
 namespace tolvi::gtk {
 
@@ -155,6 +156,10 @@ int32_t GtkStartupHost::hide_cursor() {
 
 int GtkStartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
                                 const Services& services) {
+  // On a Wayland desktop the show is a client of the compositor itself.
+  if (auto compositor = wayland::saver_compositor(display_ != nullptr))
+    return wayland::run_wayland_saver(std::move(compositor), settings, random, cursor_hidden,
+                                      services);
   if (!start_gtk()) return 1;
   return run_saver_window(settings, random, cursor_hidden, services);
 }
