@@ -4,7 +4,7 @@
 
 #include <wayland-client.h>
 
-#include "backends/gtk/main_loop_yield.h"
+#include "backends/glib/main_loop_yield.h"
 
 namespace tolvi::wayland {
 
@@ -123,7 +123,7 @@ void ShowPresenter::frame_done(wl_callback* callback, uint32_t time_ms) {
 void ShowPresenter::wait_for_frame() {
   for (int waits = 0; waits < kMostTicksSkipped; ++waits) {
     const uint64_t seen = frames_done_;
-    gtk::run_loop_until([&] { return frames_done_ > seen; }, kFrameWaitMs);
+    glib::run_loop_until([&] { return frames_done_ > seen; }, kFrameWaitMs);
     if (frames_done_ == seen) return;  // no callback came: go on without one
     if (pacer_.take(done_time_us_)) return;
     // Too soon for a new frame (an output faster than 60 Hz): the next one.

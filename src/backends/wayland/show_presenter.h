@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "backends/gtk/frame_pacer.h"
+#include "backends/glib/frame_pacer.h"
 #include "backends/wayland/shm_buffer.h"
 #include "backends/wayland/wayland_connection.h"
 #include "platform/surface.h"
@@ -72,7 +72,7 @@ class ShowPresenter {
   wl_callback* callback_ = nullptr;
   uint64_t frames_done_ = 0;
   int64_t done_time_us_ = 0;
-  gtk::FramePacer pacer_;
+  glib::FramePacer pacer_;
 };
 
 }  // namespace tolvi::wayland

@@ -13,7 +13,8 @@ struct WaylandEventSource::Source {
   std::function<void()>* on_failure;
 };
 
-WaylandEventSource::WaylandEventSource(wl_display* display, std::function<void()> on_failure) {
+WaylandEventSource::WaylandEventSource(wl_display* display, std::function<void()> on_failure)
+    : display_(display) {
   static GSourceFuncs funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
   source_ = g_source_new(&funcs, sizeof(Source));
   auto* s = reinterpret_cast<Source*>(source_);
@@ -33,6 +34,14 @@ WaylandEventSource::~WaylandEventSource() {
   delete s->on_failure;
   g_source_destroy(source_);
   g_source_unref(source_);
+}
+
+bool WaylandEventSource::any_queued() {
+  // While a read is prepared the loop is between its poll and its check.
+  if (reinterpret_cast<Source*>(source_)->reading) return false;
+  if (wl_display_prepare_read(display_) != 0) return true;
+  wl_display_cancel_read(display_);
+  return false;
 }
 
 gboolean WaylandEventSource::prepare(GSource* source, gint* timeout) {

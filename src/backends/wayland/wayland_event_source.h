@@ -12,16 +12,21 @@
 
 #include <glib.h>
 
+#include "backends/glib/main_loop_yield.h"
+
 struct wl_display;
 
 namespace tolvi::wayland {
 
-class WaylandEventSource {
+class WaylandEventSource final : public glib::QueuedEvents {
  public:
   WaylandEventSource(wl_display* display, std::function<void()> on_failure);
   ~WaylandEventSource();
   WaylandEventSource(const WaylandEventSource&) = delete;
   WaylandEventSource& operator=(const WaylandEventSource&) = delete;
+
+  // Events read from the socket already, waiting in the client's queue.
+  bool any_queued() override;
 
  private:
   struct Source;
@@ -30,6 +35,7 @@ class WaylandEventSource {
   static gboolean dispatch(GSource* source, GSourceFunc, gpointer);
 
   GSource* source_;
+  wl_display* display_;
 };
 
 }  // namespace tolvi::wayland

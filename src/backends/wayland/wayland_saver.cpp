@@ -26,8 +26,8 @@
 
 #include <glib.h>
 
-#include "backends/gtk/main_loop_yield.h"
-#include "backends/gtk/saver_timers.h"
+#include "backends/glib/main_loop_yield.h"
+#include "backends/glib/saver_timers.h"
 #include "backends/wayland/output_cover.h"
 #include "backends/wayland/screen_snapshot.h"
 #include "backends/wayland/seat_input.h"
@@ -59,7 +59,7 @@ class WaylandSaverHost final : public SaverHost {
   void set_window_background(Pixel color) override;
   void place_display(int left, int top, int, int) override { presenter_->place(left, top); }
   void present(const Surface& display) override;
-  void yield() override { yield_.yield(); }
+  void yield() override { yield_->yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
   void show_window() override;
@@ -86,8 +86,8 @@ class WaylandSaverHost final : public SaverHost {
   std::unique_ptr<ShowPresenter> presenter_;
   std::unique_ptr<WaylandEventSource> events_;
   SeatInput input_;
-  gtk::MainLoopYield yield_{nullptr};
-  gtk::SaverTimers timers_;
+  std::unique_ptr<glib::MainLoopYield> yield_;
+  glib::SaverTimers timers_;
   Tolvi_A* saver_ = nullptr;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   bool measured_ = false;   // the saver has asked for the screen's size
@@ -140,6 +140,7 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
     connection_.report_failure();
     _exit(1);
   });
+  yield_ = std::make_unique<glib::MainLoopYield>(events_.get());
   return connection_.flush();
 }
 
@@ -229,18 +230,18 @@ void WaylandSaverHost::present(const Surface& display) {
   show_->hand_over();
   presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
   presenter_->present(display);
-  yield_.mark_dirty();
+  yield_->mark_dirty();
 }
 
 void WaylandSaverHost::enable_timers() {
   timers_.enable();
-  yield_.mark_dirty();
+  yield_->mark_dirty();
 }
 
 void WaylandSaverHost::show_window() {
   input_.set_pointer_hidden(cursor_counter_ < 0);
   connection_.flush();
-  yield_.mark_dirty();
+  yield_->mark_dirty();
 }
 
 int32_t WaylandSaverHost::show_cursor(int32_t show) {
@@ -275,13 +276,13 @@ void WaylandSaverHost::end_show() {
 
 }  // namespace
 
-std::unique_ptr<WaylandConnection> saver_compositor(bool x11_possible) {
+std::unique_ptr<WaylandConnection> saver_compositor(const std::function<bool()>& x11_possible) {
   // Without either, libwayland would try a default socket name of its own.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr)
     return nullptr;
   std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
   if (!connection) return nullptr;
-  if (connection->layer_shell() != nullptr || !x11_possible) return connection;
+  if (connection->layer_shell() != nullptr || !x11_possible()) return connection;
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The saver show as a Wayland client, on every output.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "backends/wayland/wayland_connection.h"
@@ -17,8 +18,8 @@ inline constexpr const char* kNoLayerShellMessage =
 
 // The compositor the show runs on: the one WAYLAND_DISPLAY names, when it offers
 // the layer shell, or when it offers none but no X display can be had
-// (`x11_possible` false). Null: the show runs on X11.
-std::unique_ptr<WaylandConnection> saver_compositor(bool x11_possible);
+// (`x11_possible` says false; asked only then). Null: the show runs on X11.
+std::unique_ptr<WaylandConnection> saver_compositor(const std::function<bool()>& x11_possible);
 
 // Runs the show on `connection` until the process ends; returns 1 (with a line on
 // standard error) when it cannot start there.
