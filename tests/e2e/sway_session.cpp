@@ -47,12 +47,14 @@ std::string config_text(const std::vector<SwaySession::OutputSize>& outputs, boo
 }
 
 // Runs argv as the session's user with exactly `environment`; in a forked child.
+// Standard error goes to `err_fd` when one is given.
 [[noreturn]] void exec_as_user(const std::vector<std::string>& args,
-                               const std::vector<std::string>& environment, int out_fd) {
+                               const std::vector<std::string>& environment, int out_fd,
+                               int err_fd = -1) {
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, STDIN_FILENO);
   dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
+  dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
   std::vector<std::string> all = {"setpriv", "--reuid",        kUser, "--regid",
                                   kGroup,    "--clear-groups", "env", "-i"};
   all.insert(all.end(), environment.begin(), environment.end());
@@ -129,8 +131,7 @@ SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : out
   pid_ = fork();
   if (pid_ == 0) {
     die_with_parent(parent, SIGTERM);
-    dup2(log, STDERR_FILENO);
-    exec_as_user({"sway", "-c", home_.file("config")}, environment, log);
+    exec_as_user({"sway", "-c", home_.file("config")}, environment, log, log);
   }
   close(log);
   ready_ = pid_ > 0 && wait_for_sockets();
@@ -239,6 +240,56 @@ bool SwaySession::wait_until(const std::function<bool()>& done, double seconds) 
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
+}
+
+WestonSession::WestonSession(const std::string& x_display, int width, int height) {
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+  const int log_fd = open(home_.file("weston.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    die_with_parent(parent, SIGTERM);
+    exec_as_user({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wayland-1",
+                  "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display},
+                 log_fd, log_fd);
+  }
+  close(log_fd);
+  ready_ = pid_ > 0 && SwaySession::wait_until(
+                           [&] {
+                             std::error_code error;
+                             return fs::exists(runtime_.file("wayland-1"), error) &&
+                                    log().find("launching") != std::string::npos;
+                           },
+                           kStartSeconds);
+}
+
+WestonSession::~WestonSession() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  wait_or_kill(pid_, 3.0);
+}
+
+std::string WestonSession::log() const {
+  return read_text(home_.file("weston.log"));
+}
+
+pid_t WestonSession::start(const std::vector<std::string>& args, const std::string& err_path) {
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    die_with_parent(parent, SIGKILL);
+    exec_as_user(args,
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1"},
+                 -1, err);
+  }
+  close(err);
+  return pid;
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {

@@ -82,6 +82,28 @@ class SwaySession {
   std::vector<OutputSize> outputs_;
 };
 
+// Weston 10 on a test's X server (its X11 back end, pixman), as the session's
+// user with its own XDG_RUNTIME_DIR: a compositor without the layer shell.
+// Input goes in through the X server (xdotool), the screen is read back there.
+class WestonSession {
+ public:
+  WestonSession(const std::string& x_display, int width, int height);
+  ~WestonSession();
+  WestonSession(const WestonSession&) = delete;
+  WestonSession& operator=(const WestonSession&) = delete;
+
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // Starts a client of it as the session's user, standard error into `err_path`.
+  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
+
+ private:
+  TempDir home_;
+  TempDir runtime_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
 // The live processes running `binary`, by process id.
 std::vector<pid_t> processes_running(const std::string& binary);
 

@@ -334,5 +334,42 @@ TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
       kShowSeconds));
 }
 
+// Weston has no layer shell: a fullscreen window covers the output, and a key
+// still ends the show.
+TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
+  constexpr int kW = 800, kH = 600;
+  XServer x(kW, kH);
+  WestonSession weston(x.display_name(), kW, kH);
+  ASSERT_TRUE(weston.ready()) << weston.log();
+  TempDir pictures;
+  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+  pictures.share();
+  Program tolvi;
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const std::string err_path = out.file("tolvi.err");
+  const pid_t pid = weston.start({tolvi.binary(), "/s"}, err_path);
+  ASSERT_GT(pid, 0);
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
+  Coverage c;
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        c = coverage(x.capture(), shown);
+        return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  x.move_pointer(kW / 2, kH / 2);
+  x.key("a");
+  int status = -1;
+  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                      kQuickExitSeconds));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

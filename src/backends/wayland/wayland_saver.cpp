@@ -276,13 +276,13 @@ void WaylandSaverHost::end_show() {
 
 }  // namespace
 
-std::unique_ptr<WaylandConnection> saver_compositor(const std::function<bool()>& x11_possible) {
+std::unique_ptr<WaylandConnection> saver_compositor() {
   // Without either, libwayland would try a default socket name of its own.
   if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr)
     return nullptr;
   std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
   if (!connection) return nullptr;
-  if (connection->layer_shell() != nullptr || !x11_possible()) return connection;
+  if (connection->layer_shell() != nullptr || connection->wm_base() != nullptr) return connection;
   return nullptr;
 }
 

@@ -1,7 +1,6 @@
 // The saver show as a Wayland client, on every output.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "backends/wayland/wayland_connection.h"
@@ -17,9 +16,10 @@ inline constexpr const char* kNoLayerShellMessage =
     "runs in full-screen windows and ends when they lose the keyboard\n";
 
 // The compositor the show runs on: the one WAYLAND_DISPLAY names, when it offers
-// the layer shell, or when it offers none but no X display can be had
-// (`x11_possible` says false; asked only then). Null: the show runs on X11.
-std::unique_ptr<WaylandConnection> saver_compositor(const std::function<bool()>& x11_possible);
+// the layer shell or, failing that, xdg-shell toplevels. An X11 window through
+// XWayland could neither hold the keyboard nor see it taken away, so on a
+// Wayland session the show stays native. Null: the show runs on X11.
+std::unique_ptr<WaylandConnection> saver_compositor();
 
 // Runs the show on `connection` until the process ends; returns 1 (with a line on
 // standard error) when it cannot start there.

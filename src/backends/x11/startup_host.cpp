@@ -197,7 +197,7 @@ int X11StartupHost::start_saver(Settings& settings, Random& random, bool cursor_
                                 const Services& services) {
 #ifdef TOLVI_WAYLAND
   // On a Wayland desktop the show is a client of the compositor itself.
-  if (auto compositor = wayland::saver_compositor([this] { return display() != nullptr; }))
+  if (auto compositor = wayland::saver_compositor())
     return wayland::run_wayland_saver(std::move(compositor), settings, random, cursor_hidden,
                                       services);
 #endif
