@@ -44,8 +44,9 @@ struct CopyPlanes {
 // (`kept`: nothing else wrote it since, and the source is unchanged).
 class RowCopies {
  public:
-  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area, bool kept,
-            const CopyKernels& kernels);
+  // Returns the rows it wrote, from the first to the last.
+  PixelRect make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
+                 bool kept, const CopyKernels& kernels);
 
  private:
   struct Span {

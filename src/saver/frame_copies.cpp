@@ -39,16 +39,30 @@ void FrameCopies::discard() {
   block_hint_ = {};
 }
 
-void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
-  if (pieces_.empty()) return;
+PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
+  if (pieces_.empty()) {
+    discard();
+    return {};
+  }
+  const PixelRect whole{0, 0, dst.width(), dst.height()};
   if (sizes_mixed_ || sizes_ != Sizes{dst.width(), dst.height(), src.width(), src.height()}) {
     // The surfaces changed size since the recording: each copy clipped afresh.
     for (const CopyPiece& p : pieces_) block_copy(dst, p.dx, p.dy, p.w, p.h, src, p.sx, p.sy);
-    return discard();
+    discard();
+    return whole;
   }
   const PixelRect area{std::max(shown.left, 0), std::max(shown.top, 0),
                        std::min(shown.right, dst.width()), std::min(shown.bottom, dst.height())};
-  if (area.empty()) return discard();
+  if (area.empty()) {
+    discard();
+    return {};
+  }
+  const PixelRect changed = make(dst, src, area);
+  discard();
+  return changed;
+}
+
+PixelRect FrameCopies::make(Surface& dst, const Surface& src, PixelRect area) {
   // Asked before the destination is opened for writing, which changes its stamp.
   const bool kept =
       rows_made_ == Made{dst.stamp(), src.stamp(), std::as_const(dst).pixels().data()};
@@ -60,22 +74,22 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
     if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width))
       worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
     make_in_order(planes, area, &block_columns_);
-    return discard();
+    return area;
   }
   cut_to(area);
-  if (pieces_.empty()) return discard();
+  if (pieces_.empty()) return {};
   if (ColumnCopies::suits(pieces_, area)) {
     block_columns_.forget();
     source_columns_.follow(src);
-    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return discard();
+    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return area;
   }
-  if (few_writers_per_row(area)) {
-    rows_.make(pieces_, planes, area, kept, *kernels_);
-    rows_made_ = {dst.stamp(), src.stamp(), planes.to};
-  } else {
+  if (!few_writers_per_row(area)) {
     make_in_order(planes, area, nullptr);
+    return area;
   }
-  discard();
+  const PixelRect changed = rows_.make(pieces_, planes, area, kept, *kernels_);
+  rows_made_ = {dst.stamp(), src.stamp(), planes.to};
+  return changed;
 }
 
 void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,

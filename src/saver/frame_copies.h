@@ -47,8 +47,9 @@ class FrameCopies {
   // Drops the recorded copies (and what read_in_block_columns told).
   void discard();
   // Makes the recorded copies from `src` into `dst` and forgets them. Pixels of
-  // `dst` outside `shown` may be left as they were.
-  void flush(Surface& dst, const Surface& src, PixelRect shown);
+  // `dst` outside `shown` may be left as they were. Returns the rows of `dst`
+  // it may have changed ([top, bottom), empty when none).
+  PixelRect flush(Surface& dst, const Surface& src, PixelRect shown);
   bool empty() const { return pieces_.empty(); }
   // The kernels the copies are made with (copy_kernels() unless told otherwise).
   void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
@@ -71,6 +72,8 @@ class FrameCopies {
     if (len > d_limit - d) len = d_limit - d;
     if (len > s_limit - s) len = s_limit - s;
   }
+  // Makes the pieces inside `area`; returns the rows it changed.
+  PixelRect make(Surface& dst, const Surface& src, PixelRect area);
   // The pieces cut to `area`, those left empty dropped.
   void cut_to(PixelRect area);
   bool few_writers_per_row(PixelRect area) const;

@@ -64,8 +64,14 @@ void Tolvi_A::finish_copies() {
 }
 
 void Tolvi_A::present_display() {
-  finish_copies();
-  host_.present(Display);
+  // Asked first: anything but this frame's copies that wrote Display since the
+  // last present makes the whole of it new.
+  const bool untouched = Display.stamp() == presented_stamp_;
+  PixelRect changed = copies_.flush(Display, Master, shown_part());
+  if (!untouched) changed = {0, 0, Display.width(), Display.height()};
+  if (changed.empty()) changed = {};
+  host_.present_rows(Display, changed.top, changed.bottom);
+  presented_stamp_ = Display.stamp();
 }
 
 // Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.

@@ -7,8 +7,8 @@
 
 namespace tolvi {
 
-void RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
-                     bool kept, const CopyKernels& kernels) {
+PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
+                          PixelRect area, bool kept, const CopyKernels& kernels) {
   const int rows = area.bottom - area.top;
   row_start_.assign(static_cast<std::size_t>(rows) + 2, 0);
   // Counting sort of (row, piece) in recorded order: row r's pieces at row_start_[r].
@@ -30,8 +30,11 @@ void RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes
              entries_.data() + row_start_[r + 1], area);
   }
   fill_start_[rows] = static_cast<uint32_t>(fills_.size());
+  PixelRect written{area.left, area.bottom, area.right, area.top};
   for (int r = 0; r < rows; ++r) {
     if (kept && same_as_last(r)) continue;
+    written.top = std::min(written.top, area.top + r);
+    written.bottom = area.top + r + 1;
     Pixel* const to = planes.to + (area.top + r) * planes.to_stride;
     for (uint32_t f = fill_start_[r]; f < fill_start_[r + 1]; ++f) {
       const Fill& fill = fills_[f];
@@ -43,6 +46,7 @@ void RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes
   fill_start_.swap(last_fill_start_);
   last_area_ = area;
   last_valid_ = true;
+  return written;
 }
 
 bool RowCopies::same_as_last(int row) const {

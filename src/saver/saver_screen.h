@@ -140,12 +140,13 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
-  FrameCopies copies_;           // into Display, not yet made
-  CosineMemo cosines_;           // the block effects' cosines
-  bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
-  std::string staged_path_;      // its file
-  bool loading_ = false;         // a load waits for its picture
-  bool resize_pending_ = false;  // the screen changed size during it
+  FrameCopies copies_;            // into Display, not yet made
+  CosineMemo cosines_;            // the block effects' cosines
+  uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
+  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
+  std::string staged_path_;       // its file
+  bool loading_ = false;          // a load waits for its picture
+  bool resize_pending_ = false;   // the screen changed size during it
 };
 
 }  // namespace tolvi

@@ -307,6 +307,40 @@ TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
   }
 }
 
+// Each present names the rows that may have changed: every other row equals the
+// frame presented before. At the smallest amplitudes most rows of effects 1 and 3
+// stay as they were, and only a change-over or a write between frames makes all new.
+TEST(BandedFrame, RowsOutsideThoseSaidChangedAreAsPresentedBefore) {
+  for (int16_t effect = 1; effect <= 5; ++effect) {
+    for (const Wave wave : {Wave{1, 5, 10}, Wave{7, 30, 13}}) {
+      SCOPED_TRACE(::testing::Message() << "effect " << effect << ", amplitude " << wave.amp);
+      FrameRig rig(160, 120, 160, 120, effect, wave);
+      int fewer = 0;
+      for (int frame = 0; frame < 12; ++frame) {
+        if (frame == 6) rig.screen.Display.set(3, 100, 7);  // written between frames
+        rig.screen.run_frame();
+        const auto [top, bottom] = rig.host.changed_rows.back();
+        if (frame == 0 || frame == 6) {
+          EXPECT_EQ(top, 0);
+          EXPECT_EQ(bottom, 120);
+        }
+        if (frame == 0) continue;
+        if (bottom - top < 120) ++fewer;
+        const Surface& now = rig.host.presented.back();
+        const Surface& before = rig.host.presented[rig.host.presented.size() - 2];
+        for (int y = 0; y < 120; ++y) {
+          if (y >= top && y < bottom) continue;
+          for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(now.at(x, y), before.at(x, y))
+                << "frame " << frame << " pixel " << x << "," << y << " outside rows " << top << "-"
+                << bottom;
+        }
+      }
+      if ((effect == 1 || effect == 3) && wave.amp == 5) EXPECT_GT(fewer, 0);
+    }
+  }
+}
+
 TEST(BandedFrame, DisplayLargerThanTheScreenIsDrawnOnlyWhereItIsShown) {
   for (int16_t effect = 1; effect <= 5; ++effect) {
     SCOPED_TRACE(effect);

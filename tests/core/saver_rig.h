@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_loader.h"
@@ -54,6 +55,12 @@ class ScriptedHost : public SaverHost {
   void present(const Surface& display) override {
     calls.push_back("present");
     presented.push_back(display);
+  }
+  // The rows each present said may have changed (all of them for present itself).
+  std::vector<std::pair<int, int>> changed_rows;
+  void present_rows(const Surface& display, int top, int bottom) override {
+    changed_rows.emplace_back(top, bottom);
+    present(display);
   }
   void yield() override {
     ++yields;
