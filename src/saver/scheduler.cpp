@@ -41,6 +41,15 @@ int32_t draw(Random& random, Range range) {
 
 }  // namespace
 
+int Tolvi_A::largest_displacement() {
+  // Every piece moves by a rounded amplitude times a sine or cosine, at most the amplitude.
+  int32_t largest = 0;
+  for (const EffectRanges& ranges : kRanges) {
+    largest = std::max(largest, ranges.amp.base + ranges.amp.span - 1);
+  }
+  return largest;
+}
+
 void Tolvi_A::Shafll_SEQ() {
   Effect_Pos = 0;
   shuffle(random_, kEffectCount, Effect_Order.data());
@@ -76,12 +85,11 @@ void Tolvi_A::Timer2_Timer() {
 }
 
 void Tolvi_A::show_master() {
-  if (Display.width() != Master.width() || Display.height() != Master.height()) {
-    Make_Dist_Table();
-  }
-  Display.resize(Master.width(), Master.height());
-  centre_display();
-  copy_piece(0, 0, Master.width(), Master.height(), 0, 0);
+  // The sizes compared are the whole pictures', of which Display and Master hold parts.
+  const Size whole = master_part().whole;
+  if (display_part().whole != whole) Make_Dist_Table();
+  size_display_to_master();
+  copy_piece(0, 0, whole.width, whole.height, 0, 0);
   present_display();
   Phase = 0;
 }
@@ -108,15 +116,9 @@ void Tolvi_A::restage() {
   }
   fill_rect(Master, 0, 0, Master.width(), Master.height(),
             pixel_from_colorref(settings_.Back_Color));
-  if (!picture_staged_) return;
-  if (settings_.Size_Mode != kSizeModeOwn) {
-    // Pic_Orgn holds the picture fitted to the old size: the file gives it afresh.
-    picture_staged_ = stage_file(staged_path_);
-    return;
-  }
-  const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
-  Tgt_W = target.width;
-  Tgt_H = target.height;
+  // Only the part of the picture the old screen could show was kept (fitted to the old
+  // size in every mode but 2): the file gives it afresh.
+  if (picture_staged_) picture_staged_ = stage_file(staged_path_);
 }
 
 }  // namespace tolvi
