@@ -51,7 +51,9 @@ void Tolvi_A::Load() {
     // picture loads, and the picture comes with the first frame once staged.
     host_.show_window();
     Img_Pos = 0;
+    staging_ = true;
     Load_Image();
+    host_.yield();
   } else {
     capture_desktop();  // before the window shows: the desktop as the user left it
     host_.show_window();
@@ -65,6 +67,7 @@ void Tolvi_A::Load() {
   Run_Flag = true;
   size_display_to_master();
   host_.enable_timers();
+  end_staging();
 }
 
 void Tolvi_A::size_display_to_master() {
@@ -137,10 +140,8 @@ void Tolvi_A::Load_Image() {
 }
 
 bool Tolvi_A::stage_file(const std::string& path) {
-  loading_ = true;
   const std::optional<Staged> staged =
       load_staged(loader_, path, settings_.Size_Mode, view(), Pic_Orgn, Master);
-  loading_ = false;
   if (!staged) return false;
   staged_path_ = path;
   master_part_ = staged->part;

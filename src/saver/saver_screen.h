@@ -140,10 +140,12 @@ class Tolvi_A {
   // Pic_Orgn in size mode 2, else loaded anew from its file (Pic_Orgn holds it fitted).
   void restage();
   // Loads the file at `path` and stages it for the current screen; false when it
-  // cannot be loaded. The loader may yield meanwhile (loading_ is set).
+  // cannot be loaded. The loader may yield meanwhile (the caller sets staging_).
   bool stage_file(const std::string& path);
   // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
   void show_master();
+  // The staging is over: a new screen size that waited is taken now.
+  void end_staging();
   // Centres Display on the screen and tells the host where it lies.
   void centre_display();
   // The view the saver stages its pictures for: the screen and the displacement.
@@ -166,8 +168,10 @@ class Tolvi_A {
   CosineMemo cosines_;           // the block effects' cosines
   bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
   std::string staged_path_;      // its file
-  bool loading_ = false;         // a load waits for its picture
-  bool resize_pending_ = false;  // the screen changed size during it
+  // A picture is loaded, staged and put up, yielding between the steps: ticks are
+  // dropped, a new screen size waits.
+  bool staging_ = false;
+  bool resize_pending_ = false;  // the screen changed size meanwhile
 };
 
 }  // namespace tolvi

@@ -73,21 +73,34 @@ void Tolvi_A::draw_parameters() {
 }
 
 void Tolvi_A::Timer2_Timer() {
-  // The loader yields while it waits for a picture: ticks that come meanwhile are dropped,
-  // so the new picture still gets its whole interval and no change-over nests in another.
-  if (loading_) return;
+  // A change-over yields while it loads and stages its picture: ticks that come meanwhile
+  // are dropped, so the new picture still gets its whole interval and no change-over
+  // nests in another.
+  if (staging_) return;
   Sec_Count = static_cast<int16_t>(Sec_Count + 1);
   if (Sec_Count < settings_.Interval_Sec) return;
   Sec_Count = 0;
+  staging_ = true;
   if (settings_.File_Count != 0) Load_Image();
   Next_Effect();
+  host_.yield();  // the picture is staged: input goes first, then it is put up
   show_master();
+  end_staging();
+}
+
+void Tolvi_A::end_staging() {
+  staging_ = false;
+  // The screen changed size after its picture was staged: staged again now.
+  if (resize_pending_) Screen_Resized();
 }
 
 void Tolvi_A::show_master() {
   // The sizes compared are the whole pictures', of which Display and Master hold parts.
   const Size whole = master_part().whole;
-  if (display_part().whole != whole) Make_Dist_Table();
+  if (display_part().whole != whole) {
+    Make_Dist_Table();
+    host_.yield();  // that took a while: input goes first
+  }
   size_display_to_master();
   copy_piece(0, 0, whole.width, whole.height, 0, 0);
   present_display();
@@ -95,18 +108,21 @@ void Tolvi_A::show_master() {
 }
 
 void Tolvi_A::Screen_Resized() {
-  // During a load the new size waits until the picture is in (Load_Image).
-  if (loading_) {
+  // While a picture is staged the new size waits until it is in (Load_Image, end_staging).
+  if (staging_) {
     resize_pending_ = true;
     return;
   }
+  resize_pending_ = false;
   const int32_t width = host_.screen_width();
   const int32_t height = host_.screen_height();
   if (width == Scr_W && height == Scr_H) return;
   Scr_W = width;
   Scr_H = height;
+  staging_ = true;
   restage();
   show_master();
+  end_staging();
 }
 
 void Tolvi_A::restage() {

@@ -44,7 +44,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool decoder_running(SaverRun& run) { return !child_processes(run.tolvi.pid()).empty(); }
+bool decoder_running(SaverRun& run) {
+  return !child_processes(run.tolvi.pid()).empty();
+}
 
 TEST(ScreenBounded, AHundredMillionPixelGifInOwnSizeKeepsTheSaverSmallAndAKeyEndsIt) {
   SaverRun run(1920, 1080);
@@ -81,8 +83,7 @@ TEST(ScreenBounded, TheWindowShowsTheBackgroundWhileASlowFirstPictureLoadsAndAKe
       [&] { return !run.x.find_windows(kCaption).empty() && run.x.pixel(320, 240) == kBlue; },
       kStartSeconds));
   const double shown_seconds = seconds_since(started);
-  std::printf("window up in the background colour %.0f ms after the start\n",
-              shown_seconds * 1000);
+  std::printf("window up in the background colour %.0f ms after the start\n", shown_seconds * 1000);
   // Up while the first picture still decodes.
   EXPECT_TRUE(decoder_running(run));
   const auto pressed = std::chrono::steady_clock::now();
