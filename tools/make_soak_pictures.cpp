@@ -11,7 +11,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "../tests/platform/picture_bytes.h"
+#include "../tests/support/picture_bytes.h"
 
 namespace {
 
