@@ -84,8 +84,9 @@ TEST(ScreenBounded, TheWindowShowsTheBackgroundWhileASlowFirstPictureLoadsAndAKe
       kStartSeconds));
   const double shown_seconds = seconds_since(started);
   std::printf("window up in the background colour %.0f ms after the start\n", shown_seconds * 1000);
-  // Up while the first picture still decodes.
-  EXPECT_TRUE(decoder_running(run));
+  // Up while the first picture still decodes (its decoder may start just after the window).
+  ASSERT_TRUE(run.x.wait_until([&] { return decoder_running(run); }, kStartSeconds));
+  EXPECT_EQ(run.x.pixel(320, 240), kBlue);
   const auto pressed = std::chrono::steady_clock::now();
   run.x.key("a");
   EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);

@@ -53,11 +53,13 @@ using DecodeFunction = std::function<bool(int fd, Surface& out)>;
 
 // The two ends of the hand-back, as the decoder and the caller run them (the fuzz target
 // drives both in one process). The decoder decodes the picture on `picture_fd` with
-// `decode`, fits it into `box` when one is given, and writes it to `result_fd`; the
-// caller takes it from there, refusing anything that is not what was asked.
+// `decode`, fits it into `box` when one is given, cuts it to the part `view` can show
+// when one is given, and writes it to `result_fd`; the caller takes it from there,
+// refusing anything that is not what was asked, and learns which part it holds.
 bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
-                          std::optional<Size> box);
-bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own);
+                          std::optional<Size> box, std::optional<PictureView> view = std::nullopt);
+bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
+                 Surface& out, Size& own, PicturePart& part);
 
 // True when the command line starts the decoder mode.
 bool is_decoder_command(int argc, const char* const* argv);
