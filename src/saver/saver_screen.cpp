@@ -1,5 +1,7 @@
 #include "saver/saver_screen.h"
 
+#include <new>
+
 #include "saver/staging.h"
 #include "startup/play_order.h"
 
@@ -140,8 +142,15 @@ void Tolvi_A::Load_Image() {
 }
 
 bool Tolvi_A::stage_file(const std::string& path) {
-  const std::optional<Staged> staged =
-      load_staged(loader_, path, settings_.Size_Mode, view(), Pic_Orgn, Master);
+  std::optional<Staged> staged;
+  try {
+    staged = load_staged(loader_, path, settings_.Size_Mode, view(), Pic_Orgn, Master);
+  } catch (const std::bad_alloc&) {
+    // No room for this picture: a failed load like any other, and what it took so far
+    // is given back. Master is still whole: a resize keeps the old image until the new
+    // one is had.
+    Pic_Orgn.resize(0, 0);
+  }
   if (!staged) return false;
   staged_path_ = path;
   master_part_ = staged->part;
