@@ -226,7 +226,7 @@ TEST_F(DialogFolder, TheListSortsWithoutRegardToCaseAndPutsOtherScriptsLast) {
   click_first_entry();
   ASSERT_TRUE(next_shown());
   for (std::size_t i = 1; i < in_order.size(); ++i) {
-    click_entry(1);  // b.bmp
+    x.key("Down");
     ASSERT_TRUE(next_shown()) << "after " << shown.back();
   }
   std::vector<std::string> expected;
