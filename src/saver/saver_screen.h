@@ -86,6 +86,9 @@ class Tolvi_A {
   PicturePart display_part() const { return part_of(Display, display_part_); }
   // How far any effect can displace a piece, in pixels: the largest amplitude drawn.
   static int largest_displacement();
+  // The kernels the frame's copies are made with (the widest this processor runs,
+  // unless told otherwise).
+  void use_copy_kernels(const CopyKernels& kernels) { copies_.use_kernels(kernels); }
 
   // Surfaces. Master and Display hold the parts master_part() and display_part().
   Surface Display;
