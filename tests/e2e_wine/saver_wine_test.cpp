@@ -182,5 +182,31 @@ TEST(WineSaver, ReadsACodePage932SettingsFileWithAJapaneseFolderName) {
   EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
 }
 
+TEST(WineSaver, AnotherProgramTakingTheActivationEndsTheSaverStartedWithS) {
+  XServer& x = wine_x();
+  for (const bool s_switch : {true, false}) {
+    SCOPED_TRACE(s_switch ? "/s" : "no switch");
+    WineTolvi tolvi;
+    tolvi.start(s_switch ? std::vector<std::string>{"/s"} : std::vector<std::string>{});
+    ASSERT_TRUE(saver_shown(x));
+    WineProcess other;
+    other.start(preview_host_program(), {"200", "100", "Another program"});
+    ASSERT_TRUE(other.read_line(kStartSeconds).has_value());
+    other.send("activate");
+    ASSERT_EQ(other.read_line(kStartSeconds), "active");
+    if (s_switch) {
+      EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      EXPECT_TRUE(tolvi.process().running());
+      x.move_pointer(600, 450);  // on the saver, away from the other program's window
+      x.click(1);
+      EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    }
+    other.send("quit");
+    other.wait_for_exit(kExitSeconds);
+  }
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

@@ -5,6 +5,7 @@
 // Prints the window handle in decimal, then answers commands on standard input:
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
+//   activate   brings the window to the foreground, prints "active"
 //   quit       ends the program
 #include <windows.h>
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr UINT kCommand = WM_APP + 1;
-enum Command : WPARAM { kChildren, kClose, kQuit };
+enum Command : WPARAM { kChildren, kClose, kActivate, kQuit };
 
 BOOL CALLBACK count_child(HWND child, LPARAM data) {
   auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
@@ -43,6 +44,7 @@ DWORD WINAPI read_commands(void* main_thread) {
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     if (std::strncmp(line, "children", 8) == 0) PostThreadMessageW(thread, kCommand, kChildren, 0);
     if (std::strncmp(line, "close", 5) == 0) PostThreadMessageW(thread, kCommand, kClose, 0);
+    if (std::strncmp(line, "activate", 8) == 0) PostThreadMessageW(thread, kCommand, kActivate, 0);
     if (std::strncmp(line, "quit", 4) == 0) break;
   }
   PostThreadMessageW(thread, kCommand, kQuit, 0);
@@ -77,6 +79,11 @@ int main() {
     if (msg.hwnd == nullptr && msg.message == kCommand) {
       if (msg.wParam == kQuit) break;
       if (msg.wParam == kChildren) report_children(host);
+      if (msg.wParam == kActivate) {
+        SetForegroundWindow(host);
+        std::printf("active\n");
+        std::fflush(stdout);
+      }
       if (msg.wParam == kClose) {
         DestroyWindow(host);
         std::printf("closed\n");
