@@ -2,6 +2,8 @@
 // top-level window with a client area of the given size, whose handle is handed
 // to tolvi.scr /p.
 //   preview-host [WIDTH HEIGHT [CAPTION]]
+//   preview-host --display WIDTH HEIGHT   sets the display mode, prints the result
+//                                         (0: done) and ends, with no window
 // Prints the window handle in decimal, then answers commands on standard input:
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
@@ -61,7 +63,23 @@ std::wstring argument(int index, const wchar_t* fallback) {
 
 }  // namespace
 
+// Sets the display mode to width x height; the result of ChangeDisplaySettingsExW.
+long change_display(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+}
+
 int main() {
+  if (argument(1, L"") == L"--display") {
+    const int width = std::wcstol(argument(2, L"0").c_str(), nullptr, 10);
+    const int height = std::wcstol(argument(3, L"0").c_str(), nullptr, 10);
+    std::printf("%ld\n", change_display(width, height));
+    return 0;
+  }
   const int width = std::wcstol(argument(1, L"152").c_str(), nullptr, 10);
   const int height = std::wcstol(argument(2, L"112").c_str(), nullptr, 10);
   const std::wstring caption = argument(3, L"Preview host");
