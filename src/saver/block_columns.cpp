@@ -8,14 +8,17 @@
 namespace tolvi {
 
 bool BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+  step = std::max(step, 1);
+  width = std::max(width, 1);
+  origin = (origin % step + step) % step;  // the first column of blocks at or after 0
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_ &&
       origin == origin_ && step == step_ && width == strip_)
     return false;
   width_ = picture.width();
   height_ = picture.height();
-  origin_ = std::max(origin, 0);
-  step_ = std::max(step, 1);
-  strip_ = std::max(width, 1);
+  origin_ = origin;
+  step_ = step;
+  strip_ = width;
   build_tables();
   const std::size_t strips =
       width_ > origin_ ? static_cast<std::size_t>((width_ - origin_ + step_ - 1) / step_) : 0;
