@@ -1,0 +1,110 @@
+// The program on a Wayland desktop (a headless sway with XWayland), started
+// through the session as a desktop starts it, so that both WAYLAND_DISPLAY and
+// DISPLAY are set: the dialog on Wayland itself, the saver through XWayland,
+// and what happens without an X display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog_pixels.h"
+#include "harness.h"
+#include "settings_dialog/form_layout.h"
+#include "sway_session.h"
+
+namespace tolvi::e2e {
+namespace {
+
+using enum ControlId;
+
+constexpr const char* kDialogCaption = "Tolviの設定";
+constexpr double kWait = 10.0;  // the whole suite runs in parallel
+// The background colour: blue on the screen, 0xFF0000 in the settings' BBGGRR form.
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr const char* kBlueSetting = "16711680";
+
+std::string ini_value(const Program& tolvi, const std::string& key) {
+  const std::string text = tolvi.read_ini();
+  const std::size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "(missing)";
+  const std::size_t from = at + key.size() + 2;
+  std::string value = text.substr(from, text.find('\n', from) - from);
+  while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  return value;
+}
+
+class WaylandSession : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sway.started()) << sway.log(); }
+
+  // The dialog's window once it is drawn (its OK button shows its picture).
+  std::optional<SwayWindow> drawn_dialog() {
+    const std::optional<SwayWindow> window = sway.find_window(kDialogCaption);
+    if (!window) return std::nullopt;
+    const Rect ok = outer_rect(lbl_OK);
+    const Capture shot = sway.capture();
+    const int x = window->x + ok.left + 4, y = window->y + ok.top + ok.height / 2;
+    if (shot.pixels.empty() || x >= shot.width || y >= shot.height) return std::nullopt;
+    if (!greyish(shot.at(x, y))) return std::nullopt;
+    return window;
+  }
+  void click(const SwayWindow& window, ControlId id) {
+    const Rect r = caption_rect(id);
+    sway.click(window.x + r.left + r.width / 2, window.y + r.top + r.height / 2);
+    pause_ms(60);
+  }
+
+  SwaySession sway;
+  Program tolvi;
+};
+
+TEST_F(WaylandSession, TheDialogOpensOnWaylandItselfAndAPressAndOkWriteTheFile) {
+  tolvi.write_ini({{"画像のｻｲｽﾞ", "2"}});
+  SessionProgram dialog(sway, tolvi, {"/c"});
+  ASSERT_TRUE(dialog.started());
+  std::optional<SwayWindow> window;
+  ASSERT_TRUE(sway.wait_until([&] { return (window = drawn_dialog()).has_value(); }, kWait))
+      << dialog.stderr_text();
+  EXPECT_EQ(window->shell, "xdg_shell");
+  EXPECT_EQ(window->pid, dialog.pid());
+  EXPECT_EQ(window->width, 533);
+  EXPECT_EQ(window->height, 425);
+  click(*window, lbl_Size_1);
+  click(*window, lbl_OK);
+  EXPECT_EQ(dialog.wait_for_exit(kWait), 0) << dialog.stderr_text();
+  EXPECT_EQ(ini_value(tolvi, "画像のｻｲｽﾞ"), "1");
+}
+
+TEST_F(WaylandSession, TheSaverShowsThroughXWaylandAndAKeyEndsIt) {
+  tolvi.write_ini({{"背景色", kBlueSetting}});
+  SessionProgram saver(sway, tolvi, {"/s"});
+  ASSERT_TRUE(saver.started());
+  const auto covered = [&] {
+    const Capture shot = sway.capture();
+    if (shot.pixels.empty()) return false;
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {sway.width() - 1, sway.height() - 1},
+                               {sway.width() / 2, sway.height() / 2}}) {
+      if (shot.at(x, y) != kBlue) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(sway.wait_until(covered, kWait)) << saver.stderr_text();
+  EXPECT_TRUE(saver.running());
+  sway.key("a");
+  EXPECT_EQ(saver.wait_for_exit(kWait), 0) << saver.stderr_text();
+}
+
+TEST_F(WaylandSession, WithoutAnXDisplayTheSaverEndsWithOneLineAndStatus1) {
+  for (const char* mode : {"/s", "/p"}) {
+    SCOPED_TRACE(mode);
+    SessionProgram saver(sway, tolvi, {mode, "12345"}, /*unset_display=*/true);
+    ASSERT_TRUE(saver.started());
+    EXPECT_EQ(saver.wait_for_exit(kWait), 1);
+    const std::string message = saver.stderr_text();
+    EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  }
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
