@@ -56,7 +56,7 @@ void write_file(const std::string& path, const std::string& text, mode_t mode) {
 }
 
 std::string config_text(int width, int height) {
-  return "xwayland enable\n"
+  return "xwayland force\n"
          "output " +
          std::string(kOutput) + " resolution " + std::to_string(width) + "x" +
          std::to_string(height) +
@@ -182,7 +182,7 @@ SwaySession::~SwaySession() {
 }
 
 std::string SwaySession::log() const {
-  return read_text(dir_.file("sway.log"));
+  return read_text(dir_.file("sway.log")) + read_text(dir_.file("tools.log"));
 }
 
 bool SwaySession::wait_for_sockets() {
@@ -219,8 +219,9 @@ std::string SwaySession::run_tool(const std::vector<std::string>& args) {
     close(pipe_fds[0]);
     dup2(pipe_fds[1], STDOUT_FILENO);
     const int null_fd = open("/dev/null", O_RDWR);
+    const int errors = open(dir_.file("tools.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(null_fd, STDIN_FILENO);
-    dup2(null_fd, STDERR_FILENO);
+    dup2(errors, STDERR_FILENO);
     setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
     setenv("WAYLAND_DISPLAY", wayland_display_.c_str(), 1);
     std::vector<char*> argv;

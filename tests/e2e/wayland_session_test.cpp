@@ -8,7 +8,9 @@
 
 #include "dialog_pixels.h"
 #include "harness.h"
+#include "picture_files.h"
 #include "settings_dialog/form_layout.h"
+#include "startup/settings_keys.h"
 #include "sway_session.h"
 
 namespace tolvi::e2e {
@@ -21,6 +23,7 @@ constexpr double kWait = 10.0;  // the whole suite runs in parallel
 // The background colour: blue on the screen, 0xFF0000 in the settings' BBGGRR form.
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr const char* kBlueSetting = "16711680";
+constexpr uint32_t kGreen = 0x00FF00;
 
 std::string ini_value(const Program& tolvi, const std::string& key) {
   const std::string text = tolvi.read_ini();
@@ -36,21 +39,37 @@ class WaylandSession : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sway.started()) << sway.log(); }
 
-  // The dialog's window once it is drawn (its OK button shows its picture).
+  // The dialog's window once it is drawn where the compositor says it is: the
+  // client area's sunken corner (shadow, then dark shadow) at its place, and
+  // the OK button showing its picture.
   std::optional<SwayWindow> drawn_dialog() {
     const std::optional<SwayWindow> window = sway.find_window(kDialogCaption);
     if (!window) return std::nullopt;
-    const Rect ok = outer_rect(lbl_OK);
     const Capture shot = sway.capture();
-    const int x = window->x + ok.left + 4, y = window->y + ok.top + ok.height / 2;
-    if (shot.pixels.empty() || x >= shot.width || y >= shot.height) return std::nullopt;
-    if (!greyish(shot.at(x, y))) return std::nullopt;
+    const Rect ok = outer_rect(lbl_OK);
+    const int ok_x = window->x + ok.left + 4, ok_y = window->y + ok.top + ok.height / 2;
+    if (shot.pixels.empty() || window->x < 0 || window->y < 0 || ok_x >= shot.width ||
+        ok_y >= shot.height)
+      return std::nullopt;
+    const bool placed = shot.at(window->x, window->y) == 0x808080u &&
+                        shot.at(window->x + 1, window->y + 1) == 0x000000u;
+    if (!placed || !greyish(shot.at(ok_x, ok_y))) return std::nullopt;
     return window;
   }
-  void click(const SwayWindow& window, ControlId id) {
+  // A press and release on a control, where the dialog is now.
+  bool click(ControlId id) {
+    std::optional<SwayWindow> window;
+    if (!sway.wait_until([&] { return (window = drawn_dialog()).has_value(); }, kWait))
+      return false;
     const Rect r = caption_rect(id);
-    sway.click(window.x + r.left + r.width / 2, window.y + r.top + r.height / 2);
-    pause_ms(60);
+    sway.click(window->x + r.left + r.width / 2, window->y + r.top + r.height / 2);
+    return true;
+  }
+  bool shows(ControlId id, bool (*colour)(uint32_t)) {
+    const std::optional<SwayWindow> window = drawn_dialog();
+    if (!window) return false;
+    const Rect r = outer_rect(id);
+    return colour(sway.capture().at(window->x + r.left + 4, window->y + r.top + r.height / 2));
   }
 
   SwaySession sway;
@@ -68,27 +87,31 @@ TEST_F(WaylandSession, TheDialogOpensOnWaylandItselfAndAPressAndOkWriteTheFile) 
   EXPECT_EQ(window->pid, dialog.pid());
   EXPECT_EQ(window->width, 533);
   EXPECT_EQ(window->height, 425);
-  click(*window, lbl_Size_1);
-  click(*window, lbl_OK);
+  ASSERT_TRUE(click(lbl_Size_1));
+  EXPECT_TRUE(sway.wait_until([&] { return shows(lbl_Size_1, yellowish); }, kWait));
+  ASSERT_TRUE(click(lbl_OK));
   EXPECT_EQ(dialog.wait_for_exit(kWait), 0) << dialog.stderr_text();
   EXPECT_EQ(ini_value(tolvi, "画像のｻｲｽﾞ"), "1");
 }
 
 TEST_F(WaylandSession, TheSaverShowsThroughXWaylandAndAKeyEndsIt) {
-  tolvi.write_ini({{"背景色", kBlueSetting}});
+  TempDir pictures;
+  pictures.write("green.bmp", solid_bmp(100, 100, kGreen));
+  pictures.share();
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeySize, "2"}, {kKeyColor, kBlueSetting}});
   SessionProgram saver(sway, tolvi, {"/s"});
   ASSERT_TRUE(saver.started());
-  const auto covered = [&] {
+  // The background over the whole output, the picture in its middle.
+  const auto shown = [&] {
     const Capture shot = sway.capture();
     if (shot.pixels.empty()) return false;
-    for (const auto& [x, y] : {std::pair{0, 0},
-                               {sway.width() - 1, sway.height() - 1},
-                               {sway.width() / 2, sway.height() / 2}}) {
+    const int w = sway.width(), h = sway.height();
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
       if (shot.at(x, y) != kBlue) return false;
     }
-    return true;
+    return shot.at(w / 2, h / 2) == kGreen;
   };
-  ASSERT_TRUE(sway.wait_until(covered, kWait)) << saver.stderr_text();
+  ASSERT_TRUE(sway.wait_until(shown, kWait)) << saver.stderr_text();
   EXPECT_TRUE(saver.running());
   sway.key("a");
   EXPECT_EQ(saver.wait_for_exit(kWait), 0) << saver.stderr_text();
