@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "saver_rig.h"
 
 namespace tolvi {
@@ -175,3 +177,50 @@ TEST(Staging, ShuffledCyclesEachHoldEveryPicture) {
 
 }  // namespace
 }  // namespace tolvi
+
+namespace tolvi::testing {
+namespace {
+
+// The heap, refusing any one request above a size.
+class SmallStorage : public PixelStorage {
+ public:
+  explicit SmallStorage(std::size_t limit) : limit_(limit) {}
+  void* allocate(std::size_t bytes) override {
+    if (bytes > limit_) throw std::bad_alloc();
+    return heap_pixel_storage().allocate(bytes);
+  }
+  void release(void* pixels, std::size_t bytes) noexcept override {
+    heap_pixel_storage().release(pixels, bytes);
+  }
+
+ private:
+  std::size_t limit_;
+};
+
+TEST(Staging, APictureThereIsNoRoomForIsAFailedLoad) {
+  // Out of memory in the loader, or in staging the picture at its own size, gives
+  // the background for that picture's interval; the next picture shows as usual.
+  for (const bool in_loader : {true, false}) {
+    SCOPED_TRACE(in_loader ? "loader" : "staging");
+    SmallStorage small(200 * 100 * sizeof(Pixel));  // outlives the rig's Master
+    SaverRig rig;
+    rig.settings.Back_Color = 0x00332211;
+    rig.settings.Size_Mode = kSizeModeOwn;
+    rig.add_pictures({{20, 10}, {400, 300}, {30, 20}});
+    rig.screen.Master.set_storage(small);
+    rig.screen.Load();
+    ASSERT_EQ(rig.screen.Master.width(), 20);
+    if (in_loader) rig.loader.on_load = [] { throw std::bad_alloc(); };
+    rig.screen.Load_Image();
+    EXPECT_EQ(rig.screen.Master.width(), 20);
+    for (Pixel p : rig.screen.Master.pixels()) ASSERT_EQ(p, rgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(rig.screen.Pic_Orgn.width(), 0);
+    rig.loader.on_load = nullptr;
+    rig.screen.Load_Image();
+    EXPECT_EQ(rig.screen.Master.width(), 30);
+    EXPECT_EQ(rig.screen.Master.at(0, 0), rig.loader.pictures["p3"].at(0, 0));
+  }
+}
+
+}  // namespace
+}  // namespace tolvi::testing

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -50,6 +52,20 @@ TEST(ScrResources, HoldTheIconTheSaversNameAndTheVersion) {
   FreeLibrary(scr);
   EXPECT_EQ(version_value(path, L"OriginalFilename"), L"tolvi.scr");
   EXPECT_FALSE(version_value(path, L"FileVersion").empty());
+}
+
+TEST(ScrResources, TheProgramMayUseTheWholeAddressSpaceWindowsGivesIt) {
+  std::ifstream file(std::filesystem::path(scr_path()), std::ios::binary);
+  IMAGE_DOS_HEADER dos{};
+  file.read(reinterpret_cast<char*>(&dos), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  file.seekg(dos.e_lfanew);
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  file.read(reinterpret_cast<char*>(&signature), sizeof signature);
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  ASSERT_EQ(signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+  EXPECT_NE(header.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE, 0);
 }
 
 }  // namespace
