@@ -7,8 +7,8 @@
 // afresh at each use.
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "saver/saver_screen.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 

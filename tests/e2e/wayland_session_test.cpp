@@ -94,6 +94,22 @@ TEST_F(WaylandSession, TheDialogOpensOnWaylandItselfAndAPressAndOkWriteTheFile) 
   EXPECT_EQ(ini_value(tolvi, "画像のｻｲｽﾞ"), "1");
 }
 
+TEST_F(WaylandSession, ASecondStartWhileTheDialogIsOpenEndsAtOnce) {
+  SessionProgram dialog(sway, tolvi, {"/c"});
+  ASSERT_TRUE(dialog.started());
+  ASSERT_TRUE(sway.wait_until([&] { return drawn_dialog().has_value(); }, kWait))
+      << dialog.stderr_text();
+  for (const char* mode : {"/c", "/s"}) {
+    SCOPED_TRACE(mode);
+    Program second;
+    SessionProgram again(sway, second, {mode});
+    ASSERT_TRUE(again.started());
+    EXPECT_EQ(again.wait_for_exit(kWait), 0);
+    EXPECT_EQ(sway.find_windows(kDialogCaption).size(), 1u);
+  }
+  EXPECT_TRUE(dialog.running());
+}
+
 TEST_F(WaylandSession, TheSaverShowsThroughXWaylandAndAKeyEndsIt) {
   TempDir pictures;
   pictures.write("green.bmp", solid_bmp(100, 100, kGreen));
