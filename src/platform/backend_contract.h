@@ -50,7 +50,9 @@
 //     - yield: runs every pending event and returns at once; cheap enough to call
 //       once per band of a frame (a few microseconds when nothing is pending);
 //     - timers: Timer1 (1 ms) and Timer2 (1000 ms), ticking only through the loop;
-//     - showing the window topmost; the cursor's display counter (ShowCursor);
+//     - showing the window topmost (the core shows it before the first picture
+//       loads, in the background colour, and after the desktop snapshot); the
+//       cursor's display counter (ShowCursor);
 //     - keys and buttons to KeyDown and MouseDown, closing to Unload;
 //     - ending the process at once with status 0, no event running after it.
 //    The hosted show is a SaverWindow too: no window, cursor or input of its own,
@@ -89,8 +91,12 @@
 //    decoder's crash, hang, leak or noise, a special file (a FIFO, a device) or a file
 //    over the size cap is a failed load, and a fitted load costs the caller only the
 //    fitted pixels (the Linux back end decodes in a short-lived process with limits).
-//    While a load waits it calls the function given by set_wait, so the saver keeps
-//    handling input.
+//    A part load (load_part) gives only the part of the picture, fitted or not, that
+//    a screen can show (platform/picture_view.h): the saver keeps no more than that of
+//    any picture, and a loader that decodes elsewhere should cut it there, so that no
+//    more reaches the caller. While a load waits it calls the function given by
+//    set_wait, so the saver and the dialog keep handling input, and gives the load up
+//    (a failure) once the function given by set_give_up says so.
 //  - Clock (platform/clock.h): seconds since local midnight, seeding the random
 //    generator.
 //
@@ -122,6 +128,7 @@ class SaverWindow;    // saver/saver_host.h
 class DialogWindow;   // settings_dialog/form_host.h
 class PreviewHost;    // preview/preview_host.h
 struct HostedTarget;  // startup/hosted_call.h
+struct Settings;      // startup/settings.h
 
 // The optional part of the contract.
 struct Capabilities {
@@ -152,7 +159,9 @@ class Backend {
   virtual bool claim_instance(std::string_view caption) = 0;
 
   virtual int32_t hide_cursor() = 0;
-  virtual Opened<SaverWindow> saver_window(bool cursor_hidden) = 0;
+  // The saver's window for these settings (its background colour, whether the
+  // folder has pictures or the desktop is shown).
+  virtual Opened<SaverWindow> saver_window(const Settings& settings, bool cursor_hidden) = 0;
   virtual Opened<DialogWindow> dialog_window() = 0;
   // Asked only of a back end whose capabilities offer them.
   virtual Opened<PreviewHost> preview_host();

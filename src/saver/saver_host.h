@@ -60,8 +60,9 @@ class SaverHost {
 class SaverWindow : public SaverHost {
  public:
   // The saver that keys, buttons, closing, timer ticks and resizes go to; set
-  // before Load.
-  virtual void attach(Tolvi_A& saver) = 0;
+  // before Load. False when the window cannot be shown after all (the back end
+  // said why on standard error): the mode then ends with status 1.
+  virtual bool attach(Tolvi_A& saver) = 0;
   // Runs the loop until the process ends; the exit status.
   virtual int run() = 0;
 };

@@ -19,13 +19,15 @@ namespace {
 constexpr int kNotOffered = 0;
 // A claim taken by another process first: that instance runs.
 constexpr int kAlreadyRunning = 0;
+// A window that could not be shown after all.
+constexpr int kCannotShow = 1;
 
 int run_saver(Opened<SaverWindow> opened, Settings& settings, Random& random, bool cursor_hidden,
               const Services& services) {
   if (!opened.window) return opened.end_status;
   SaverWindow& window = *opened.window;
   Tolvi_A saver(settings, window, services.pictures, random, cursor_hidden);
-  window.attach(saver);
+  if (!window.attach(saver)) return kCannotShow;
   saver.Load();
   return window.run();
 }
@@ -76,7 +78,8 @@ int32_t BackendModes::hide_cursor() {
 int BackendModes::start_saver(Settings& settings, Random& random, bool cursor_hidden,
                               const Services& services) {
   if (!backend_.claim_instance(kSaverCaption)) return kAlreadyRunning;
-  return run_saver(backend_.saver_window(cursor_hidden), settings, random, cursor_hidden, services);
+  return run_saver(backend_.saver_window(settings, cursor_hidden), settings, random, cursor_hidden,
+                   services);
 }
 
 int BackendModes::start_hosted_saver(Settings& settings, Random& random, const HostedTarget& target,

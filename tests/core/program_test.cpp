@@ -19,7 +19,10 @@ constexpr int kFailStatus = 9;  // what a window that could not be opened ends w
 class ScriptedSaverWindow final : public SaverWindow {
  public:
   explicit ScriptedSaverWindow(std::vector<std::string>& calls) : calls_(calls) {}
-  void attach(Tolvi_A&) override { calls_.push_back("attach"); }
+  bool attach(Tolvi_A&) override {
+    calls_.push_back("attach");
+    return true;
+  }
   int run() override {
     calls_.push_back("run");
     return kLoopStatus;
@@ -92,7 +95,7 @@ class ScriptedBackend final : public Backend {
     return claims_granted;
   }
   int32_t hide_cursor() override { return -1; }
-  Opened<SaverWindow> saver_window(bool) override { return saver("saver window"); }
+  Opened<SaverWindow> saver_window(const Settings&, bool) override { return saver("saver window"); }
   Opened<DialogWindow> dialog_window() override {
     calls.push_back("dialog window");
     return {nullptr, kFailStatus};

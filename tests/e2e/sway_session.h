@@ -1,27 +1,21 @@
-// A headless sway session of the test's own, with XWayland, standing in for a
-// Wayland desktop: its own runtime folder, run as an unprivileged user (sway
-// refuses root), programs started through the session (`swaymsg exec`) so that
-// they see its environment (WAYLAND_DISPLAY and DISPLAY both set) as on a
-// desktop. Input: a virtual pointer of the test's own and keys through wtype,
-// with one virtual keyboard on the seat from the start (an X11 window under
-// XWayland is given only a keyboard that was there when it mapped). The
-// screen is read back through grim. Ended, with what it started, by the
-// destructor.
+// A headless sway session of the test's own, as a desktop runs one: sway as an
+// unprivileged user (it refuses root) with its own XDG_RUNTIME_DIR, headless
+// outputs of the sizes asked for side by side, a bar, XWayland, and programs
+// started through the session (swaymsg exec) so they see its environment.
+// The screen is read with grim, keys are typed with wtype.
 //
 // Typical use:
-//   tolvi::e2e::SwaySession sway;
-//   ASSERT_TRUE(sway.started()) << sway.log();
-//   tolvi::e2e::Program tolvi;
-//   tolvi::e2e::SessionProgram dialog(sway, tolvi, {"/c"});
-//   sway.wait_until([&] { return sway.find_window("Tolviの設定").has_value(); });
-//   sway.click(x, y);
-//   EXPECT_EQ(dialog.wait_for_exit(5.0), 0);
+//   tolvi::e2e::SwaySession sway({{640, 480}, {640, 480}});
+//   tolvi::e2e::Program tolvi;  // tolvi.share() before the session runs it
+//   sway.exec(tolvi.binary() + " /s");
+//   sway.wait_until([&] { return sway.capture("HEADLESS-1")->at(5, 5) == kBlue; });
+//   sway.type("a");
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,104 +24,87 @@
 
 namespace tolvi::e2e {
 
-class VirtualPointer;
-
-// A window in sway's layout tree; its client area in layout pixels.
-struct SwayWindow {
-  std::string shell;  // "xdg_shell" (a Wayland client) or "xwayland"
-  int x = 0, y = 0, width = 0, height = 0;
-  pid_t pid = 0;
-};
-
 class SwaySession {
  public:
-  explicit SwaySession(int width = 1280, int height = 720);
+  struct OutputSize {
+    int width = 0, height = 0;
+  };
+  // The outputs HEADLESS-1, HEADLESS-2, ... from left to right, all at the top.
+  explicit SwaySession(const std::vector<OutputSize>& outputs, bool bar = true);
   ~SwaySession();
   SwaySession(const SwaySession&) = delete;
   SwaySession& operator=(const SwaySession&) = delete;
 
-  // Whether sway started and answers; log() tells why not.
-  bool started() const { return started_; }
+  // False when sway did not come up (its log says why).
+  bool ready() const { return ready_; }
   std::string log() const;
-  int width() const { return width_; }
-  int height() const { return height_; }
-  const std::string& runtime_dir() const { return runtime_dir_; }
-  // The Wayland socket's name in runtime_dir() ("wayland-1").
-  const std::string& wayland_display() const { return wayland_display_; }
-  // XWayland's display (":N"), as the session's programs see it; empty when none.
-  const std::string& x_display() const { return x_display_; }
-  // A folder the session's user may write, removed with the session.
-  const TempDir& folder() const { return dir_; }
+  // The user the session runs as.
+  static const char* user();
 
-  // Runs the shell script at `path` through the session, as its user.
-  bool exec_script(const std::string& path);
-  // A sway command (swaymsg); true when sway says it succeeded.
-  bool command(const std::string& sway_command);
+  // Runs swaymsg with these arguments; returns its standard output, or nothing
+  // when it failed.
+  std::optional<std::string> swaymsg(const std::vector<std::string>& args);
+  // Starts a shell command through the session.
+  bool exec(const std::string& command);
+  // A new headless output of this size right of the others; its name.
+  std::optional<std::string> add_output(OutputSize size);
 
-  // Windows of the layout tree, floating ones included, whose title is `title`.
-  std::vector<SwayWindow> find_windows(const std::string& title);
-  std::optional<SwayWindow> find_window(const std::string& title);
+  // Runs a Wayland client of the session as its user and waits for it (at most
+  // `seconds`, then it is killed); its exit status.
+  int run(const std::vector<std::string>& args, double seconds = 10.0);
+  // Starts one without waiting.
+  pid_t start(const std::vector<std::string>& args);
 
-  // The output read back (grim), as 0xRRGGBB pixels.
-  Capture capture();
+  // The output's pixels, read with grim; nothing when it failed.
+  std::optional<Capture> capture(const std::string& output);
+  // Types `text` on a new virtual keyboard; `delay_ms` after making it.
+  int type(const std::string& text, int delay_ms = 0) {
+    return run(typing_command(text, delay_ms));
+  }
+  static std::vector<std::string> typing_command(const std::string& text, int delay_ms);
 
-  // Input. key() takes an XKB key name ("a", "Escape", "Return").
-  bool key(const std::string& name);
-  void move_pointer(int x, int y);
-  void click(int x, int y);
+  // A folder the session's user may write in, removed with the session.
+  const TempDir& shared() const { return shared_; }
 
-  // Polls `done` every few milliseconds until it is true or `seconds` have
-  // passed; returns its last value.
-  bool wait_until(const std::function<bool()>& done, double seconds = 5.0);
+  // Polls `done` every few milliseconds until it holds or `seconds` pass.
+  static bool wait_until(const std::function<bool()>& done, double seconds = 5.0);
 
  private:
+  std::vector<std::string> client_environment() const;
   bool wait_for_sockets();
-  std::string probe_environment(const std::string& name);
-  std::string run_tool(const std::vector<std::string>& args);
 
-  int width_;
-  int height_;
-  TempDir dir_;
-  std::string runtime_dir_;
-  std::string ipc_socket_;
-  std::string wayland_display_;
-  std::string x_display_;
-  ChildProcess sway_{2.0};
-  ChildProcess keyboard_{0.5};
-  std::unique_ptr<VirtualPointer> pointer_;
-  bool started_ = false;
-  int scripts_ = 0;
+  TempDir home_;
+  TempDir runtime_;
+  TempDir shared_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  std::string swaysock_;
+  std::vector<OutputSize> outputs_;
 };
 
-// A copy of the program (harness.h's Program) started through the session with
-// these arguments, as its user; its exit status and standard error read back.
-class SessionProgram {
+// Weston 10 on a test's X server (its X11 back end, pixman), as the session's
+// user with its own XDG_RUNTIME_DIR: a compositor without the layer shell.
+// Input goes in through the X server (xdotool), the screen is read back there.
+class WestonSession {
  public:
-  // `unset_display`: the program gets no DISPLAY (a Wayland session without
-  // XWayland). `environment` is added to the session's.
-  SessionProgram(SwaySession& session, Program& program, const std::vector<std::string>& args,
-                 bool unset_display = false,
-                 const std::vector<std::pair<std::string, std::string>>& environment = {});
-  ~SessionProgram();
-  SessionProgram(const SessionProgram&) = delete;
-  SessionProgram& operator=(const SessionProgram&) = delete;
+  WestonSession(const std::string& x_display, int width, int height);
+  ~WestonSession();
+  WestonSession(const WestonSession&) = delete;
+  WestonSession& operator=(const WestonSession&) = delete;
 
-  // Whether the session started it.
-  bool started() const { return started_; }
-  // The process id once it runs; -1 before.
-  pid_t pid() const;
-  bool running() const;
-  // The exit status (128 + signal when killed by one), or nothing when it did
-  // not end within `seconds` (it is then killed).
-  std::optional<int> wait_for_exit(double seconds = 5.0);
-  void kill();
-  std::string stderr_text() const;
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // Starts a client of it as the session's user, standard error into `err_path`.
+  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
 
  private:
-  std::optional<int> status() const;
-
-  TempDir dir_;
-  bool started_ = false;
+  TempDir home_;
+  TempDir runtime_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
 };
+
+// The live processes running `binary`, by process id.
+std::vector<pid_t> processes_running(const std::string& binary);
 
 }  // namespace tolvi::e2e

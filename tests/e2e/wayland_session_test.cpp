@@ -1,7 +1,8 @@
 // The program on a Wayland desktop (a headless sway with XWayland), started
 // through the session as a desktop starts it, so that both WAYLAND_DISPLAY and
-// DISPLAY are set: the dialog on Wayland itself, the saver through XWayland,
-// and what happens without an X display.
+// DISPLAY are set: the dialog on Wayland itself, the saver (the compositor's own
+// client where the wayland back end is built, else through XWayland), the instance
+// test across both, and the modes that need X11 without an X display.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,7 @@
 #include "picture_files.h"
 #include "settings_dialog/form_layout.h"
 #include "startup/settings_keys.h"
-#include "sway_session.h"
+#include "sway_desktop.h"
 
 namespace tolvi::e2e {
 namespace {
@@ -72,7 +73,7 @@ class WaylandSession : public testing::Test {
     return colour(sway.capture().at(window->x + r.left + 4, window->y + r.top + r.height / 2));
   }
 
-  SwaySession sway;
+  SwayDesktop sway;
   Program tolvi;
 };
 
@@ -110,7 +111,7 @@ TEST_F(WaylandSession, ASecondStartWhileTheDialogIsOpenEndsAtOnce) {
   EXPECT_TRUE(dialog.running());
 }
 
-TEST_F(WaylandSession, TheSaverShowsThroughXWaylandAndAKeyEndsIt) {
+TEST_F(WaylandSession, TheSaverShowsOnTheSessionAndAKeyEndsIt) {
   TempDir pictures;
   pictures.write("green.bmp", solid_bmp(100, 100, kGreen));
   pictures.share();
@@ -133,10 +134,11 @@ TEST_F(WaylandSession, TheSaverShowsThroughXWaylandAndAKeyEndsIt) {
   EXPECT_EQ(saver.wait_for_exit(kWait), 0) << saver.stderr_text();
 }
 
-TEST_F(WaylandSession, WithoutAnXDisplayTheSaverEndsWithOneLineAndStatus1) {
-  for (const char* mode : {"/s", "/p"}) {
-    SCOPED_TRACE(mode);
-    SessionProgram saver(sway, tolvi, {mode, "12345"}, /*unset_display=*/true);
+TEST_F(WaylandSession, WithoutAnXDisplayThePreviewAndTheHostedShowEndWithOneLineAndStatus1) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/p", "12345"}, {"--window-id", "0x400001"}}) {
+    SCOPED_TRACE(args[0]);
+    SessionProgram saver(sway, tolvi, args, /*unset_display=*/true);
     ASSERT_TRUE(saver.started());
     EXPECT_EQ(saver.wait_for_exit(kWait), 1);
     const std::string message = saver.stderr_text();

@@ -40,8 +40,8 @@ int32_t Win32Backend::hide_cursor() {
   return ShowCursor(FALSE);
 }
 
-Opened<SaverWindow> Win32Backend::saver_window(bool) {
-  return {make_saver_window(), 0};
+Opened<SaverWindow> Win32Backend::saver_window(const Settings&, bool cursor_hidden) {
+  return {make_saver_window(cursor_hidden), 0};
 }
 
 Opened<DialogWindow> Win32Backend::dialog_window() {

@@ -4,7 +4,7 @@
 // ShowCursor. No hosted show: Windows starts a screen saver with its switches.
 #pragma once
 
-#include "backends/win32/ole_picture_loader.h"
+#include "backends/win32/isolated_loader.h"
 #include "platform/backend_contract.h"
 
 namespace tolvi::win32 {
@@ -22,12 +22,12 @@ class Win32Backend final : public Backend {
   bool instance_running(std::string_view caption) override;
   bool claim_instance(std::string_view) override { return true; }
   int32_t hide_cursor() override;
-  Opened<SaverWindow> saver_window(bool cursor_hidden) override;
+  Opened<SaverWindow> saver_window(const Settings& settings, bool cursor_hidden) override;
   Opened<DialogWindow> dialog_window() override;
   Opened<PreviewHost> preview_host() override;
 
  private:
-  OlePictureLoader pictures_;
+  IsolatedLoader pictures_;  // each picture decoded in a process of its own
   Services services_;
   bool ole_started_ = false;
 };

@@ -45,9 +45,10 @@ int end_on_lost_connection(::Display*) {
 class HostedSaverHost final : public SaverWindow {
  public:
   HostedSaverHost(::Display* display, Window window, const XWindowAttributes& attributes);
-  void attach(Tolvi_A& saver) override {
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     timers_.attach(saver);
+    return true;
   }
   // The phase loop runs inside the main loop until the process ends.
   int run() override {

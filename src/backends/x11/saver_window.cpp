@@ -57,9 +57,10 @@ void grab_keyboard(GdkWindow* window) {
 class GtkSaverHost final : public SaverWindow {
  public:
   explicit GtkSaverHost(bool cursor_hidden);
-  void attach(Tolvi_A& saver) override {
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     timers_.attach(saver);
+    return true;
   }
   int run() override {
     gtk_main();

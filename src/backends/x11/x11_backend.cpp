@@ -7,6 +7,9 @@
 
 #include "backends/gtk/dialog_host_gtk.h"
 #include "backends/gtk/gtk_start.h"
+#ifdef TOLVI_WAYLAND
+#include "backends/wayland/wayland_saver.h"
+#endif
 #include "backends/x11/caption_search.h"
 #include "backends/x11/dialog_zoom.h"
 #include "backends/x11/mode_windows.h"
@@ -82,7 +85,14 @@ bool X11Backend::start_gtk_on_x11() {
   return false;
 }
 
-Opened<SaverWindow> X11Backend::saver_window(bool cursor_hidden) {
+Opened<SaverWindow> X11Backend::saver_window(const Settings& settings, bool cursor_hidden) {
+#ifdef TOLVI_WAYLAND
+  // On a Wayland desktop the show is a client of the compositor itself.
+  if (auto compositor = wayland::saver_compositor())
+    return {wayland::make_saver_window(std::move(compositor), settings, cursor_hidden), 0};
+#else
+  (void)settings;
+#endif
   if (!start_gtk_on_x11()) return {nullptr, kFailureStatus};
   return {make_saver_window(cursor_hidden), 0};
 }

@@ -1,8 +1,9 @@
-// The Linux desktop's back end on X11 (platform/backend_contract.h): the saver,
-// the preview and the hosted show on an X display (XWayland's on a Wayland
-// session), the settings dialog on GTK on whatever display GDK opens (Wayland or
-// X11), and the instance test by caption on the X display and by claim
-// (posix/instance_lock.h), which sees a dialog on Wayland too.
+// The Linux desktop's back end (platform/backend_contract.h): the saver on the
+// Wayland compositor where the session has one (the wayland back end, when built)
+// and else on X11; the preview and the hosted show on an X display; the settings
+// dialog on GTK on whatever display GDK opens (Wayland or X11); the instance test
+// by caption on the X display and by claim (posix/instance_lock.h), which sees a
+// dialog or saver on Wayland too.
 //
 // The X display is opened only when a look-up or a mode needs it: where none can
 // be opened no X window can exist, the dialog still runs on Wayland, and the
@@ -33,7 +34,7 @@ class X11Backend final : public Backend {
   bool instance_running(std::string_view caption) override;
   bool claim_instance(std::string_view caption) override;
   int32_t hide_cursor() override;
-  Opened<SaverWindow> saver_window(bool cursor_hidden) override;
+  Opened<SaverWindow> saver_window(const Settings& settings, bool cursor_hidden) override;
   Opened<DialogWindow> dialog_window() override;
   Opened<PreviewHost> preview_host() override;
   Opened<SaverWindow> hosted_window(const HostedTarget& target) override;
