@@ -44,12 +44,17 @@ class ScriptedSaverWindow final : public SaverWindow {
   std::vector<std::string>& calls_;
 };
 
+// What the scripted preview host was asked to show; it outlives the host.
+struct PreviewShown {
+  PixelRect place;
+  Size size;
+};
+
 class ScriptedPreviewHost final : public PreviewHost {
  public:
-  explicit ScriptedPreviewHost(std::vector<std::string>& calls) : calls_(calls) {}
+  ScriptedPreviewHost(std::vector<std::string>& calls, PreviewShown& shown)
+      : calls_(calls), shown_(shown) {}
   std::optional<HostRect> pane_rect;
-  PixelRect shown_place;
-  Size shown_size;
 
   std::optional<HostRect> pane(uint32_t handle) override {
     calls_.push_back("pane " + std::to_string(handle));
@@ -63,13 +68,13 @@ class ScriptedPreviewHost final : public PreviewHost {
   }
   int show(uint32_t, const PixelRect& place, const Surface& picture) override {
     calls_.push_back("show");
-    shown_place = place;
-    shown_size = {picture.width(), picture.height()};
+    shown_ = {place, {picture.width(), picture.height()}};
     return kLoopStatus;
   }
 
  private:
   std::vector<std::string>& calls_;
+  PreviewShown& shown_;
 };
 
 class ScriptedBackend final : public Backend {
@@ -81,7 +86,7 @@ class ScriptedBackend final : public Backend {
   std::vector<std::string> running;
   std::vector<std::string> calls;
   std::optional<HostRect> pane_rect;
-  PixelRect shown_place;
+  PreviewShown shown;
 
   Capabilities capabilities() const override { return offered; }
   bool reachable() override { return is_reachable; }
@@ -103,15 +108,13 @@ class ScriptedBackend final : public Backend {
   Opened<PreviewHost> preview_host() override {
     calls.push_back("preview host");
     if (!windows_open) return {nullptr, kFailStatus};
-    auto host = std::make_unique<ScriptedPreviewHost>(calls);
+    auto host = std::make_unique<ScriptedPreviewHost>(calls, shown);
     host->pane_rect = pane_rect;
-    preview_ = host.get();
     return {std::move(host), 0};
   }
   Opened<SaverWindow> hosted_window(const HostedTarget& target) override {
     return saver("hosted window " + std::to_string(target.window));
   }
-  ScriptedPreviewHost* preview_ = nullptr;
 
  private:
   Opened<SaverWindow> saver(const std::string& name) {
@@ -189,9 +192,8 @@ TEST(Program, ThePreviewFillsThePaneInPixelsOfItsLayoutUnits) {
   EXPECT_EQ(Run_Program({"/p", "77"}, nullptr, backend), kLoopStatus);
   const std::vector<std::string> expected = {"preview host", "pane 77", "show"};
   EXPECT_EQ(after_look_ups(backend), expected);
-  ASSERT_NE(backend.preview_, nullptr);
-  EXPECT_EQ(backend.preview_->shown_place, (PixelRect{0, 0, 152, 112}));
-  EXPECT_EQ(backend.preview_->shown_size, (Size{152, 112}));
+  EXPECT_EQ(backend.shown.place, (PixelRect{0, 0, 152, 112}));
+  EXPECT_EQ(backend.shown.size, (Size{152, 112}));
 }
 
 TEST(Program, APreviewHandleThatNamesNoPaneEndsAtOnceWithStatus0) {
