@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include "backends/gtk/isolated_loader.h"
+#include "backends/gtk/picture_decoder.h"
 #include "backends/gtk/startup_host.h"
 #include "backends/posix/atomic_file.h"
 #include "backends/posix/iconv_text_encoding.h"
@@ -29,7 +30,7 @@ constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
 
 int main(int argc, char** argv) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
-  // The program started again to decode one picture (isolated_loader.h): no display.
+  // The program started again to decode one picture (picture_decoder.h): no display.
   if (tolvi::is_decoder_command(argc, argv)) return tolvi::gtk::run_picture_decoder(argc, argv);
   const std::string text = tolvi::argument_text(argc, argv);
   const std::optional<tolvi::HostedTarget> hosted = tolvi::hosted_call(
