@@ -60,19 +60,24 @@ constexpr int kSignallingSelf[] = {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(tk
 constexpr int kByName[] = {SCMP_SYS(openat), SCMP_SYS(open), SCMP_SYS(newfstatat), SCMP_SYS(stat),
                            SCMP_SYS(lstat)};
 
+// The call's first argument equals `value`.
+scmp_arg_cmp first_argument_is(scmp_datum_t value) {
+  return scmp_arg_cmp{0, SCMP_CMP_EQ, value, 0};
+}
+
 bool add_rules(scmp_filter_ctx filter, const FilterPlan& plan) {
   for (const int call : kAllowed) {
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) != 0) return false;
   }
   for (const int fd : plan.writable_fds) {
     for (const int call : kWriting) {
-      const auto on_fd = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd));
+      const scmp_arg_cmp on_fd = first_argument_is(static_cast<scmp_datum_t>(fd));
       if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, on_fd) != 0) return false;
     }
   }
   const auto self = static_cast<scmp_datum_t>(getpid());
   for (const int call : kSignallingSelf) {
-    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A0(SCMP_CMP_EQ, self)) != 0)
+    if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, first_argument_is(self)) != 0)
       return false;
   }
   const uint32_t by_name = plan.serve_files ? SCMP_ACT_TRAP : SCMP_ACT_ERRNO(ENOENT);
