@@ -5,7 +5,7 @@
 
 #include <glib.h>
 
-#include "backends/gtk/main_loop_yield.h"
+#include "backends/glib/main_loop_yield.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct TimerOnTheLoop {
 
 void quiet_yield(benchmark::State& state) {
   TimerOnTheLoop timer;
-  tolvi::gtk::MainLoopYield yield(nullptr);
+  tolvi::glib::MainLoopYield yield(nullptr);
   yield.yield();
   for (auto _ : state) yield.yield();
   state.counters["full_passes"] = static_cast<double>(yield.full_passes());

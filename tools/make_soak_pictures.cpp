@@ -1,8 +1,9 @@
 // Writes a folder of pictures of every kind for a long run of the saver: screen-sized
 // BMP, JPEG and WMF pictures, GIFs (one on a large canvas), a 102-byte WMF that draws
-// over 10000 x 10000 pixels, and files that are no pictures at all.
+// over 10000 x 10000 pixels, files that are no pictures at all, and the hostile
+// pictures of hostile_pictures.h (with --hostile-only, only those).
 //
-//   make-soak-pictures FOLDER
+//   make-soak-pictures [--hostile-only] FOLDER
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,7 +11,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "../tests/platform/picture_bytes.h"
+#include "../tests/support/picture_bytes.h"
+#include "hostile_pictures.h"
 
 namespace {
 
@@ -46,16 +48,24 @@ bool write_saved(const std::string& path, const char* type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: make-soak-pictures FOLDER\n", stderr);
+  const bool hostile_only = argc == 3 && std::string(argv[1]) == "--hostile-only";
+  if (argc != 2 && !hostile_only) {
+    std::fputs("usage: make-soak-pictures [--hostile-only] FOLDER\n", stderr);
     return 2;
   }
-  const std::string folder = argv[1];
+  const std::string folder = argv[argc - 1];
+  bool ok = true;
+  for (const auto& [name, bytes] : tolvi::hostile::hostile_pictures())
+    ok = ok && write_file(folder + "/" + name, bytes);
+  if (hostile_only) {
+    if (!ok) std::fputs("make-soak-pictures: could not write the pictures\n", stderr);
+    return ok ? 0 : 1;
+  }
   using tolvi::testing::gif;
   using tolvi::testing::placeable_wmf;
   const std::vector<int> indexes = {0, 1, 2, 3, 3, 2, 1, 0};
-  bool ok =
-      write_saved(folder + "/a-photo.jpg", "jpeg") && write_saved(folder + "/b-screen.bmp", "bmp");
+  ok = ok && write_saved(folder + "/a-photo.jpg", "jpeg") &&
+       write_saved(folder + "/b-screen.bmp", "bmp");
   ok = ok && write_file(folder + "/c-small.gif", gif(4, 2, indexes, 3, 3));
   ok = ok && write_file(folder + "/d-canvas.gif", gif(4, 2, indexes, -1, 1, kWidth, kHeight));
   ok = ok && write_file(folder + "/e-screen.wmf", placeable_wmf(kWidth, kHeight, 96));

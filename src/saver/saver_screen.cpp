@@ -1,5 +1,7 @@
 #include "saver/saver_screen.h"
 
+#include <new>
+
 #include "saver/staging.h"
 #include "startup/play_order.h"
 
@@ -115,8 +117,15 @@ void Tolvi_A::Load_Image() {
 
 bool Tolvi_A::stage_file(const std::string& path) {
   loading_ = true;
-  const std::optional<Size> target =
-      load_staged(loader_, path, settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  std::optional<Size> target;
+  try {
+    target = load_staged(loader_, path, settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+  } catch (const std::bad_alloc&) {
+    // No room for this picture (at its own size, say): a failed load like any other,
+    // and what it took so far is given back. Master is still whole: a resize keeps
+    // the old image until the new one is had.
+    Pic_Orgn.resize(0, 0);
+  }
   loading_ = false;
   if (!target) return false;
   staged_path_ = path;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/picture_bytes.h"
 #include "harness.h"
 #include "picture_files.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
+#include "support/picture_bytes.h"
 
 namespace tolvi::e2e {
 namespace {

@@ -4,14 +4,12 @@
 
 #include <cmath>
 
-#include <gdk/gdkx.h>
-
 #include "backends/gtk/dialog_assets.h"
 #include "backends/gtk/dialog_color_chooser.h"
-#include "backends/gtk/dialog_zoom.h"
 #include "backends/gtk/folder_chooser.h"
 #include "backends/gtk/message_box.h"
-#include "backends/gtk/monitors.h"
+#include "backends/x11/dialog_zoom.h"
+#include "backends/x11/monitors.h"
 #include "settings_dialog/list_order.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/main_procedure.h"
@@ -40,6 +38,17 @@ gint compare_rows(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer)
   return order;
 }
 
+// The primary monitor as GDK sees it, else the first one (Wayland names no
+// primary; on X11 GDK lists XRandR's monitors, or one for the whole screen).
+GdkRectangle primary_monitor_area(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &area);
+  return area;
+}
+
 }  // namespace
 
 PangoFontDescription* dialog_font() {
@@ -56,12 +65,13 @@ PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text) {
   return layout;
 }
 
-GtkDialogHost::GtkDialogHost()
+GtkDialogHost::GtkDialogHost(ZoomRects zoom)
     : FormHost(asset_surface(kTextureAsset),
                {asset_surface_with_alpha(kOffAsset), asset_surface_with_alpha(kOnYAsset),
                 asset_surface_with_alpha(kOnBAsset)}),
       bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
-           kIntervalSmallStep, kIntervalLargeStep) {
+           kIntervalSmallStep, kIntervalLargeStep),
+      zoom_(std::move(zoom)) {
   dialog_cursor_ = asset_cursor(kDialogPointerAsset, kDialogPointerHotX, kDialogPointerHotY);
   link_cursor_ = asset_cursor(kLinkPointerAsset, kLinkPointerHotX, kLinkPointerHotY);
   wait_cursor_ = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
@@ -160,7 +170,7 @@ void GtkDialogHost::place_window(int client_width, int client_height) {
   gtk_widget_set_size_request(canvas_, client_width, client_height);
   gtk_layout_set_size(GTK_LAYOUT(canvas_), client_width, client_height);
   // Centred on the primary monitor, which is the whole screen when there is one.
-  const MonitorRect screen = primary_monitor(GDK_WINDOW_XDISPLAY(gdk_get_default_root_window()));
+  const GdkRectangle screen = primary_monitor_area(gtk_widget_get_display(window_));
   const int left = screen.x + (screen.width - client_width) / 2;
   const int top = screen.y + (screen.height - client_height) / 2;
   // The client area goes where asked and a window manager's frame around it,
@@ -188,7 +198,7 @@ std::optional<ScreenPoint> GtkDialogHost::cursor_pos() {
 }
 
 void GtkDialogHost::animate_rects(const ScreenRect& from, const ScreenRect& to) {
-  zoom_rects(from, to);
+  if (zoom_) zoom_(from, to);
 }
 
 void GtkDialogHost::unload() {

@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,9 +36,13 @@ PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text);
 // Connects the canvas's drawing and mouse signals, and the children's mapping (dialog_canvas.cpp).
 void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list);
 
+// Draws the zoom outline from one rectangle to another over the screen, where the
+// display allows drawing there (X11); empty where it does not.
+using ZoomRects = std::function<void(const ScreenRect& from, const ScreenRect& to)>;
+
 class GtkDialogHost : public FormHost {
  public:
-  GtkDialogHost();
+  explicit GtkDialogHost(ZoomRects zoom = {});
   ~GtkDialogHost() override;
   GtkDialogHost(const GtkDialogHost&) = delete;
   GtkDialogHost& operator=(const GtkDialogHost&) = delete;
@@ -108,6 +113,7 @@ class GtkDialogHost : public FormHost {
   GMainLoop* loop_ = nullptr;
   bool unloaded_ = false;
   ScreenRect placed_{};
+  ZoomRects zoom_;
 
   Surface canvas_image_{kClientWidth, kClientHeight};
   bool canvas_dirty_ = true;

@@ -1,12 +1,11 @@
-#include "backends/gtk/dialog_host_gtk.h"
-#include "backends/gtk/isolated_loader.h"
-#include "backends/gtk/modes.h"
+#include "backends/gtk/dialog_window.h"
+
 #include "settings_dialog/settings_dialog.h"
 
 namespace tolvi::gtk {
 
-int run_settings_dialog(Settings& settings, const Services& services) {
-  GtkDialogHost host;
+int run_settings_dialog(Settings& settings, const Services& services, ZoomRects zoom) {
+  GtkDialogHost host(std::move(zoom));
   Tolvi_P form(settings, host, services);
   host.attach(&form);
   form.Form_Load();

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "backends/win32/command_line.h"
-#include "backends/win32/ole_picture_loader.h"
+#include "backends/win32/isolated_loader.h"
 #include "backends/win32/settings_place.h"
 #include "backends/win32/startup_host.h"
 #include "backends/win32/wide_text.h"
@@ -15,10 +15,12 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tolvi::win32;
+  const std::wstring arguments = argument_tail(GetCommandLineW());
+  if (is_decoder_command(arguments)) ExitProcess(static_cast<UINT>(run_picture_decoder(arguments)));
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
-  const std::string text = narrow(argument_tail(GetCommandLineW()));
+  const std::string text = narrow(arguments);
   Win32StartupHost host;
-  OlePictureLoader pictures;
+  IsolatedLoader pictures;
   const tolvi::Services services{win32_file_system(),
                                  win32_settings_storage(),
                                  win32_settings_location(),

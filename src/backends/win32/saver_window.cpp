@@ -9,6 +9,8 @@
 //  - the yield as a PeekMessage/DispatchMessage pass (MessageYield);
 //  - any key or button press on any of the windows ending the saver, motion ignored;
 //  - the desktop snapshot by StretchBlt from the screen, taken before the window is shown;
+//  - the window shown as soon as the first picture's load waits, so input ends the
+//    saver during that load too;
 //  - the cursor through ShowCursor (hidden by start-up for /s, shown again at the end);
 //  - ending at once with status 0.
 #include <windows.h>
@@ -53,7 +55,12 @@ class Win32SaverHost final : public SaverHost {
     presenter_.place(left, top, width, height);
   }
   void present(const Surface& display) override;
-  void yield() override { yield_.yield(); }
+  // A yield before the window is shown comes from a load that waits for its
+  // picture: the window is shown now, so input reaches it and ends the saver.
+  void yield() override {
+    if (!shown_) show_window();
+    yield_.yield();
+  }
   void enable_timers() override;
   void disable_timer1() override { KillTimer(window_, kTimer1); }
   void show_window() override;
@@ -72,6 +79,7 @@ class Win32SaverHost final : public SaverHost {
   MessageYield yield_;
   MonitorCovers covers_;
   Tolvi_A* saver_ = nullptr;
+  bool shown_ = false;
   ULONGLONG started_ms_ = GetTickCount64();
 };
 
@@ -105,6 +113,8 @@ void Win32SaverHost::enable_timers() {
 }
 
 void Win32SaverHost::show_window() {
+  if (shown_) return;
+  shown_ = true;
   covers_.show(window_proc);
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   ShowWindow(window_, SW_SHOWNORMAL);

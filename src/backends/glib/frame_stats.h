@@ -1,0 +1,37 @@
+// Frame counts of the saver, per effect, for measurement builds: frames,
+// wall time and the process's CPU time between successive presents.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace tolvi::glib {
+
+class FrameStats {
+ public:
+  // A present starts now.
+  void present_began();
+  // A frame of `effect` (1 to 5; anything else counts as 0) was presented now.
+  void frame_presented(int effect);
+  // One line per effect seen: frames, frames per second, CPU share of one core,
+  // milliseconds per frame spent presenting
+  // (wall and CPU).
+  void print(std::FILE* out) const;
+
+ private:
+  struct Span {
+    uint64_t frames = 0;
+    double wall = 0;
+    double cpu = 0;
+    double presenting = 0;      // wall time inside present
+    double presenting_cpu = 0;  // CPU time inside present
+  };
+  std::array<Span, 6> spans_{};
+  double last_wall_ = -1;
+  double last_cpu_ = 0;
+  double present_began_ = 0;
+  double present_began_cpu_ = 0;
+};
+
+}  // namespace tolvi::glib

@@ -1,0 +1,86 @@
+#include "backends/glib/main_loop_yield.h"
+
+namespace tolvi::glib {
+
+namespace {
+
+// How often the quiet path asks the kernel whether a watched descriptor has
+// input: an event is handled at most this late, for a system call per band
+// at most every this many microseconds.
+constexpr int64_t kFdPollIntervalUs = 100;
+
+bool any_input(std::vector<GPollFD>& fds, int count) {
+  if (count == 0) return false;
+  if (g_poll(fds.data(), static_cast<guint>(count), 0) <= 0) return false;
+  for (int i = 0; i < count; ++i) {
+    if (fds[i].revents != 0) return true;
+  }
+  return false;
+}
+
+gboolean set_flag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void run_loop_until(const std::function<bool()>& done, guint timeout_ms) {
+  bool timed_out = false;
+  GSource* timeout = g_timeout_source_new(timeout_ms);
+  g_source_set_callback(timeout, set_flag, &timed_out, nullptr);
+  g_source_attach(timeout, nullptr);
+  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(timeout);
+  g_source_unref(timeout);
+}
+
+void MainLoopYield::yield() {
+  if (quiet()) return;
+  full_pass();
+}
+
+bool MainLoopYield::quiet() {
+  if (dirty_) return false;
+  if (queued_ != nullptr && queued_->any_queued()) return false;
+  const int64_t now = g_get_monotonic_time();
+  if (due_us_ >= 0 && now >= due_us_) return false;
+  if (now - last_poll_us_ < kFdPollIntervalUs) return true;
+  last_poll_us_ = now;
+  return !any_input(fds_, fd_count_);
+}
+
+// As g_main_context_pending, keeping what the loop would wait for: the time
+// until the next source is due and the descriptors it would poll.
+bool MainLoopYield::probe() {
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context)) return true;
+  gint max_priority = 0;
+  g_main_context_prepare(context, &max_priority);
+  gint timeout = -1;
+  if (fds_.size() < 8) fds_.resize(8);
+  for (;;) {
+    fd_count_ = g_main_context_query(context, max_priority, &timeout, fds_.data(),
+                                     static_cast<gint>(fds_.size()));
+    if (fd_count_ <= static_cast<int>(fds_.size())) break;
+    fds_.resize(static_cast<std::size_t>(fd_count_));
+  }
+  const int64_t now = g_get_monotonic_time();
+  g_poll(fds_.data(), static_cast<guint>(fd_count_), 0);
+  const bool ready = g_main_context_check(context, max_priority, fds_.data(), fd_count_) != FALSE;
+  g_main_context_release(context);
+  // The timeout is rounded up to whole milliseconds, as the loop's own poll
+  // would wait: a source is handled no later than a blocking loop would.
+  due_us_ = timeout < 0 ? -1 : now + static_cast<int64_t>(timeout) * 1000;
+  last_poll_us_ = now;
+  return ready;
+}
+
+void MainLoopYield::full_pass() {
+  ++full_passes_;
+  while (probe()) g_main_context_iteration(nullptr, FALSE);
+  // The last probe came after every handler that ran here, nested ones included.
+  dirty_ = false;
+}
+
+}  // namespace tolvi::glib

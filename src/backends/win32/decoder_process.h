@@ -1,0 +1,68 @@
+// Decoding a picture in a short-lived process of its own on Windows: whatever the
+// system's decoder does with a hostile file (crash, endless loop, runaway memory)
+// ends with that process, and the caller sees a failed load.
+//
+// The decoder is this program started again under a hidden switch. It runs in a job
+// object that caps its memory, its CPU time and its processes and kills it when the
+// job's handle closes (so it never outlives the caller), with a restricted
+// low-integrity token where the system grants one, and with no error box of any
+// kind: a crash ends it at once (decoder_guard.h). The caller opens the picture and
+// hands the open file over; the decoder hands the pixels back in a shared file
+// mapping (platform/picture_handback.h), already fitted to a box when one is asked,
+// and the caller checks the header and the size before it takes a pixel. The
+// caller waits kDecodeSeconds of wall time, calling the job's wait function every
+// few milliseconds, and then kills it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/picture_fit.h"
+#include "platform/surface.h"
+
+namespace tolvi::win32 {
+
+constexpr int kDecodeSeconds = 15;
+
+// What a decoder process is asked.
+struct DecodeJob {
+  std::wstring decoder;        // the program to start; empty: this program
+  HANDLE picture = nullptr;    // the open picture file; stays open
+  std::optional<Size> box;     // fit into it (fit_picture); the own size when none
+  std::function<void()> wait;  // called every few milliseconds while it runs
+  int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
+};
+
+// Decodes the job's picture into `out` in a decoder process; `own` receives its own
+// size. False, with `out` and `own` unchanged, when the decoder cannot start, fails,
+// crashes, hits a limit, runs out of time or hands back something else than asked.
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own);
+
+// The decoder's side. `decode` turns the bytes of the picture into a surface at its
+// own size.
+using DecodeFunction = std::function<bool(const std::string& bytes, Surface& out)>;
+
+// What the decoder is told on its command line: the inherited picture file and
+// mapping, the mapping's size, and the box (none: the own size).
+struct DecoderArgs {
+  HANDLE picture = nullptr;
+  HANDLE mapping = nullptr;
+  std::size_t capacity = 0;
+  std::optional<Size> box;
+};
+std::optional<DecoderArgs> parse_decoder_args(const std::wstring& arguments);
+
+// True when the command line's arguments (after the program's name) start the
+// decoder mode.
+bool is_decoder_command(const std::wstring& arguments);
+// The decoder mode: guards itself, decodes, hands the pixels back. The exit status.
+int decoder_main(const std::wstring& arguments, const DecodeFunction& decode);
+
+// The full path of this program (no length limit).
+std::wstring this_program_path();
+
+}  // namespace tolvi::win32

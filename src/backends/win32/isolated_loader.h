@@ -1,0 +1,46 @@
+// The picture loader for pictures from outside (the saver's folder, the dialog's
+// thumbnail) on Windows: each load decodes in a decoder process of its own
+// (decoder_process.h), so no picture can take the program down, and a fitted load
+// hands back only the fit.
+//
+// - Only a disk file of at most kMaxPictureFileBytes is opened; anything else fails
+//   at once, without reading or waiting.
+// - A decoder that crashes, runs past its memory, CPU or wall-time limit, or hands
+//   back something else than was asked, is a failed load; so is a picture this
+//   process has no room for.
+// - While it waits, the loader calls the wait function it was given (the saver
+//   dispatches its messages there, so input still ends it); without one it blocks.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "backends/win32/decoder_process.h"
+#include "platform/picture_loader.h"
+
+namespace tolvi::win32 {
+
+class IsolatedLoader final : public PictureLoader {
+ public:
+  // `decoder`: the program to start as the decoder; empty for this program.
+  explicit IsolatedLoader(std::wstring decoder = {}) : decoder_(std::move(decoder)) {}
+
+  bool load(const std::string& path, Surface& out) override;
+  bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
+  void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
+  // The wall time a decoder gets (tests shorten it).
+  void set_time_limit_ms(int64_t ms) { time_limit_ms_ = ms; }
+
+ private:
+  bool decode(const std::string& path, std::optional<Size> box, Surface& out, Size& own);
+
+  std::function<void()> wait_;
+  std::wstring decoder_;
+  int64_t time_limit_ms_ = int64_t{kDecodeSeconds} * 1000;
+};
+
+// The decoder mode of tolvi.scr (the arguments is_decoder_command accepts).
+int run_picture_decoder(const std::wstring& arguments);
+
+}  // namespace tolvi::win32

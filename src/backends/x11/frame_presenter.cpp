@@ -1,0 +1,179 @@
+#include "backends/x11/frame_presenter.h"
+
+#include <algorithm>
+
+#include <gdk/gdkx.h>
+
+#include "backends/glib/main_loop_yield.h"
+#include "backends/gtk/cairo_pixels.h"
+
+namespace tolvi::x11 {
+
+namespace {
+
+// Longest wait for a frame: a window that is not mapped gets no paint and
+// may get no frame-clock tick, and the caller must go on drawing all the same.
+constexpr guint kPaintWaitMs = 50;
+// Ticks waited for at most before a frame is shown anyway.
+constexpr int kMostTicksSkipped = 8;
+
+}  // namespace
+
+FramePresenter::FramePresenter(GtkWidget* widget)
+    : widget_(widget), storage_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget))) {
+  gtk_widget_set_app_paintable(widget_, TRUE);
+  draw_handler_ = g_signal_connect(widget_, "draw", G_CALLBACK(on_draw), this);
+  tick_callback_ = gtk_widget_add_tick_callback(widget_, on_tick, this, nullptr);
+  storage_.on_release = [this](const void* pixels) { forget(pixels); };
+}
+
+FramePresenter::~FramePresenter() {
+  storage_.on_release = nullptr;
+  image_.reset();
+  gtk_widget_remove_tick_callback(widget_, tick_callback_);
+  g_signal_handler_disconnect(widget_, draw_handler_);
+  if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
+}
+
+void FramePresenter::set_background(Pixel color) {
+  background_ = color;
+  if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
+  // The server fills the window in this colour before any paint of ours.
+  const gtk::UnitRgb c = gtk::unit_rgb(color);
+  const GdkRGBA rgba{c.red, c.green, c.blue, 1.0};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gtk_widget_get_window(widget_), &rgba);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_queue_draw(widget_);
+}
+
+void FramePresenter::place(int left, int top) {
+  next_left_ = left;
+  next_top_ = top;
+}
+
+void FramePresenter::present(const Surface& frame) {
+  ++presents_;
+  if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
+  front_ = {next_left_, next_top_, frame.width(), frame.height()};
+  const bool empty = frame.width() <= 0 || frame.height() <= 0;
+  ShmImage* image = empty ? nullptr : shared_image(frame);
+  front_pixels_ = image != nullptr ? frame.pixels().data() : nullptr;
+  if (!empty && image == nullptr) copy_to_cairo(frame);
+  if (image != nullptr && front_ == painted_) {
+    // Same place as the last paint: straight onto the window, paced by the clock.
+    put_shared(*image);
+    wait_for_due_tick();
+    // A change-over run while waiting may have presented a new Display and freed
+    // this one's memory with its image: only the image in use now is waited on.
+    if (image_) image_->wait_read();
+    return;
+  }
+  // A new place (or no shared memory): GTK repaints the window, background included.
+  const uint64_t wanted = paints_ + 1;
+  gtk_widget_queue_draw(widget_);
+  wait_for(paints_, wanted);
+}
+
+ShmImage* FramePresenter::shared_image(const Surface& frame) {
+  XShmSegmentInfo* segment = storage_.segment_of(frame.pixels().data());
+  if (segment == nullptr) return nullptr;
+  if (image_ && image_->segment() == segment && image_->width() == frame.width() &&
+      image_->height() == frame.height())
+    return image_.get();
+  image_.reset();
+  GdkWindow* window = gtk_widget_get_window(widget_);
+  GdkVisual* visual = gdk_window_get_visual(window);
+  image_ = ShmImage::create(GDK_WINDOW_XDISPLAY(window), GDK_VISUAL_XVISUAL(visual),
+                            gdk_visual_get_depth(visual), segment, frame.width(), frame.height());
+  return image_.get();
+}
+
+// Only the part of the frame inside the window goes to the server.
+void FramePresenter::put_shared(ShmImage& image) {
+  const int left = std::max(0, -front_.left), top = std::max(0, -front_.top);
+  const int right = std::min(front_.width, gtk_widget_get_allocated_width(widget_) - front_.left);
+  const int bottom = std::min(front_.height, gtk_widget_get_allocated_height(widget_) - front_.top);
+  image.put(GDK_WINDOW_XID(gtk_widget_get_window(widget_)), left, top, right - left, bottom - top,
+            front_.left + left, front_.top + top);
+}
+
+void FramePresenter::copy_to_cairo(const Surface& frame) {
+  if (cairo_front_ == nullptr || cairo_image_surface_get_width(cairo_front_) != frame.width() ||
+      cairo_image_surface_get_height(cairo_front_) != frame.height()) {
+    if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
+    cairo_front_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width(), frame.height());
+  }
+  cairo_surface_t* image = gtk::wrap_pixels(frame);
+  cairo_t* cr = cairo_create(cairo_front_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+}
+
+// Shared pixels about to be given back: no paint may read them any more.
+void FramePresenter::forget(const void* pixels) {
+  if (image_ && image_->segment()->shmaddr == pixels) image_.reset();
+  if (front_pixels_ == pixels) front_pixels_ = nullptr;
+}
+
+void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
+  glib::run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
+}
+
+// The first tick at which the next frame is due (see FramePacer).
+void FramePresenter::wait_for_due_tick() {
+  for (int waits = 0; waits < kMostTicksSkipped; ++waits) {
+    const uint64_t seen = ticks_;
+    wait_for(ticks_, seen + 1);
+    if (ticks_ == seen) return;  // no tick came: go on without one
+    if (pacer_.take(tick_time_us_)) return;
+  }
+}
+
+gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
+  static_cast<FramePresenter*>(self)->draw(cr);
+  return TRUE;
+}
+
+gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
+  auto* presenter = static_cast<FramePresenter*>(self);
+  ++presenter->ticks_;
+  presenter->tick_time_us_ = gdk_frame_clock_get_frame_time(clock);
+  return G_SOURCE_CONTINUE;
+}
+
+void FramePresenter::draw(cairo_t* cr) {
+  ++paints_;
+  painted_ = front_;
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  const bool has_frame = front_.width > 0 && front_.height > 0;
+  // The background only around the frame: every pixel is written once.
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget_),
+                  gtk_widget_get_allocated_height(widget_));
+  if (has_frame) cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
+  gtk::set_source_pixel(cr, background_);
+  cairo_fill(cr);
+  if (has_frame) paint_front(cr);
+}
+
+void FramePresenter::paint_front(cairo_t* cr) {
+  cairo_surface_t* image = nullptr;
+  if (front_pixels_ != nullptr) {
+    image = gtk::wrap_pixels(front_pixels_, front_.width, front_.height);
+  } else if (cairo_front_ != nullptr &&
+             cairo_image_surface_get_width(cairo_front_) == front_.width &&
+             cairo_image_surface_get_height(cairo_front_) == front_.height) {
+    image = cairo_surface_reference(cairo_front_);
+  }
+  if (image == nullptr) return;
+  cairo_set_source_surface(cr, image, front_.left, front_.top);
+  cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
+  cairo_fill(cr);
+  cairo_surface_destroy(image);
+}
+
+}  // namespace tolvi::x11

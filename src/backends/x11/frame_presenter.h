@@ -1,0 +1,88 @@
+// Puts finished frames of a surface on a GTK window, one whole frame at a
+// time, paced by the window's frame clock.
+//
+// Supports:
+//  - the surface's pixels in memory shared with the X server (storage()), put
+//    straight on the window with no copy on our side; the caller writes the
+//    surface only between presents, all at once, so the shared memory always
+//    holds the last whole frame, and a repaint in the middle of a frame (an
+//    expose) paints that;
+//  - where the server cannot share memory, a copy of each frame in a cairo
+//    surface painted by GTK;
+//  - the area around the picture in the background colour;
+//  - waiting without spinning for the frame clock's next frame, at most
+//    60 frames a second whatever the clock's rate (FramePacer), at most kPaintWaitMs when no
+//    frame comes (window unmapped or not yet shown);
+//  - being entered again by a handler that runs while it waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include "backends/glib/frame_pacer.h"
+#include "backends/x11/shm_image.h"
+#include "platform/surface.h"
+
+namespace tolvi::x11 {
+
+class FramePresenter {
+ public:
+  // Draws on `widget` through its "draw" signal; `widget` must outlive this.
+  explicit FramePresenter(GtkWidget* widget);
+  ~FramePresenter();
+  FramePresenter(const FramePresenter&) = delete;
+  FramePresenter& operator=(const FramePresenter&) = delete;
+
+  // Where the presented surface should keep its pixels.
+  PixelStorage& storage() { return storage_; }
+  void set_background(Pixel color);
+  // Where the next presented frame goes in the widget (may reach past its edges).
+  void place(int left, int top);
+  // Shows `frame`, whose pixels must stay as they are until the next present,
+  // and waits for the frame clock. Returns once the server has read the frame.
+  void present(const Surface& frame);
+
+  uint64_t presents() const { return presents_; }
+  uint64_t paints() const { return paints_; }
+
+ private:
+  struct Placement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Placement&) const = default;
+  };
+
+  static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+  void draw(cairo_t* cr);
+  void paint_front(cairo_t* cr);
+  // The image over the frame's shared pixels, or null when they are not shared.
+  ShmImage* shared_image(const Surface& frame);
+  void put_shared(ShmImage& image);
+  void copy_to_cairo(const Surface& frame);
+  void forget(const void* pixels);
+  // Runs the main loop, blocking, until `counter` reaches `wanted` or kPaintWaitMs pass.
+  void wait_for(const uint64_t& counter, uint64_t wanted);
+  void wait_for_due_tick();
+
+  GtkWidget* widget_;
+  ShmPixelStorage storage_;
+  gulong draw_handler_ = 0;
+  Pixel background_ = 0;
+  int next_left_ = 0;
+  int next_top_ = 0;
+  guint tick_callback_ = 0;
+  Placement front_;                         // where the last presented frame lies
+  Placement painted_;                       // where the last paint put it
+  const Pixel* front_pixels_ = nullptr;     // the last presented frame, in shared memory
+  std::unique_ptr<ShmImage> image_;         // over front_pixels_
+  cairo_surface_t* cairo_front_ = nullptr;  // the last frame otherwise
+  uint64_t presents_ = 0;
+  uint64_t paints_ = 0;
+  uint64_t ticks_ = 0;
+  int64_t tick_time_us_ = 0;  // of the last tick
+  glib::FramePacer pacer_;
+};
+
+}  // namespace tolvi::x11

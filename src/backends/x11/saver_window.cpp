@@ -1,0 +1,270 @@
+// The saver screen on GTK 3 / X11.
+//
+// Supports:
+//  - a borderless window captioned "Tolvi_AA" over every monitor, above
+//    other windows and out of the task bar and pager, placed and sized by us
+//    (there may be no window manager);
+//  - Display drawn centred on the primary monitor (the show's screen) over
+//    the background colour, which covers the other monitors, from a front buffer;
+//  - Timer1 and Timer2 as GLib timeouts, ticking only through the main loop;
+//  - the cheap yield and the paced, re-entrant present;
+//  - any key or button press ending the saver, pointer motion ignored;
+//  - the blank cursor over the window from start to end when asked;
+//  - the desktop snapshot, taken before the window is shown;
+//  - ending at once with status 0.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "backends/glib/frame_stats.h"
+#include "backends/glib/main_loop_yield.h"
+#include "backends/glib/saver_timers.h"
+#include "backends/gtk/isolated_loader.h"
+#include "backends/x11/desktop_snapshot.h"
+#include "backends/x11/frame_presenter.h"
+#include "backends/x11/modes.h"
+#include "backends/x11/monitors.h"
+#include "backends/x11/x_event_source.h"
+#include "backends/x11/x_pixels.h"
+#include "saver/saver_host.h"
+#include "saver/saver_screen.h"
+#include "startup/main_procedure.h"
+
+namespace tolvi::x11 {
+
+namespace {
+
+constexpr guint kGrabRetryMs = 100;
+
+bool try_keyboard_grab(GdkWindow* window) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  return gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_KEYBOARD, FALSE, nullptr, nullptr, nullptr,
+                       nullptr) == GDK_GRAB_SUCCESS;
+}
+
+gboolean retry_keyboard_grab(gpointer window) {
+  return try_keyboard_grab(static_cast<GdkWindow*>(window)) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// Grabs the keyboard for `window`; while another client holds it, tries again
+// every kGrabRetryMs.
+void grab_keyboard(GdkWindow* window) {
+  if (!try_keyboard_grab(window)) g_timeout_add(kGrabRetryMs, retry_keyboard_grab, window);
+}
+
+class GtkSaverHost final : public SaverHost {
+ public:
+  explicit GtkSaverHost(bool cursor_hidden);
+  void attach(Tolvi_A& saver) {
+    saver_ = &saver;
+    timers_.attach(saver);
+  }
+
+  // The show's screen is the primary monitor; the window covers every monitor.
+  int screen_width() override { return monitor_.width; }
+  int screen_height() override { return monitor_.height; }
+  bool capture_desktop(Surface& out) override {
+    return capture_screen(out, monitor_.x, monitor_.y, monitor_.width, monitor_.height);
+  }
+  void set_window_background(Pixel color) override;
+  void place_display(int left, int top, int, int) override {
+    presenter_.place(monitor_.x + left, monitor_.y + top);
+  }
+  void present(const Surface& display) override;
+  PixelStorage* display_storage() override { return &presenter_.storage(); }
+  void yield() override { yield_.yield(); }
+  void enable_timers() override;
+  void disable_timer1() override { timers_.disable_timer1(); }
+  void show_window() override;
+  int32_t show_cursor(int32_t show) override;
+  [[noreturn]] void end_process() override;
+
+ private:
+  static GtkWidget* create_window();
+  void cover_all_monitors();
+  void clear_to_background();
+  void connect_events();
+  void apply_cursor();
+  static gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
+  void print_frame_stats();
+
+  GtkWidget* window_;
+  ::Display* x_display_;
+  MonitorRect monitor_;
+  unsigned long background_pixel_ = 0;
+  FramePresenter presenter_;
+  XQueuedEvents queued_;
+  glib::MainLoopYield yield_;
+  Tolvi_A* saver_ = nullptr;
+  glib::SaverTimers timers_;
+  int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
+  glib::FrameStats stats_;
+};
+
+GtkSaverHost::GtkSaverHost(bool cursor_hidden)
+    : window_(create_window()),
+      x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
+      monitor_(primary_monitor(x_display_)),
+      presenter_(window_),
+      queued_(x_display_),
+      yield_(&queued_),
+      cursor_counter_(cursor_hidden ? -1 : 0) {
+  cover_all_monitors();
+  connect_events();
+  gtk_widget_realize(window_);
+  apply_cursor();
+}
+
+GtkWidget* GtkSaverHost::create_window() {
+  // Unmanaged (override-redirect): a window manager would fullscreen a managed
+  // window on one monitor only, or leave its panels above it.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, kSaverCaption);
+  gtk_window_set_decorated(w, FALSE);
+  gtk_window_set_resizable(w, FALSE);
+  gtk_window_set_skip_taskbar_hint(w, TRUE);
+  gtk_window_set_skip_pager_hint(w, TRUE);
+  gtk_window_set_keep_above(w, TRUE);
+  gtk_widget_add_events(window, GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK);
+  return window;
+}
+
+void GtkSaverHost::connect_events() {
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
+}
+
+void GtkSaverHost::cover_all_monitors() {
+  const Screen* screen = DefaultScreenOfDisplay(x_display_);
+  // The size is requested as well: an unmanaged window is mapped at its request.
+  gtk_widget_set_size_request(window_, WidthOfScreen(screen), HeightOfScreen(screen));
+  gtk_window_set_default_size(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+  gtk_window_move(GTK_WINDOW(window_), 0, 0);
+  gtk_window_resize(GTK_WINDOW(window_), WidthOfScreen(screen), HeightOfScreen(screen));
+}
+
+void GtkSaverHost::set_window_background(Pixel color) {
+  presenter_.set_background(color);
+  cover_all_monitors();
+  GdkWindow* window = gtk_widget_get_window(window_);
+  background_pixel_ = visual_pixel(GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), color);
+}
+
+void GtkSaverHost::clear_to_background() {
+  // GDK maps an unmanaged window without its background, to spare a flash
+  // before the first paint; the saver shows its background colour at once
+  // instead, by the next request after the map.
+  GdkWindow* window = gtk_widget_get_window(window_);
+  XSetWindowBackground(x_display_, GDK_WINDOW_XID(window), background_pixel_);
+  XClearWindow(x_display_, GDK_WINDOW_XID(window));
+  XFlush(x_display_);
+}
+
+void GtkSaverHost::present(const Surface& display) {
+#ifdef TOLVI_FRAME_STATS
+  stats_.present_began();
+#endif
+  presenter_.present(display);
+  yield_.mark_dirty();
+#ifdef TOLVI_FRAME_STATS
+  stats_.frame_presented(saver_->Effect_No);
+#endif
+}
+
+void GtkSaverHost::enable_timers() {
+  timers_.enable();
+  yield_.mark_dirty();
+}
+
+void GtkSaverHost::show_window() {
+  GtkWindow* w = GTK_WINDOW(window_);
+  gtk_window_unmaximize(w);
+  gtk_window_deiconify(w);
+  gtk_window_set_keep_above(w, TRUE);
+  gtk_widget_show(window_);
+  clear_to_background();
+  gtk_window_present(w);
+  yield_.mark_dirty();
+}
+
+int32_t GtkSaverHost::show_cursor(int32_t show) {
+  cursor_counter_ += show != 0 ? 1 : -1;
+  apply_cursor();
+  return cursor_counter_;
+}
+
+void GtkSaverHost::apply_cursor() {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (window == nullptr) return;
+  if (cursor_counter_ >= 0) {
+    gdk_window_set_cursor(window, nullptr);
+    return;
+  }
+  GdkCursor* blank = gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_BLANK_CURSOR);
+  gdk_window_set_cursor(window, blank);
+  g_object_unref(blank);
+}
+
+void GtkSaverHost::end_process() {
+  XFlush(x_display_);
+  print_frame_stats();
+  _exit(0);
+}
+
+void GtkSaverHost::print_frame_stats() {
+#ifdef TOLVI_FRAME_STATS
+  stats_.print(stderr);
+  std::fprintf(stderr, "frame-stats presents=%llu paints=%llu full-yields=%llu\n",
+               static_cast<unsigned long long>(presenter_.presents()),
+               static_cast<unsigned long long>(presenter_.paints()),
+               static_cast<unsigned long long>(yield_.full_passes()));
+  std::fflush(stderr);
+#endif
+}
+
+gboolean GtkSaverHost::on_key_press(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkSaverHost*>(self)->saver_->KeyDown();
+  return TRUE;
+}
+
+gboolean GtkSaverHost::on_button_press(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkSaverHost*>(self)->saver_->MouseDown();
+  return TRUE;
+}
+
+gboolean GtkSaverHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkSaverHost*>(self)->saver_->Unload();
+  return TRUE;
+}
+
+gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
+  // Keys must reach us: no manager gives an unmanaged window the focus, and
+  // the keyboard is grabbed as well, where another client does not hold it.
+  GdkWindow* window = gtk_widget_get_window(widget);
+  gdk_window_focus(window, GDK_CURRENT_TIME);
+  grab_keyboard(window);
+  return FALSE;
+}
+
+}  // namespace
+
+int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
+                     const Services& services) {
+  GtkSaverHost host(cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
+  host.attach(saver);
+  saver.Load();
+  gtk_main();
+  return 0;
+}
+
+}  // namespace tolvi::x11

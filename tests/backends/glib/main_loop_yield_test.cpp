@@ -1,0 +1,100 @@
+// The cheap yield: everything pending runs, and the quiet path skips nothing.
+#include <gtest/gtest.h>
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "backends/glib/main_loop_yield.h"
+
+namespace tolvi::glib {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Yields as a renderer does, band after band, for `ms` milliseconds; the last
+// yield comes after them, however late the thread was scheduled.
+void yield_for(MainLoopYield& yield, int ms) {
+  const auto end = steady_clock::now() + milliseconds(ms);
+  do {
+    yield.yield();
+  } while (steady_clock::now() < end);
+}
+
+struct Firings {
+  int count = 0;
+};
+
+gboolean note_firing(gpointer data) {
+  ++static_cast<Firings*>(data)->count;
+  return G_SOURCE_REMOVE;
+}
+
+TEST(MainLoopYield, ATimerThatFallsDueBetweenQuietYieldsRunsOnce) {
+  MainLoopYield yield(nullptr);
+  Firings timer;
+  g_timeout_add(30, note_firing, &timer);
+  yield.yield();         // a full pass learns when the timer is due
+  yield_for(yield, 50);  // quiet passes from here on: they must not skip it
+  EXPECT_EQ(timer.count, 1);
+}
+
+gboolean read_byte(gint fd, GIOCondition, gpointer counter) {
+  char c = 0;
+  if (read(fd, &c, 1) == 1) ++*static_cast<int*>(counter);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST(MainLoopYield, InputOnAWatchedDescriptorIsHandledBetweenTimers) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int handled = 0;
+  const guint watch = g_unix_fd_add(fds[0], G_IO_IN, read_byte, &handled);
+  MainLoopYield yield(nullptr);
+  yield.yield();
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    yield_for(yield, 5);  // far longer than the quiet path's poll interval
+    EXPECT_EQ(handled, round);
+  }
+  g_source_remove(watch);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+struct Nested {
+  MainLoopYield* yield;
+  int inner_fired = 0;
+  int outer_fired = 0;
+};
+
+gboolean inner(gpointer data) {
+  ++static_cast<Nested*>(data)->inner_fired;
+  return G_SOURCE_REMOVE;
+}
+
+// A handler that yields itself, as a change-over that presents does.
+gboolean outer(gpointer data) {
+  auto* nested = static_cast<Nested*>(data);
+  ++nested->outer_fired;
+  g_idle_add(inner, nested);
+  nested->yield->mark_dirty();
+  nested->yield->yield();
+  return G_SOURCE_REMOVE;
+}
+
+TEST(MainLoopYield, HandlersMayYieldAgainAndWhatTheyAddRuns) {
+  MainLoopYield yield(nullptr);
+  Nested nested{&yield};
+  g_idle_add(outer, &nested);
+  yield.mark_dirty();
+  yield.yield();
+  EXPECT_EQ(nested.outer_fired, 1);
+  EXPECT_EQ(nested.inner_fired, 1);
+  EXPECT_FALSE(g_main_context_pending(nullptr));
+}
+
+}  // namespace
+}  // namespace tolvi::glib

@@ -1,0 +1,175 @@
+// The isolated loader: the real decoder process gives the same pixels as decoding here,
+// a fitted load the same as fitting here; special files are refused at once; a decoder
+// that crashes, hangs or hands back something else is a failed load.
+#include "backends/gtk/isolated_loader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backends/gtk/pixbuf_loader.h"
+#include "backends/posix/picture_file.h"
+#include "support/picture_bytes.h"
+#include "support/temp_folder.h"
+
+namespace tolvi::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+using Data = std::vector<uint8_t>;
+
+constexpr Pixel kUntouched = 0x123456;
+
+// A w x h 24-bit BMP whose every pixel differs from its neighbours.
+Data numbered_bmp(int w, int h) {
+  testing::Bytes b;
+  const int row = (w * 3 + 3) & ~3;
+  b.text("BM").u32(54 + row * h).u32(0).u32(54);
+  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(row * h).u32(2835).u32(2835).u32(0).u32(0);
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) b.u8(x * 7).u8(y * 5).u8((x + y) * 3);
+    for (int pad = w * 3; pad < row; ++pad) b.u8(0);
+  }
+  return b.data;
+}
+
+bool same_pixels(const Surface& a, const Surface& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin());
+}
+
+class IsolatedLoaderTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const Data& data) {
+    return folder_.write(name, std::string(data.begin(), data.end()));
+  }
+  // A decoder that is a shell script.
+  std::string script(const std::string& name, const std::string& body) {
+    return folder_.write(name, "#!/bin/sh\n" + body + "\n", 0700);
+  }
+
+  testing::TempFolder folder_;
+  fs::path dir_{folder_.path()};
+  IsolatedLoader loader_{{}, TOLVI_BINARY};
+};
+
+TEST_F(IsolatedLoaderTest, TheDecoderProcessGivesThePixelsOfDecodingAndFittingHere) {
+  const std::vector<std::pair<std::string, Data>> pictures = {
+      {"wide.bmp", numbered_bmp(37, 20)},
+      {"tall.bmp", numbered_bmp(20, 37)},
+      {"square.bmp", numbered_bmp(64, 64)},
+      {"thin.bmp", numbered_bmp(1, 300)},
+      {"rounds-to-square.bmp", numbered_bmp(1280, 1279)},
+      {"picture.gif", testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 3)},
+      {"picture.wmf", testing::placeable_wmf(1440, 720, 1440)},
+      // Text: the locked-down decoder still reaches the fonts.
+      {"sans.wmf", testing::text_wmf(300, 60, "Arial", "Tolvi")},
+      {"mono.wmf", testing::text_wmf(300, 60, "Courier New", "Tolvi")},
+  };
+  const Size boxes[] = {{640, 480}, {800, 600}, {1024, 768}, {100, 100}};
+  for (const auto& [name, data] : pictures) {
+    SCOPED_TRACE(name);
+    const std::string path = write(name, data);
+    Surface full;
+    ASSERT_TRUE(PixbufLoader().load(path, full));
+    if (name.ends_with("sans.wmf")) {
+      EXPECT_NE(std::count(full.pixels().begin(), full.pixels().end(), Pixel{0}), 0);  // ink
+    }
+    Surface own_size;
+    ASSERT_TRUE(loader_.load(path, own_size));
+    EXPECT_TRUE(same_pixels(own_size, full));
+    for (const Size box : boxes) {
+      SCOPED_TRACE(box.width);
+      Surface want;
+      fit_picture(full, box, want);
+      Surface got;
+      Size own;
+      ASSERT_TRUE(loader_.load_fitted(path, box, got, own));
+      EXPECT_EQ(own, (Size{full.width(), full.height()}));
+      EXPECT_TRUE(same_pixels(got, want));
+    }
+  }
+}
+
+TEST_F(IsolatedLoaderTest, OnlyRegularFilesOfABoundedSizeAreOpened) {
+  const std::string fifo = (dir_ / "fifo.bmp").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string empty = write("empty.bmp", {});
+  const std::string huge = write("huge.jpg", {});
+  ASSERT_EQ(truncate(huge.c_str(), kMaxPictureFileBytes + 1), 0);  // sparse: costs nothing
+  const std::string link = (dir_ / "link.bmp").string();
+  fs::create_symlink(fifo, link);
+  for (const std::string& path : {fifo, link, empty, huge, dir_.string(), std::string("/dev/zero"),
+                                  (dir_ / "missing.bmp").string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(open_picture_file(path), -1);  // and never waits for a FIFO's writer
+    Surface out(2, 2, kUntouched);
+    Size own{7, 7};
+    EXPECT_FALSE(loader_.load(path, out));
+    EXPECT_FALSE(loader_.load_fitted(path, {640, 480}, out, own));
+    EXPECT_EQ(out.width(), 2);
+    EXPECT_EQ(out.at(1, 1), kUntouched);
+    EXPECT_EQ(own, (Size{7, 7}));
+  }
+}
+
+TEST_F(IsolatedLoaderTest, ADecoderThatCrashesHangsOrHandsBackSomethingElseFails) {
+  const std::string picture = write("p.bmp", numbered_bmp(8, 4));
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"crash", "echo noise >&2; kill -SEGV $$"},
+      {"failure", "exit 3"},
+      {"hang", "exec sleep 30"},
+      {"nothing handed back", "exit 0"},
+      {"a header and no pixels", "printf '1Tol\\010\\000\\000\\000\\004\\000\\000\\000' >&4"},
+  };
+  const int fd = open_picture_file(picture);
+  ASSERT_GE(fd, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string decoder = script(c.name, c.body);
+    int waits = 0;
+    DecodeJob job;
+    job.decoder = decoder.c_str();
+    job.picture_fd = fd;
+    job.wait = [&] { ++waits; };
+    job.time_limit_ms = 300;
+    Surface out(2, 2, kUntouched);
+    Size own{7, 7};
+    EXPECT_FALSE(decode_in_process(job, out, own));
+    EXPECT_EQ(out.at(1, 1), kUntouched);
+    EXPECT_EQ(own, (Size{7, 7}));
+    if (c.body.starts_with("exec sleep")) EXPECT_GT(waits, 10);  // it waited, calling back
+  }
+  close(fd);
+}
+
+TEST_F(IsolatedLoaderTest, TheWaitEndsWithTheDecoderNotWithWhatItLeftRunning) {
+  // A decoder that leaves a process behind holding every descriptor it was given.
+  const std::string decoder = script("forks", "sleep 30 & exit 3");
+  const int fd = open_picture_file(write("p.bmp", numbered_bmp(8, 4)));
+  ASSERT_GE(fd, 0);
+  DecodeJob job;
+  job.decoder = decoder.c_str();
+  job.picture_fd = fd;
+  job.time_limit_ms = 20'000;
+  const auto start = std::chrono::steady_clock::now();
+  Surface out;
+  Size own;
+  EXPECT_FALSE(decode_in_process(job, out, own));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not 20
+  close(fd);
+}
+
+}  // namespace
+}  // namespace tolvi::gtk
