@@ -44,6 +44,7 @@ struct Script {
   std::vector<std::string> sockets;
   int tcp_port = 0;
   bool fail = false;
+  int linger_ms = 0;  // waited before the attempts, so the test can look at the process
 };
 
 Script parse(const std::string& text) {
@@ -56,6 +57,7 @@ Script parse(const std::string& text) {
     if (word == "socket") script.sockets.emplace_back(), lines >> script.sockets.back();
     if (word == "tcp") lines >> script.tcp_port;
     if (word == "fail") script.fail = true;
+    if (word == "linger") lines >> script.linger_ms;
   }
   return script;
 }
@@ -145,6 +147,7 @@ bool probe_decode(int fd, Surface& out) {
     return load_picture_fd(fd, out);
   }
   const Script script = parse(text.substr(std::strlen(kProbeKey)));
+  if (script.linger_ms > 0) usleep(static_cast<useconds_t>(script.linger_ms) * 1000);
   const std::vector<bool> results = attempt_all(script);
   if (script.fail && std::find(results.begin(), results.end(), false) == results.end()) {
     return false;
