@@ -11,6 +11,7 @@
 #include "platform/backend_contract.h"
 #include "platform/clock.h"
 #include "platform/picture_loader.h"
+#include "saver/copy_kernels.h"
 #include "saver/headless_host.h"
 #include "saver/saver_screen.h"
 
@@ -52,7 +53,8 @@ class ZeroClock : public tolvi::Clock {
   double seconds_since_midnight() override { return 0.0; }
 };
 
-void frame(benchmark::State& state, int16_t effect, int width, int height) {
+void frame(benchmark::State& state, int16_t effect, int width, int height,
+           const tolvi::CopyKernels* kernels) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());  // as the saver has it
   tolvi::Settings settings;
   settings.Size_Mode = 3;
@@ -65,6 +67,7 @@ void frame(benchmark::State& state, int16_t effect, int width, int height) {
   tolvi::Random random(clock);
   tolvi::Tolvi_A screen(settings, host, loader, random, false);
   screen.Load();
+  screen.use_copy_kernels(*kernels);
   screen.Effect_No = effect;
   screen.Wave_Freq = kMiddle[effect].freq;
   screen.Wave_Amp = kMiddle[effect].amp;
@@ -94,12 +97,20 @@ void frame(benchmark::State& state, int16_t effect, int width, int height) {
   if (copy_seconds > 0) state.counters["x_memcpy"] = frame_seconds / copy_seconds;
 }
 
+// frame/effectN/WxH with the kernels the saver chooses, and .../KERNELS with each
+// narrower set this processor runs.
 void register_frames() {
   for (int effect = 1; effect <= 5; ++effect) {
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
       const std::string name = "frame/effect" + std::to_string(effect) + "/" + std::to_string(w) +
                                "x" + std::to_string(h);
-      benchmark::RegisterBenchmark(name.c_str(), frame, static_cast<int16_t>(effect), w, h);
+      benchmark::RegisterBenchmark(name.c_str(), frame, static_cast<int16_t>(effect), w, h,
+                                   &tolvi::copy_kernels());
+      for (const tolvi::CopyKernels* kernels : tolvi::runnable_copy_kernels()) {
+        if (kernels == &tolvi::copy_kernels()) continue;
+        benchmark::RegisterBenchmark((name + "/" + kernels->name).c_str(), frame,
+                                     static_cast<int16_t>(effect), w, h, kernels);
+      }
     }
   }
 }

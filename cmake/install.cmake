@@ -56,6 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOLVI_HOME_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwmf0.2-7-gtk, fonts-urw-base35, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
+# The idle daemon that starts the saver on a Wayland session.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "swayidle")
 # Only the program and its data: the tests and tools stay out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};tolvi;ALL;/")
 include(CPack)

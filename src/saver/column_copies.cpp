@@ -1,48 +1,25 @@
 // Vertical bands made from the source's columns.
 #include <algorithm>
+#include <cstdint>
 
+#include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tolvi {
 
 namespace {
 
-// Columns per strip: a kilobyte of each destination row, so a strip's row is
-// lines written whole on one page (Display's shared memory has no huge pages),
-// while the 256 source columns it reads stay few enough to fetch ahead.
-constexpr int kStrip = 256;
-// The destination lines a strip writes are asked for this many rows ahead.
-constexpr int kAheadRows = 8;
-// And the source columns' lines this many rows ahead.
-constexpr int kSourceAhead = 64;
 // The source is turned on its side in bands of this many columns.
 constexpr int kTurnBand = 64;
+// Columns per strip: one cache line of each destination row.
+constexpr int kStrip = TurnedRows::kMaxWidth;
 
-// Four pixels from each of four runs (`from[c] + row`, c = 0..3) as four rows of
-// four pixels at `to`, rows `to_stride` apart: to[r * to_stride + c] = from[c][row + r].
-inline void four_by_four(Pixel* to, std::ptrdiff_t to_stride, const Pixel* const* from) {
-#if defined(__SSE2__)
-  const auto load = [&](int c) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[c]));
-  };
-  const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
-  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
-  const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
-  const auto store = [&](int r, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + r * to_stride), v);
-  };
-  store(0, _mm_unpacklo_epi64(ab_lo, cd_lo));
-  store(1, _mm_unpackhi_epi64(ab_lo, cd_lo));
-  store(2, _mm_unpacklo_epi64(ab_hi, cd_hi));
-  store(3, _mm_unpackhi_epi64(ab_hi, cd_hi));
-#else
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) to[r * to_stride + c] = from[c][r];
-#endif
+// The first column after `x` where a strip starts: strips start where a
+// destination row's cache line does in row 0.
+int next_strip(const Pixel* row0, int x) {
+  const auto address = reinterpret_cast<std::uintptr_t>(row0 + x);
+  const int into_line = static_cast<int>((address & 63) / sizeof(Pixel));
+  return x + kStrip - into_line % kStrip;
 }
 
 }  // namespace
@@ -66,6 +43,11 @@ void SourceColumns::follow(const Surface& picture) {
   stamp_ = picture.stamp();
 }
 
+void SourceColumns::release() {
+  columns_ = {};
+  width_ = height_ = -1;
+}
+
 bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const CopyPiece& p = pieces[i];
@@ -79,14 +61,14 @@ bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
 }
 
 bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
-                        const SourceColumns& source) {
+                        const SourceColumns& source, const CopyKernels& kernels) {
   if (!gather_layers(pieces, area)) return false;
-  source_ = source.at();
   for (int left = area.left; left < area.right;) {
-    const int right = std::min(area.right, (left / kStrip + 1) * kStrip);
-    make_strip(planes, left, right, area, source);
+    const int right = std::min(area.right, next_strip(planes.to, left));
+    make_strip(planes, left, right, area, source, kernels);
     left = right;
   }
+  kernels.finish();
   return true;
 }
 
@@ -104,7 +86,7 @@ bool ColumnCopies::gather_layers(std::span<const CopyPiece> pieces, PixelRect ar
 
 // The strip range by range of rows over which no column changes writer.
 void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
-                              const SourceColumns& source) {
+                              const SourceColumns& source, const CopyKernels& kernels) {
   breaks_.clear();
   breaks_.push_back(area.bottom);
   for (int x = left; x < right; ++x) {
@@ -115,11 +97,19 @@ void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, Pix
     }
   }
   std::sort(breaks_.begin(), breaks_.end());
+  TurnedRows rows;
+  rows.to = planes.to + left;
+  rows.to_stride = planes.to_stride;
+  rows.from = source.at();
+  rows.offsets = offsets_;
+  rows.width = right - left;
   int top = area.top;
   for (const int bottom : breaks_) {
     if (bottom <= top) continue;
     choose_writers(area.left, left, right, top, bottom, source);
-    make_rows(planes, left, right, top, bottom);
+    rows.top = top;
+    rows.bottom = bottom;
+    kernels.turned(rows);
     top = bottom;
   }
 }
@@ -127,7 +117,7 @@ void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, Pix
 // For each column of the strip, its newest writer over all of rows [top, bottom).
 void ColumnCopies::choose_writers(int first, int left, int right, int top, int bottom,
                                   const SourceColumns& source) {
-  offsets_.assign(static_cast<std::size_t>(right - left), kNoWriter);
+  std::fill(offsets_, offsets_ + (right - left), TurnedRows::kNoWriter);
   for (int x = left; x < right; ++x) {
     const Column& column = columns_[x - first];
     for (int i = column.count - 1; i >= 0; --i) {
@@ -136,41 +126,6 @@ void ColumnCopies::choose_writers(int first, int left, int right, int top, int b
       offsets_[x - left] = static_cast<std::ptrdiff_t>(x) * source.height() - layer.drop;
       break;
     }
-  }
-}
-
-void ColumnCopies::make_rows(const CopyPlanes& planes, int left, int right, int top,
-                             int bottom) const {
-  const int width = right - left;
-  int y = top;
-  for (; y + 4 <= bottom; y += 4) {
-    Pixel* const to = planes.to + y * planes.to_stride + left;
-    for (int r = 0; r < 4; ++r) __builtin_prefetch(to + (kAheadRows + r) * planes.to_stride, 1);
-    int c = 0;
-    for (; c + 4 <= width; c += 4) {
-      const std::ptrdiff_t* o = offsets_.data() + c;
-      if (o[0] != kNoWriter && o[1] != kNoWriter && o[2] != kNoWriter && o[3] != kNoWriter) {
-        const Pixel* from[4] = {source_ + (o[0] + y), source_ + (o[1] + y), source_ + (o[2] + y),
-                                source_ + (o[3] + y)};
-        // One column's next line of source per block: each column every 16 rows.
-        __builtin_prefetch(from[(y >> 2) & 3] + kSourceAhead);
-        four_by_four(to + c, planes.to_stride, from);
-        continue;
-      }
-      for (int k = c; k < c + 4; ++k) {
-        if (offsets_[k] == kNoWriter) continue;
-        for (int r = 0; r < 4; ++r) to[r * planes.to_stride + k] = source_[offsets_[k] + y + r];
-      }
-    }
-    for (; c < width; ++c) {
-      if (offsets_[c] == kNoWriter) continue;
-      for (int r = 0; r < 4; ++r) to[r * planes.to_stride + c] = source_[offsets_[c] + y + r];
-    }
-  }
-  for (; y < bottom; ++y) {
-    Pixel* const to = planes.to + y * planes.to_stride + left;
-    for (int c = 0; c < width; ++c)
-      if (offsets_[c] != kNoWriter) to[c] = source_[offsets_[c] + y];
   }
 }
 

@@ -14,6 +14,9 @@
 
 namespace tolvi {
 
+struct RecordedCopies;
+struct CopyKernels;
+
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the
 // destination, already clipped to both surfaces (and to the part made).
 struct CopyPiece {
@@ -59,6 +62,8 @@ class SourceColumns {
  public:
   // Brings the copy up to date with `picture` (a whole turn, once per picture).
   void follow(const Surface& picture);
+  // Gives the memory back; the next follow builds afresh.
+  void release();
   // Pixel (x, y) of the picture is at()[x * height() + y].
   const Pixel* at() const { return columns_.data(); }
   int height() const { return height_; }
@@ -72,19 +77,19 @@ class SourceColumns {
 // Copy lists of pieces at most two columns wide (vertical bands), each reading
 // the same columns it writes, after at most one copy covering the whole area.
 // Each destination column is resolved into its last few writers; the area is
-// then made in strips a kilobyte wide, four rows by four columns at a time
-// from the source's columns, so the source is read as runs of memory and the
+// then made in strips of one cache line of each row, top to bottom, in ranges
+// of rows where no column changes writer, eight rows by eight columns at a
+// time from the source's columns: the source is read as runs of memory and the
 // destination written a line at a time. False, with nothing made, when a list
 // does not fit that shape.
 class ColumnCopies {
  public:
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
   bool make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
-            const SourceColumns& source);
+            const SourceColumns& source, const CopyKernels& kernels);
 
  private:
   static constexpr int kLayers = 3;
-  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
   // Rows [top, bottom) of a column come from the same column of the source,
   // `drop` rows higher up.
   struct Layer {
@@ -96,29 +101,35 @@ class ColumnCopies {
   };
   bool gather_layers(std::span<const CopyPiece> pieces, PixelRect area);
   void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
-                  const SourceColumns& source);
-  // Rows [top, bottom) of the strip, over which no column changes writer.
-  void make_rows(const CopyPlanes& planes, int left, int right, int top, int bottom) const;
+                  const SourceColumns& source, const CopyKernels& kernels);
   void choose_writers(int first, int left, int right, int top, int bottom,
                       const SourceColumns& source);
   std::vector<Column> columns_;
   std::vector<int> breaks_;
   // Per column of the strip: the writer's source column starts this far into
-  // SourceColumns::at() for destination row 0, or kNoWriter.
-  std::vector<std::ptrdiff_t> offsets_;
-  const Pixel* source_ = nullptr;
+  // SourceColumns::at() for destination row 0, or TurnedRows::kNoWriter.
+  std::ptrdiff_t offsets_[16] = {};
 };
 
-// Any other list, blocks above all: the copies are made in recorded order one
-// band of destination rows at a time, so a band stays in cache while it is made.
-class BandCopies {
+// A picture's pixels kept a second time in columns of blocks, kept while the
+// picture and the columns are unchanged: column k holds source columns
+// [origin + k step, origin + k step + width) row after row, so the rows of a
+// block the block effects copy are one run of memory.
+class BlockColumns {
  public:
-  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes);
+  void follow(const Surface& picture, int origin, int step, int width);
+  // Lets `copies` read whole blocks from here.
+  void lend(RecordedCopies& copies) const;
+  // Gives the memory back; the next follow builds afresh.
+  void release();
 
  private:
-  void sort_into_bands(std::span<const CopyPiece> pieces);
-  std::vector<uint32_t> band_start_;
-  std::vector<uint32_t> order_;
+  void build_tables();
+  PixelVector pixels_;
+  std::vector<int32_t> column_end_;
+  std::vector<std::ptrdiff_t> column_at_;
+  int width_ = -1, height_ = -1, origin_ = 0, step_ = 0, strip_ = 0;
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace tolvi

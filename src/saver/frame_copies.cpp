@@ -13,24 +13,14 @@ constexpr int64_t kRowWriters = 16;
 
 }  // namespace
 
-void FrameCopies::copy(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx,
-                       int sy) {
-  const Sizes sizes{dst.width(), dst.height(), src.width(), src.height()};
-  clip_span(dx, sx, w, dst.width(), src.width());
-  clip_span(dy, sy, h, dst.height(), src.height());
-  if (dx == 0 && dy == 0 && w == dst.width() && h == dst.height()) discard();
-  if (pieces_.empty()) {
-    sizes_ = sizes;
-  } else if (sizes != sizes_) {
-    sizes_mixed_ = true;
-  }
-  if (w <= 0 || h <= 0) return;
-  pieces_.push_back({dx, dy, w, h, sx, sy});
+void FrameCopies::read_in_block_columns(int origin, int step, int width) {
+  block_hint_ = {origin, step, width};
 }
 
 void FrameCopies::discard() {
   pieces_.clear();
   sizes_mixed_ = false;
+  block_hint_ = {};
 }
 
 void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
@@ -42,19 +32,39 @@ void FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
   }
   const PixelRect area{std::max(shown.left, 0), std::max(shown.top, 0),
                        std::min(shown.right, dst.width()), std::min(shown.bottom, dst.height())};
+  if (area.empty()) return discard();
+  const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
+  if (block_hint_.step > 0) {
+    // Blocks: made as recorded, straight from the source's columns of blocks.
+    source_columns_.release();
+    block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width);
+    make_in_order(planes, area, &block_columns_);
+    return discard();
+  }
   cut_to(area);
   if (pieces_.empty()) return discard();
-  const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
   if (ColumnCopies::suits(pieces_, area)) {
+    block_columns_.release();
     source_columns_.follow(src);
-    if (columns_.make(pieces_, planes, area, source_columns_)) return discard();
+    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return discard();
   }
   if (few_writers_per_row(area)) {
     rows_.make(pieces_, planes, area);
   } else {
-    bands_.make(pieces_, planes);
+    make_in_order(planes, area, nullptr);
   }
   discard();
+}
+
+void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,
+                                const BlockColumns* blocks) {
+  RecordedCopies copies;
+  copies.pieces = pieces_.data();
+  copies.count = pieces_.size();
+  copies.planes = planes;
+  copies.area = area;
+  if (blocks != nullptr) blocks->lend(copies);
+  kernels_->recorded(copies);
 }
 
 void FrameCopies::cut_to(PixelRect area) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 
 namespace tolvi {
@@ -22,22 +23,58 @@ class FrameCopies {
  public:
   // Records block_copy(dst, dx, dy, w, h, src, sx, sy); neither surface is touched.
   // A copy covering the whole destination supersedes every copy before it.
-  void copy(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
-  // Drops the recorded copies.
+  void copy(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+    const Sizes sizes{dst.width(), dst.height(), src.width(), src.height()};
+    clip(dx, sx, w, sizes.dst_w, sizes.src_w);
+    clip(dy, sy, h, sizes.dst_h, sizes.src_h);
+    if (dx == 0 && dy == 0 && w == sizes.dst_w && h == sizes.dst_h) {
+      pieces_.clear();
+      sizes_mixed_ = false;
+    }
+    if (pieces_.empty()) {
+      sizes_ = sizes;
+    } else if (sizes != sizes_) {
+      sizes_mixed_ = true;
+    }
+    if (w <= 0 || h <= 0) return;
+    pieces_.push_back({dx, dy, w, h, sx, sy});
+  }
+  // Tells that the copies of this frame read the source mostly in whole blocks
+  // of columns [origin + k step, origin + k step + width), k = 0, 1, ...: the
+  // source is then kept a second time in that arrangement while it is unchanged.
+  void read_in_block_columns(int origin, int step, int width);
+  // Drops the recorded copies (and what read_in_block_columns told).
   void discard();
   // Makes the recorded copies from `src` into `dst` and forgets them. Pixels of
   // `dst` outside `shown` may be left as they were.
   void flush(Surface& dst, const Surface& src, PixelRect shown);
   bool empty() const { return pieces_.empty(); }
+  // The kernels the copies are made with (copy_kernels() unless told otherwise).
+  void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
 
  private:
   struct Sizes {
     int dst_w = 0, dst_h = 0, src_w = 0, src_h = 0;
     bool operator==(const Sizes&) const = default;
   };
+  // clip_span, where the compiler sees it.
+  static void clip(int& d, int& s, int& len, int d_limit, int s_limit) {
+    int shift = d < s ? -d : -s;
+    if (shift < 0) shift = 0;
+    d += shift;
+    s += shift;
+    len -= shift;
+    if (len > d_limit - d) len = d_limit - d;
+    if (len > s_limit - s) len = s_limit - s;
+  }
   // The pieces cut to `area`, those left empty dropped.
   void cut_to(PixelRect area);
   bool few_writers_per_row(PixelRect area) const;
+  // The pieces one after the other, each cut to `area` as it is made.
+  void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks);
+  struct BlockHint {
+    int origin = 0, step = 0, width = 0;
+  };
 
   std::vector<CopyPiece> pieces_;
   Sizes sizes_;               // of the surfaces the pieces were clipped to
@@ -45,7 +82,9 @@ class FrameCopies {
   RowCopies rows_;
   ColumnCopies columns_;
   SourceColumns source_columns_;  // the source of the vertical bands
-  BandCopies bands_;
+  BlockColumns block_columns_;    // the source of the blocks
+  BlockHint block_hint_;          // none while step is 0
+  const CopyKernels* kernels_ = &copy_kernels();
 };
 
 }  // namespace tolvi

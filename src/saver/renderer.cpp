@@ -89,6 +89,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;
   if (step < 1) return FrameEnd::kDone;  // a step that would never reach the bound
+  copies_.read_in_block_columns(1, step, step);
   for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
     Wave_Arg = Loop_I * Wave_Freq + Phase;
     Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
@@ -113,6 +114,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;
   if (step < 1) return FrameEnd::kDone;
+  copies_.read_in_block_columns(1, step, step + 1);
   for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;

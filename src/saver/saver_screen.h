@@ -68,6 +68,9 @@ class Tolvi_A {
   // The part of Display on the screen, in Display's coordinates (all of it until
   // the load has measured the screen).
   PixelRect shown_part() const;
+  // The kernels the frame's copies are made with (the widest this processor runs,
+  // unless told otherwise).
+  void use_copy_kernels(const CopyKernels& kernels) { copies_.use_kernels(kernels); }
 
   // Surfaces.
   Surface Display;

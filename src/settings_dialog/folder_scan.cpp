@@ -1,6 +1,7 @@
 #include "settings_dialog/folder_scan.h"
 
 #include "startup/catalogue.h"
+#include "startup/storage_bits.h"
 
 namespace tolvi {
 
@@ -19,7 +20,7 @@ void Scan_Folder(const std::string& pattern, int16_t attribute, ScanList list, F
       progress.report_error(files.error_text());
       return;
     }
-    if (*word != attribute) continue;
+    if (pass_word(*word) != attribute) continue;
     if (list.Dlg_Count >= kMaxFiles) {
       progress.report_error(kOverflowText);
       return;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "startup/storage_bits.h"
 #include "startup/text_encoding.h"
 
 namespace tolvi {
@@ -50,7 +51,7 @@ void Add_Files(Settings& settings, const std::string& pattern, int attribute, Fi
     const std::string path = base + name;
     const auto attributes = files.attributes(path);
     if (!attributes) return;
-    if (*attributes != attribute) continue;
+    if (pass_word(*attributes) != attribute) continue;
     if (settings.File_Count >= kMaxFiles) return;
     ++settings.File_Count;
     if (static_cast<int>(settings.File_List.size()) <= settings.File_Count)

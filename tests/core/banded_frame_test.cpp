@@ -253,6 +253,48 @@ TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
   }
 }
 
+// Screen-sized and odd pictures, each effect at the ends of its parameter ranges,
+// several frames in a row across the phase's wrap, with every kernel set this
+// processor runs: each frame equals the one the plain copies make.
+TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
+  struct Ends {
+    Wave low, high;
+  };
+  const Ends ends[6] = {{},
+                        {{1, 5, 0}, {15, 100, 0}},
+                        {{1, 5, 0}, {15, 100, 0}},
+                        {{1, 5, 0}, {15, 20, 0}},
+                        {{1, 5, 10}, {3, 30, 15}},
+                        {{1, 5, 10}, {4, 15, 26}}};
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{1920, 1080}, {1001, 677}, {97, 61}};
+  for (const CopyKernels* kernels : runnable_copy_kernels()) {
+    for (const Size size : sizes) {
+      for (int16_t effect = 1; effect <= 5; ++effect) {
+        const Wave lo = ends[effect].low, hi = ends[effect].high;
+        for (const Wave wave :
+             {lo, hi, Wave{lo.freq, hi.amp, hi.block}, Wave{hi.freq, lo.amp, lo.block}}) {
+          SCOPED_TRACE(::testing::Message()
+                       << kernels->name << ", " << size.w << "x" << size.h << ", effect " << effect
+                       << ", wave " << wave.freq << "/" << wave.amp << "/" << wave.block);
+          FrameRig rig(size.w, size.h, size.w, size.h, effect, wave);
+          rig.screen.use_copy_kernels(*kernels);
+          Surface want(size.w, size.h, kBack);
+          rig.screen.Phase = 1065;
+          for (int phase : {1070, 1075, 5, 10}) {
+            rig.screen.run_frame();
+            reference_frame(want, rig.screen.Master, effect, wave, phase);
+            ASSERT_TRUE(same(rig.screen.Display, want)) << "phase " << phase;
+            rig.host.presented.clear();
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BandedFrame, DisplayLargerThanTheScreenIsDrawnOnlyWhereItIsShown) {
   for (int16_t effect = 1; effect <= 5; ++effect) {
     SCOPED_TRACE(effect);

@@ -182,5 +182,74 @@ TEST(WineSaver, ReadsACodePage932SettingsFileWithAJapaneseFolderName) {
   EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
 }
 
+TEST(WineSaver, AnotherProgramTakingTheActivationEndsTheSaverStartedWithS) {
+  XServer& x = wine_x();
+  for (const bool s_switch : {true, false}) {
+    SCOPED_TRACE(s_switch ? "/s" : "no switch");
+    WineTolvi tolvi;
+    tolvi.start(s_switch ? std::vector<std::string>{"/s"} : std::vector<std::string>{});
+    ASSERT_TRUE(saver_shown(x));
+    WineProcess other;
+    other.start(preview_host_program(), {"200", "100", "Another program"});
+    ASSERT_TRUE(other.read_line(kStartSeconds).has_value());
+    other.send("activate");
+    ASSERT_EQ(other.read_line(kStartSeconds), "active");
+    if (s_switch) {
+      EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      EXPECT_TRUE(tolvi.process().running());
+      x.move_pointer(600, 450);  // on the saver, away from the other program's window
+      x.click(1);
+      EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
+    }
+    other.send("quit");
+    other.wait_for_exit(kExitSeconds);
+  }
+}
+
+TEST(WineSaver, AChangeOfTheScreenSizeResizesTheShowOverTheWholeNewScreen) {
+  XServer& x = wine_x();
+  TempDir pictures;
+  pictures.write("only.bmp", solid_bmp(64, 48, 0x00FF00));  // the screens' shape
+  WineTolvi tolvi;
+  std::string ini = saver_ini(pictures.path());
+  ini.replace(ini.find("ｲﾝﾀｰﾊﾞﾙ= 1"), std::string("ｲﾝﾀｰﾊﾞﾙ= 1").size(), "ｲﾝﾀｰﾊﾞﾙ= 60");
+  tolvi.write_ini_bytes(to_cp932(ini));
+  // A virtual desktop, whose size follows the display mode a program sets.
+  const std::string desktop = "tolvi-screen-change,640x480";
+  tolvi.start_in_desktop(desktop, {"/s"});
+  ASSERT_TRUE(saver_shown(x));
+  ASSERT_TRUE(x.wait_until([&] { return x.pixel(320, 240) == 0x00FF00; }, kStartSeconds));
+  // The share of green in the strips right of and below the old screen.
+  const auto new_strips_green = [&] {
+    const Capture shot = x.capture();
+    int green = 0, all = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int px = 0; px < shot.width; ++px) {
+        if (px < 640 && y < 480) continue;
+        ++all;
+        green += shot.pixels[static_cast<std::size_t>(y) * shot.width + px] == 0x00FF00;
+      }
+    return all > 0 ? static_cast<double>(green) / all : 0.0;
+  };
+  EXPECT_LT(new_strips_green(), 0.1);
+  WineProcess change;
+  change.start("explorer", {"/desktop=" + desktop, windows_path(preview_host_program()),
+                            "--display", "800", "600"});
+  ASSERT_EQ(change.read_line(kStartSeconds), "0");
+  // The window takes the new size and the picture, full-screen size, the new screen.
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        const auto windows = x.find_windows(kCaption);
+        return !windows.empty() && x.geometry(windows.front()).width == 800 &&
+               x.geometry(windows.front()).height == 600 && new_strips_green() > 0.8;
+      },
+      kStartSeconds))
+      << new_strips_green();
+  x.key("a");
+  EXPECT_TRUE(saver_gone(x));
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

@@ -62,6 +62,12 @@ class WineTolvi {
   const std::string& folder() const { return dir_.path(); }
   void write_ini_bytes(const std::string& bytes) const { dir_.write("Tolvi.ini", bytes); }
   void start(const std::vector<std::string>& args) { process_.start(scr_, args); }
+  // Started inside a Wine virtual desktop `desktop` ("NAME,WxH"), whose size a program
+  // may change as a display mode (the process is then the desktop's).
+  void start_in_desktop(const std::string& desktop, std::vector<std::string> args) {
+    args.insert(args.begin(), {"/desktop=" + desktop, windows_path(scr_)});
+    process_.start("explorer", args);
+  }
   WineProcess& process() { return process_; }
 
  private:

@@ -19,6 +19,8 @@ for package in libgtk-3-0 libgdk-pixbuf-2.0-0 libx11-6 libxrandr2 libc6 \
                libwmf0.2-7-gtk fonts-urw-base35 fonts-ipafont-gothic; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# The idle daemon that starts the saver on Wayland is suggested, not required.
+grep -Eq "(^|, )swayidle( |,|$)" <<<"$(dpkg-deb -f "$deb" Suggests)" || fail "Suggests lacks swayidle"
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/tolvi ./usr/share/xscreensaver/config/tolvi.xml \
             ./usr/share/applications/tolvi-settings.desktop ./usr/share/man/man1/tolvi.1 \

@@ -26,4 +26,18 @@ bool capture_desktop(int width, int height, Surface& out) {
   return true;
 }
 
+bool DesktopSnapshot::take(int width, int height, Surface& out) {
+  if (!taken_) {
+    taken_ = true;
+    if (!capture_desktop(width, height, kept_)) return false;
+    out = kept_;
+    return true;
+  }
+  if (kept_.width() <= 0 || kept_.height() <= 0 || width <= 0 || height <= 0) return false;
+  Surface stretched(width, height);
+  stretch_copy(stretched, 0, 0, width, height, kept_, 0, 0, kept_.width(), kept_.height());
+  out = std::move(stretched);
+  return true;
+}
+
 }  // namespace tolvi::win32

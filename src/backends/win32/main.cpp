@@ -15,7 +15,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tolvi::win32;
-  const std::wstring arguments = argument_tail(GetCommandLineW());
+  const std::wstring arguments = argument_tail(GetCommandLineW(), this_program_names());
   if (is_decoder_command(arguments)) ExitProcess(static_cast<UINT>(run_picture_decoder(arguments)));
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   const std::string text = narrow(arguments);

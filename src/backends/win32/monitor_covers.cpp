@@ -19,8 +19,18 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 }  // namespace
 
 MonitorCovers::~MonitorCovers() {
-  for (HWND window : windows_) DestroyWindow(window);
+  destroy();
   if (brush_) DeleteObject(brush_);
+}
+
+void MonitorCovers::destroy() {
+  for (HWND window : windows_) DestroyWindow(window);
+  windows_.clear();
+}
+
+void MonitorCovers::rebuild(WNDPROC procedure) {
+  destroy();
+  show(procedure);
 }
 
 void MonitorCovers::set_background(Pixel color) {

@@ -21,10 +21,14 @@ class MonitorCovers {
   void set_background(Pixel color);
   // Makes and shows a cover for each monitor other than the primary one.
   void show(WNDPROC procedure);
+  // After the monitors changed: the covers made afresh for the monitors there are now.
+  void rebuild(WNDPROC procedure);
   // WM_PAINT of a cover.
   void paint(HWND cover, HDC dc);
 
  private:
+  void destroy();
+
   std::vector<HWND> windows_;
   HBRUSH brush_ = nullptr;
 };

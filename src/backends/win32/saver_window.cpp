@@ -12,6 +12,11 @@
 //  - the window shown as soon as the first picture's load waits, so input ends the
 //    saver during that load too;
 //  - the cursor through ShowCursor (hidden by start-up for /s, shown again at the end);
+//  - a change of the screen (WM_DISPLAYCHANGE: a new size, a monitor added or
+//    removed) re-sizes the window, makes the covers afresh and re-sizes the show
+//    (Screen_Resized); the desktop picture is then the one taken before the show;
+//  - in /s, losing the activation to another program (WM_ACTIVATEAPP) ends the
+//    saver as a key does;
 //  - ending at once with status 0.
 #include <windows.h>
 
@@ -43,12 +48,15 @@ constexpr UINT kTimer2IntervalMs = 1000;
 class Win32SaverHost final : public SaverHost {
  public:
   Win32SaverHost();
-  void attach(Tolvi_A& saver) { saver_ = &saver; }
+  void attach(Tolvi_A& saver, bool s_mode) {
+    saver_ = &saver;
+    s_mode_ = s_mode;
+  }
 
   int screen_width() override { return GetSystemMetrics(SM_CXSCREEN); }
   int screen_height() override { return GetSystemMetrics(SM_CYSCREEN); }
   bool capture_desktop(Surface& out) override {
-    return win32::capture_desktop(screen_width(), screen_height(), out);
+    return desktop_.take(screen_width(), screen_height(), out);
   }
   void set_window_background(Pixel color) override;
   void place_display(int left, int top, int width, int height) override {
@@ -72,13 +80,16 @@ class Win32SaverHost final : public SaverHost {
 
  private:
   static HWND create_window();
+  void screen_changed();
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND window_;
   FramePresenter presenter_;
   MessageYield yield_;
   MonitorCovers covers_;
+  DesktopSnapshot desktop_;
   Tolvi_A* saver_ = nullptr;
+  bool s_mode_ = false;  // started with /s: losing the activation ends it
   bool shown_ = false;
   ULONGLONG started_ms_ = GetTickCount64();
 };
@@ -161,6 +172,13 @@ LRESULT Win32SaverHost::handle(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_CLOSE:
       if (saver_) saver_->Unload();
       return 0;
+    case WM_ACTIVATEAPP:
+      // Another program took the activation: keys would go to a window no one sees.
+      if (wparam == FALSE && s_mode_ && saver_) saver_->KeyDown();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      screen_changed();
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -183,6 +201,14 @@ LRESULT Win32SaverHost::handle(HWND window, UINT message, WPARAM wparam, LPARAM 
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+void Win32SaverHost::screen_changed() {
+  SetWindowPos(window_, nullptr, 0, 0, screen_width(), screen_height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (shown_) covers_.rebuild(window_proc);
+  InvalidateRect(window_, nullptr, FALSE);
+  if (saver_) saver_->Screen_Resized();
+}
+
 LRESULT CALLBACK Win32SaverHost::window_proc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
   if (g_host == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -197,7 +223,7 @@ int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
   Win32SaverHost host;
   g_host = &host;
   Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
-  host.attach(saver);
+  host.attach(saver, cursor_hidden);
   saver.Load();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -8,6 +8,18 @@ namespace tolvi::win32 {
 
 namespace {
 
+constexpr DWORD kCloudFilesTag = 0x9000001A;      // IO_REPARSE_TAG_CLOUD
+constexpr DWORD kCloudFilesTagMask = 0x0000F000;  // its sixteen variants
+
+// The reparse tag of the reparse point at `path`; 0 when it cannot be read.
+DWORD reparse_tag(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(widen(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool list(const std::string& pattern, std::vector<std::string>& names) override {
@@ -35,6 +47,8 @@ class Win32FileSystem final : public FileSystem {
       return std::nullopt;
     }
     if (word == FILE_ATTRIBUTE_NORMAL) return 0;
+    if ((word & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && is_cloud_files_tag(reparse_tag(path)))
+      return static_cast<int>(word & ~FILE_ATTRIBUTE_REPARSE_POINT);
     return static_cast<int>(word);
   }
 
@@ -61,6 +75,10 @@ class Win32Clock final : public Clock {
 };
 
 }  // namespace
+
+bool is_cloud_files_tag(unsigned long tag) {
+  return (tag & ~kCloudFilesTagMask) == kCloudFilesTag;
+}
 
 std::string system_error_text(unsigned long code) {
   wchar_t* text = nullptr;

@@ -10,6 +10,9 @@
 #include <gtk/gtk.h>
 
 #include "backends/gtk/dialog_window.h"
+#ifdef TOLVI_WAYLAND
+#include "backends/wayland/wayland_saver.h"
+#endif
 #include "backends/x11/dialog_zoom.h"
 #include "backends/x11/modes.h"
 
@@ -192,6 +195,12 @@ int32_t X11StartupHost::hide_cursor() {
 
 int X11StartupHost::start_saver(Settings& settings, Random& random, bool cursor_hidden,
                                 const Services& services) {
+#ifdef TOLVI_WAYLAND
+  // On a Wayland desktop the show is a client of the compositor itself.
+  if (auto compositor = wayland::saver_compositor())
+    return wayland::run_wayland_saver(std::move(compositor), settings, random, cursor_hidden,
+                                      services);
+#endif
   if (!start_gtk(true)) return 1;
   return run_saver_window(settings, random, cursor_hidden, services);
 }

@@ -1,5 +1,7 @@
 #include "backends/win32/command_line.h"
 
+#include "backends/win32/decoder_process.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvi::win32 {
@@ -22,6 +24,35 @@ TEST(ArgumentTail, IsTheCommandLineAfterTheProgramName) {
   };
   for (const auto& c : cases) EXPECT_EQ(argument_tail(c.command_line), c.tail) << c.command_line;
   EXPECT_EQ(argument_tail(nullptr), L"");
+}
+
+TEST(ArgumentTail, SkipsTheProgramsOwnPathWholeQuotedOrNotLongOrShort) {
+  const std::vector<std::wstring> names = {LR"(C:\Program Files\Tolvi\tolvi.scr)",
+                                           LR"(C:\PROGRA~1\Tolvi\tolvi.scr)"};
+  const struct {
+    const wchar_t* command_line;
+    const wchar_t* tail;
+  } cases[] = {
+      {LR"(C:\Program Files\Tolvi\tolvi.scr /s)", L"/s"},
+      {LR"(c:\program files\tolvi\TOLVI.SCR /p 1234)", L"/p 1234"},
+      {LR"("C:\Program Files\Tolvi\tolvi.scr" /c:5678)", L"/c:5678"},
+      {LR"(C:\PROGRA~1\Tolvi\tolvi.scr /s)", L"/s"},
+      {LR"("C:\PROGRA~1\Tolvi\tolvi.scr"/s)", L"/s"},
+      {LR"(C:\Program Files\Tolvi\tolvi.scr)", L""},
+      // Not this program's path: the runtime's rule.
+      {LR"(C:\Program Files\Tolvi\tolvi.scrx /s)", LR"(Files\Tolvi\tolvi.scrx /s)"},
+      {LR"(tolvi.scr /s)", L"/s"},
+      {LR"("C:\Other\tolvi.scr" /s)", L"/s"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(argument_tail(c.command_line, names), c.tail) << c.command_line;
+}
+
+TEST(ArgumentTail, ThisProgramsNamesStartWithItsFullPath) {
+  const std::vector<std::wstring> names = this_program_names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), this_program_path());
+  EXPECT_EQ(argument_tail((L"\"" + names.front() + L"\" /s").c_str(), names), L"/s");
 }
 
 }  // namespace

@@ -73,5 +73,13 @@ TEST(Win32FileSystem, GivesTheRealAttributeWordsAndTheCatalogueTakesItsThreePass
   for (const std::string& path : {read_only, both}) set_attributes(path, FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(Win32FileSystem, OnlyTheCloudFilesTagsMarkAPlaceholder) {
+  for (const unsigned long tag : {0x9000001Aul, 0x9000101Aul, 0x9000F01Aul})
+    EXPECT_TRUE(is_cloud_files_tag(tag)) << std::hex << tag;
+  // Symbolic link, mount point (junction), deduplication, and no tag at all.
+  for (const unsigned long tag : {0xA000000Cul, 0xA0000003ul, 0x80000013ul, 0ul, 0x9000001Bul})
+    EXPECT_FALSE(is_cloud_files_tag(tag)) << std::hex << tag;
+}
+
 }  // namespace
 }  // namespace tolvi::win32

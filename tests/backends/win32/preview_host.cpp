@@ -2,9 +2,12 @@
 // top-level window with a client area of the given size, whose handle is handed
 // to tolvi.scr /p.
 //   preview-host [WIDTH HEIGHT [CAPTION]]
+//   preview-host --display WIDTH HEIGHT   sets the display mode, prints the result
+//                                         (0: done) and ends, with no window
 // Prints the window handle in decimal, then answers commands on standard input:
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
+//   activate   brings the window to the foreground, prints "active"
 //   quit       ends the program
 #include <windows.h>
 
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr UINT kCommand = WM_APP + 1;
-enum Command : WPARAM { kChildren, kClose, kQuit };
+enum Command : WPARAM { kChildren, kClose, kActivate, kQuit };
 
 BOOL CALLBACK count_child(HWND child, LPARAM data) {
   auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
@@ -43,6 +46,7 @@ DWORD WINAPI read_commands(void* main_thread) {
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     if (std::strncmp(line, "children", 8) == 0) PostThreadMessageW(thread, kCommand, kChildren, 0);
     if (std::strncmp(line, "close", 5) == 0) PostThreadMessageW(thread, kCommand, kClose, 0);
+    if (std::strncmp(line, "activate", 8) == 0) PostThreadMessageW(thread, kCommand, kActivate, 0);
     if (std::strncmp(line, "quit", 4) == 0) break;
   }
   PostThreadMessageW(thread, kCommand, kQuit, 0);
@@ -59,7 +63,23 @@ std::wstring argument(int index, const wchar_t* fallback) {
 
 }  // namespace
 
+// Sets the display mode to width x height; the result of ChangeDisplaySettingsExW.
+long change_display(int width, int height) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+}
+
 int main() {
+  if (argument(1, L"") == L"--display") {
+    const int width = std::wcstol(argument(2, L"0").c_str(), nullptr, 10);
+    const int height = std::wcstol(argument(3, L"0").c_str(), nullptr, 10);
+    std::printf("%ld\n", change_display(width, height));
+    return 0;
+  }
   const int width = std::wcstol(argument(1, L"152").c_str(), nullptr, 10);
   const int height = std::wcstol(argument(2, L"112").c_str(), nullptr, 10);
   const std::wstring caption = argument(3, L"Preview host");
@@ -77,6 +97,11 @@ int main() {
     if (msg.hwnd == nullptr && msg.message == kCommand) {
       if (msg.wParam == kQuit) break;
       if (msg.wParam == kChildren) report_children(host);
+      if (msg.wParam == kActivate) {
+        SetForegroundWindow(host);
+        std::printf("active\n");
+        std::fflush(stdout);
+      }
       if (msg.wParam == kClose) {
         DestroyWindow(host);
         std::printf("closed\n");

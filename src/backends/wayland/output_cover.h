@@ -1,0 +1,94 @@
+// One surface covering one output: an overlay layer surface anchored to all four
+// edges (exclusive zone -1, exclusive keyboard) where the compositor offers the
+// layer shell, else a fullscreen xdg_toplevel on that output.
+//
+// Supports:
+//  - the background colour from a 1 x 1 buffer stretched over the output by a
+//    viewport (or, without wp_viewporter, a buffer of the output's size);
+//  - the surface's size in surface units from the compositor's configure, acked
+//    at once, and its size in pixels at the output's scale;
+//  - the output the compositor put it on (a layer surface asked for on no output
+//    in particular goes where the compositor chooses, the focused one);
+//  - the compositor's closing it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "backends/wayland/shm_buffer.h"
+#include "backends/wayland/wayland_connection.h"
+#include "platform/surface.h"
+
+struct wl_surface;
+struct wp_viewport;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zwlr_layer_surface_v1;
+
+namespace tolvi::wayland {
+
+class OutputCover {
+ public:
+  // On `output`, or where the compositor chooses when it is null (layer shell only).
+  OutputCover(WaylandConnection& connection, Output* output, Pixel background);
+  ~OutputCover();
+  OutputCover(const OutputCover&) = delete;
+  OutputCover& operator=(const OutputCover&) = delete;
+
+  wl_surface* surface() const { return surface_; }
+  // The output asked for, else the one the surface entered (null before that).
+  Output* output() const { return output_; }
+  bool configured() const { return width_ > 0 && height_ > 0; }
+  bool mapped() const { return mapped_; }
+  int width() const { return width_; }  // surface units
+  int height() const { return height_; }
+  int scale() const { return output_ != nullptr ? output_->scale : 1; }
+  int pixel_width() const { return width_ * scale(); }
+  int pixel_height() const { return height_ * scale(); }
+
+  // Shows the background colour (and maps the surface once configured).
+  void set_background(Pixel color);
+  // Draws the background again (the output's scale changed).
+  void commit_background();
+  // Another owner draws the surface from now on (the show's presenter): the
+  // viewport is let go and no background is committed any more.
+  void hand_over();
+
+  // The size changed (a configure, or the output's scale).
+  std::function<void()> on_resized;
+  std::function<void()> on_closed;
+  std::function<void()> on_entered;
+
+  // Handlers (public for the C listeners).
+  void configure(uint32_t serial, int width, int height);
+  void toplevel_size(int width, int height) {
+    pending_width_ = width;
+    pending_height_ = height;
+  }
+  void xdg_configure(uint32_t serial);
+  void closed();
+  void entered(wl_output* output);
+
+ private:
+  void make_layer_surface();
+  void make_toplevel();
+
+  WaylandConnection& connection_;
+  Output* output_;
+  wl_surface* surface_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  zwlr_layer_surface_v1* layer_ = nullptr;
+  xdg_surface* xdg_surface_ = nullptr;
+  xdg_toplevel* toplevel_ = nullptr;
+  std::unique_ptr<ShmBuffer> background_buffer_;
+  Pixel background_;
+  int width_ = 0;
+  int height_ = 0;
+  int pending_width_ = 0;
+  int pending_height_ = 0;
+  int committed_scale_ = 0;
+  bool mapped_ = false;
+  bool handed_over_ = false;
+};
+
+}  // namespace tolvi::wayland

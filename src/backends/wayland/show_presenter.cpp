@@ -1,0 +1,136 @@
+#include "backends/wayland/show_presenter.h"
+
+#include <algorithm>
+
+#include <wayland-client.h>
+
+#include "backends/glib/main_loop_yield.h"
+
+namespace tolvi::wayland {
+
+namespace {
+
+// Longest wait for a frame callback: a surface the compositor does not show
+// gets none, and the caller must go on drawing all the same.
+constexpr guint kFrameWaitMs = 50;
+// Callbacks waited for at most before a frame is shown anyway.
+constexpr int kMostTicksSkipped = 8;
+// Buffers at most: two in turn, a third while the compositor holds both.
+constexpr std::size_t kMostBuffers = 3;
+
+void on_frame_done(void* self, wl_callback* callback, uint32_t time_ms) {
+  static_cast<ShowPresenter*>(self)->frame_done(callback, time_ms);
+}
+
+const wl_callback_listener kFrameListener = {on_frame_done};
+
+}  // namespace
+
+ShowPresenter::~ShowPresenter() {
+  if (callback_ != nullptr) wl_callback_destroy(callback_);
+}
+
+void ShowPresenter::resize(int pixel_width, int pixel_height, int scale) {
+  if (scale != scale_) scale_sent_ = false;
+  scale_ = scale;
+  if (pixel_width == width_ && pixel_height == height_) return;
+  width_ = pixel_width;
+  height_ = pixel_height;
+  buffers_.clear();
+}
+
+ShmBuffer* ShowPresenter::free_buffer() {
+  for (const auto& buffer : buffers_)
+    if (!buffer->held()) return buffer.get();
+  if (buffers_.size() >= kMostBuffers) {
+    // The compositor holds them all: the oldest goes, a new one takes its place.
+    buffers_.erase(buffers_.begin());
+  }
+  std::unique_ptr<ShmBuffer> buffer = ShmBuffer::create(connection_.shm(), width_, height_);
+  if (!buffer) return nullptr;
+  buffers_.push_back(std::move(buffer));
+  return buffers_.back().get();
+}
+
+void ShowPresenter::present(const Surface& frame) {
+  if (width_ <= 0 || height_ <= 0) return;
+  ShmBuffer* buffer = free_buffer();
+  if (buffer == nullptr) return;
+  const bool whole = draw_into(*buffer, frame);
+  commit(*buffer, whole);
+  wait_for_frame();
+}
+
+// The frame's part inside the buffer, and the background around it where the
+// buffer holds anything else there. True when the background was drawn.
+bool ShowPresenter::draw_into(ShmBuffer& buffer, const Surface& frame) {
+  const bool moved = buffer.placed_left != next_left_ || buffer.placed_top != next_top_ ||
+                     buffer.placed_width != frame.width() ||
+                     buffer.placed_height != frame.height() ||
+                     buffer.placed_background != background_;
+  if (moved) std::fill_n(buffer.pixels(), static_cast<std::size_t>(width_) * height_, background_);
+  buffer.placed_left = next_left_;
+  buffer.placed_top = next_top_;
+  buffer.placed_width = frame.width();
+  buffer.placed_height = frame.height();
+  buffer.placed_background = background_;
+  const int left = std::max(0, next_left_), top = std::max(0, next_top_);
+  const int right = std::min(width_, next_left_ + frame.width());
+  const int bottom = std::min(height_, next_top_ + frame.height());
+  damage_left_ = left;
+  damage_top_ = top;
+  damage_width_ = std::max(0, right - left);
+  damage_height_ = std::max(0, bottom - top);
+  if (damage_width_ > 0 && damage_height_ > 0)
+    copy_rect(buffer.pixels() + static_cast<std::ptrdiff_t>(top) * width_ + left, width_,
+              frame.pixels().data() + static_cast<std::ptrdiff_t>(top - next_top_) * frame.width() +
+                  (left - next_left_),
+              frame.width(), damage_width_, damage_height_);
+  return moved;
+}
+
+void ShowPresenter::commit(ShmBuffer& buffer, bool whole) {
+  if (!scale_sent_) {
+    wl_surface_set_buffer_scale(surface_, scale_);
+    scale_sent_ = true;
+    whole = true;
+  }
+  wl_surface_attach(surface_, buffer.buffer(), 0, 0);
+  if (whole)
+    wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
+  else
+    wl_surface_damage_buffer(surface_, damage_left_, damage_top_, damage_width_, damage_height_);
+  request_frame();
+  wl_surface_commit(surface_);
+  buffer.set_held();
+  connection_.flush();
+}
+
+void ShowPresenter::request_frame() {
+  if (callback_ != nullptr) wl_callback_destroy(callback_);
+  callback_ = wl_surface_frame(surface_);
+  wl_callback_add_listener(callback_, &kFrameListener, this);
+}
+
+void ShowPresenter::frame_done(wl_callback* callback, uint32_t time_ms) {
+  if (callback == callback_) callback_ = nullptr;
+  wl_callback_destroy(callback);
+  ++frames_done_;
+  done_time_us_ = static_cast<int64_t>(time_ms) * 1000;
+}
+
+// The first compositor frame at which the next frame of ours is due (see FramePacer).
+void ShowPresenter::wait_for_frame() {
+  for (int waits = 0; waits < kMostTicksSkipped; ++waits) {
+    const uint64_t seen = frames_done_;
+    glib::run_loop_until([&] { return frames_done_ > seen; }, kFrameWaitMs);
+    if (frames_done_ == seen) return;  // no callback came: go on without one
+    if (pacer_.take(done_time_us_)) return;
+    // Too soon for a new frame (an output faster than 60 Hz): the next one.
+    request_frame();
+    wl_surface_commit(surface_);
+    connection_.flush();
+  }
+}
+
+}  // namespace tolvi::wayland

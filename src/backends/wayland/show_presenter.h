@@ -1,0 +1,78 @@
+// Puts finished frames of the show on its output's surface, one whole frame at a
+// time, paced by the compositor's frame callbacks.
+//
+// Supports:
+//  - buffers at the output's own pixel size, given the output's scale, so the
+//    show is drawn at full resolution on a 2x output;
+//  - two wl_shm buffers in turn, a third while the compositor holds both; a
+//    frame goes into one the compositor does not hold, so what it shows is
+//    always one whole frame;
+//  - the background colour around the frame, drawn into a buffer only when the
+//    frame's place, the colour or the buffer changed; only the frame's area is
+//    damaged otherwise;
+//  - waiting, running the GLib loop, for the frame callback, at most 60 frames a
+//    second whatever the output's rate (FramePacer), at most kFrameWaitMs when no
+//    callback comes (an output turned off); being entered again meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "backends/glib/frame_pacer.h"
+#include "backends/wayland/shm_buffer.h"
+#include "backends/wayland/wayland_connection.h"
+#include "platform/surface.h"
+
+struct wl_callback;
+struct wl_surface;
+
+namespace tolvi::wayland {
+
+class ShowPresenter {
+ public:
+  ShowPresenter(WaylandConnection& connection, wl_surface* surface)
+      : connection_(connection), surface_(surface) {}
+  ~ShowPresenter();
+  ShowPresenter(const ShowPresenter&) = delete;
+  ShowPresenter& operator=(const ShowPresenter&) = delete;
+
+  // The surface's size in pixels and the output's scale; buffers of another size go.
+  void resize(int pixel_width, int pixel_height, int scale);
+  void set_background(Pixel color) { background_ = color; }
+  // Where the next presented frame goes (may reach past the edges), in pixels.
+  void place(int left, int top) {
+    next_left_ = left;
+    next_top_ = top;
+  }
+  // Puts `frame` on the surface and waits for the compositor's next frame.
+  void present(const Surface& frame);
+
+  // Handler of the frame callback (public for the C listener).
+  void frame_done(wl_callback* callback, uint32_t time_ms);
+
+ private:
+  ShmBuffer* free_buffer();
+  bool draw_into(ShmBuffer& buffer, const Surface& frame);
+  void commit(ShmBuffer& buffer, bool whole);
+  void request_frame();
+  void wait_for_frame();
+
+  WaylandConnection& connection_;
+  wl_surface* surface_;
+  std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+  int width_ = 0;
+  int height_ = 0;
+  int scale_ = 1;
+  bool scale_sent_ = false;
+  Pixel background_ = 0;
+  int next_left_ = 0;
+  int next_top_ = 0;
+  int damage_left_ = 0, damage_top_ = 0, damage_width_ = 0, damage_height_ = 0;
+  wl_callback* callback_ = nullptr;
+  uint64_t frames_done_ = 0;
+  int64_t done_time_us_ = 0;
+  glib::FramePacer pacer_;
+};
+
+}  // namespace tolvi::wayland

@@ -1,0 +1,301 @@
+// The saver screen on Wayland.
+//
+// Supports:
+//  - one overlay layer surface per output (output_cover.h), the outputs added
+//    during the show covered at once and the removed ones let go; the show on
+//    the output the compositor gives the first surface, the others in the
+//    background colour; a compositor's closing the show's surface ends it;
+//  - compositors without layer shell: a fullscreen toplevel on each output,
+//    the show ending when the keyboard focus leaves them;
+//  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
+//    a new size or scale of that output told to the saver as Screen_Resized;
+//  - Timer1 and Timer2 as GLib timeouts, the cheap yield and the paced,
+//    re-entrant present, the Wayland connection on the same loop;
+//  - any key or button press ending the saver, pointer motion ignored, the
+//    pointer hidden over every surface from start to end when asked;
+//  - the desktop snapshot of the show's output taken before anything maps;
+//  - ending at once with status 0.
+#include "backends/wayland/wayland_saver.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include <glib.h>
+
+#include "backends/glib/main_loop_yield.h"
+#include "backends/glib/saver_timers.h"
+#include "backends/wayland/output_cover.h"
+#include "backends/wayland/screen_snapshot.h"
+#include "backends/wayland/seat_input.h"
+#include "backends/wayland/show_presenter.h"
+#include "backends/wayland/wayland_event_source.h"
+#include "saver/saver_host.h"
+#include "saver/saver_screen.h"
+
+namespace tolvi::wayland {
+
+namespace {
+
+// Round trips waited at most for the show's surface to be configured and placed.
+constexpr int kMostStartRoundtrips = 20;
+
+class WaylandSaverHost final : public SaverHost {
+ public:
+  WaylandSaverHost(WaylandConnection& connection, Pixel background, bool cursor_hidden);
+  void attach(Tolvi_A& saver) {
+    saver_ = &saver;
+    timers_.attach(saver);
+  }
+  // Covers the outputs; false (with a line on standard error) when it cannot.
+  bool start(bool snapshot_wanted);
+
+  int screen_width() override;
+  int screen_height() override;
+  bool capture_desktop(Surface& out) override;
+  void set_window_background(Pixel color) override;
+  void place_display(int left, int top, int, int) override { presenter_->place(left, top); }
+  void present(const Surface& display) override;
+  void yield() override { yield_->yield(); }
+  void enable_timers() override;
+  void disable_timer1() override { timers_.disable_timer1(); }
+  void show_window() override;
+  int32_t show_cursor(int32_t show) override;
+  [[noreturn]] void end_process() override;
+
+ private:
+  bool place_show();
+  void cover(Output& output);
+  void output_ready(Output& output);
+  void output_removed(Output& output);
+  void show_resized();
+  void focus_out();
+  void end_show();
+  static gboolean check_focus(gpointer self);
+
+  WaylandConnection& connection_;
+  Pixel background_;
+  bool fallback_;  // no layer shell: fullscreen toplevels
+  std::unique_ptr<OutputCover> show_;
+  std::map<Output*, std::unique_ptr<OutputCover>> others_;
+  std::vector<std::unique_ptr<OutputCover>> retired_;  // closed, to be destroyed
+  std::map<const Output*, Surface> snapshots_;
+  std::unique_ptr<ShowPresenter> presenter_;
+  std::unique_ptr<WaylandEventSource> events_;
+  SeatInput input_;
+  std::unique_ptr<glib::MainLoopYield> yield_;
+  glib::SaverTimers timers_;
+  Tolvi_A* saver_ = nullptr;
+  int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
+  bool measured_ = false;   // the saver has asked for the screen's size
+  int shown_width_ = 0;     // the size it was given
+  int shown_height_ = 0;
+  bool focused_ = false;
+};
+
+WaylandSaverHost::WaylandSaverHost(WaylandConnection& connection, Pixel background,
+                                   bool cursor_hidden)
+    : connection_(connection),
+      background_(background),
+      fallback_(connection.layer_shell() == nullptr),
+      cursor_counter_(cursor_hidden ? -1 : 0) {
+  input_.set_pointer_hidden(cursor_hidden);
+  input_.on_key = [this] { saver_->KeyDown(); };
+  input_.on_button = [this] { saver_->MouseDown(); };
+  input_.on_focus_in = [this](wl_surface*) { focused_ = true; };
+  input_.on_focus_out = [this](wl_surface*) { focus_out(); };
+}
+
+bool WaylandSaverHost::start(bool snapshot_wanted) {
+  if (connection_.compositor() == nullptr || connection_.shm() == nullptr ||
+      (fallback_ && connection_.wm_base() == nullptr) || connection_.outputs().empty()) {
+    std::fputs("tolvi: the Wayland compositor offers no way to cover the screen\n", stderr);
+    return false;
+  }
+  if (fallback_) std::fputs(kNoLayerShellMessage, stderr);
+  if (snapshot_wanted) {
+    for (const auto& output : connection_.outputs()) {
+      Surface shot;
+      if (output->ready && capture_output(connection_, *output, shot))
+        snapshots_[output.get()] = std::move(shot);
+    }
+  }
+  for (const uint32_t seat : connection_.seat_globals())
+    input_.add_seat(connection_.bind_seat(seat), false);
+  connection_.on_seat_added = [this](uint32_t seat) {
+    input_.add_seat(connection_.bind_seat(seat), true);
+  };
+  if (!place_show()) {
+    connection_.report_failure();
+    return false;
+  }
+  for (const auto& output : connection_.outputs())
+    if (output.get() != show_->output() && output->ready) cover(*output);
+  connection_.on_output_ready = [this](Output& output) { output_ready(output); };
+  connection_.on_output_removed = [this](Output& output) { output_removed(output); };
+  events_ = std::make_unique<WaylandEventSource>(connection_.display(), [this] {
+    connection_.report_failure();
+    _exit(1);
+  });
+  yield_ = std::make_unique<glib::MainLoopYield>(events_.get());
+  return connection_.flush();
+}
+
+// The show's surface, configured and on its output. A layer surface asks for no
+// output in particular: the compositor puts it where the user is.
+bool WaylandSaverHost::place_show() {
+  Output* chosen = fallback_ ? connection_.outputs().front().get() : nullptr;
+  show_ = std::make_unique<OutputCover>(connection_, chosen, background_);
+  for (int i = 0; i < kMostStartRoundtrips && (!show_->configured() || show_->output() == nullptr);
+       ++i) {
+    if (!connection_.roundtrip()) return false;
+  }
+  show_->on_resized = [this] { show_resized(); };
+  show_->on_closed = [this] { end_show(); };
+  presenter_ = std::make_unique<ShowPresenter>(connection_, show_->surface());
+  return true;
+}
+
+void WaylandSaverHost::cover(Output& output) {
+  auto cover = std::make_unique<OutputCover>(connection_, &output, background_);
+  OutputCover* raw = cover.get();
+  cover->on_closed = [this, raw] {
+    // Its output went away: let it go, once its handler has returned.
+    for (auto it = others_.begin(); it != others_.end(); ++it) {
+      if (it->second.get() != raw) continue;
+      retired_.push_back(std::move(it->second));
+      others_.erase(it);
+      return;
+    }
+  };
+  if (fallback_) cover->on_closed = [this] { end_show(); };
+  others_[&output] = std::move(cover);
+}
+
+void WaylandSaverHost::output_ready(Output& output) {
+  if (&output == show_->output()) return show_resized();
+  const auto found = others_.find(&output);
+  if (found == others_.end()) return cover(output);
+  found->second->commit_background();  // a new scale or size
+}
+
+void WaylandSaverHost::output_removed(Output& output) {
+  others_.erase(&output);
+  // The show's own output gone: nothing of the show is left to see.
+  if (&output == show_->output()) end_show();
+}
+
+int WaylandSaverHost::screen_width() {
+  measured_ = true;
+  shown_width_ = show_->pixel_width();
+  return shown_width_;
+}
+
+int WaylandSaverHost::screen_height() {
+  measured_ = true;
+  shown_height_ = show_->pixel_height();
+  return shown_height_;
+}
+
+void WaylandSaverHost::show_resized() {
+  if (!measured_ || !show_->configured()) return;
+  if (show_->pixel_width() == shown_width_ && show_->pixel_height() == shown_height_) {
+    presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+    return;
+  }
+  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+  if (saver_ != nullptr) saver_->Screen_Resized();
+}
+
+bool WaylandSaverHost::capture_desktop(Surface& out) {
+  const auto found = snapshots_.find(show_->output());
+  if (found == snapshots_.end()) return false;
+  out = found->second;
+  return true;
+}
+
+void WaylandSaverHost::set_window_background(Pixel color) {
+  background_ = color;
+  presenter_->set_background(color);
+  show_->set_background(color);
+  for (const auto& [output, cover] : others_) cover->set_background(color);
+  connection_.flush();
+}
+
+void WaylandSaverHost::present(const Surface& display) {
+  retired_.clear();
+  show_->hand_over();
+  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+  presenter_->present(display);
+  yield_->mark_dirty();
+}
+
+void WaylandSaverHost::enable_timers() {
+  timers_.enable();
+  yield_->mark_dirty();
+}
+
+void WaylandSaverHost::show_window() {
+  input_.set_pointer_hidden(cursor_counter_ < 0);
+  connection_.flush();
+  yield_->mark_dirty();
+}
+
+int32_t WaylandSaverHost::show_cursor(int32_t show) {
+  cursor_counter_ += show != 0 ? 1 : -1;
+  input_.set_pointer_hidden(cursor_counter_ < 0);
+  return cursor_counter_;
+}
+
+void WaylandSaverHost::end_process() {
+  connection_.flush();
+  _exit(0);
+}
+
+// Without a layer shell nothing keeps the keyboard with us: once the focus has
+// left every surface of ours (and has not come back to another one in the same
+// burst of events), the show ends, so no key goes to a window nobody can see.
+void WaylandSaverHost::focus_out() {
+  focused_ = false;
+  if (fallback_) g_idle_add(check_focus, this);
+}
+
+gboolean WaylandSaverHost::check_focus(gpointer self) {
+  auto* host = static_cast<WaylandSaverHost*>(self);
+  if (!host->focused_) host->end_show();
+  return G_SOURCE_REMOVE;
+}
+
+void WaylandSaverHost::end_show() {
+  if (saver_ != nullptr) saver_->Unload();
+  end_process();
+}
+
+}  // namespace
+
+std::unique_ptr<WaylandConnection> saver_compositor() {
+  // Without either, libwayland would try a default socket name of its own.
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("WAYLAND_SOCKET") == nullptr)
+    return nullptr;
+  std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
+  if (!connection) return nullptr;
+  if (connection->layer_shell() != nullptr || connection->wm_base() != nullptr) return connection;
+  return nullptr;
+}
+
+int run_wayland_saver(std::unique_ptr<WaylandConnection> connection, Settings& settings,
+                      Random& random, bool cursor_hidden, const Services& services) {
+  WaylandSaverHost host(*connection, pixel_from_colorref(settings.Back_Color), cursor_hidden);
+  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
+  host.attach(saver);
+  if (!host.start(settings.File_Count == 0)) return 1;
+  saver.Load();
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop);
+  return 0;
+}
+
+}  // namespace tolvi::wayland

@@ -1,0 +1,62 @@
+// The source of the block effects in columns of blocks.
+#include <algorithm>
+
+#include "platform/pixel_copy.h"
+#include "saver/copy_kernels.h"
+#include "saver/copy_layouts.h"
+
+namespace tolvi {
+
+void BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+  if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_ &&
+      origin == origin_ && step == step_ && width == strip_)
+    return;
+  width_ = picture.width();
+  height_ = picture.height();
+  origin_ = std::max(origin, 0);
+  step_ = std::max(step, 1);
+  strip_ = std::max(width, 1);
+  build_tables();
+  const std::size_t strips =
+      width_ > origin_ ? static_cast<std::size_t>((width_ - origin_ + step_ - 1) / step_) : 0;
+  const std::size_t strip_pixels = static_cast<std::size_t>(strip_) * height_;
+  pixels_.resize(strips * strip_pixels);
+  // Row by row, so the picture is read once in memory order.
+  for (int y = 0; y < height_; ++y) {
+    const Pixel* const row = picture.row(y);
+    Pixel* to = pixels_.data() + static_cast<std::size_t>(y) * strip_;
+    for (int x = origin_; x < width_; x += step_, to += strip_pixels)
+      copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
+  }
+  stamp_ = picture.stamp();
+}
+
+// Each source column is read from the strip that starts last at or before it.
+void BlockColumns::build_tables() {
+  column_end_.assign(static_cast<std::size_t>(std::max(width_, 0)), 0);
+  column_at_.assign(column_end_.size(), 0);
+  const std::ptrdiff_t strip_pixels = static_cast<std::ptrdiff_t>(strip_) * height_;
+  for (int x = 0; x < width_; ++x) {
+    column_end_[x] = x;  // no piece fits
+    if (x < origin_) continue;
+    const int k = (x - origin_) / step_, first = origin_ + k * step_;
+    if (x - first >= strip_) continue;
+    column_end_[x] = first + strip_;
+    column_at_[x] = k * strip_pixels + (x - first);
+  }
+}
+
+void BlockColumns::lend(RecordedCopies& copies) const {
+  if (pixels_.empty()) return;
+  copies.blocks = pixels_.data();
+  copies.column_end = column_end_.data();
+  copies.column_at = column_at_.data();
+  copies.blocks_stride = strip_;
+}
+
+void BlockColumns::release() {
+  pixels_ = {};
+  width_ = height_ = -1;
+}
+
+}  // namespace tolvi

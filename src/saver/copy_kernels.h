@@ -1,0 +1,65 @@
+// The inner loops of a frame's copies, built for each width of vector move the
+// processor may have (16 bytes everywhere, 32 where it has them) and chosen once,
+// when first asked for. Every set leaves exactly the same pixels.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "saver/copy_layouts.h"
+
+namespace tolvi {
+
+// A copy list to be made in recorded order, each piece cut to `area` first.
+struct RecordedCopies {
+  const CopyPiece* pieces = nullptr;
+  std::size_t count = 0;
+  CopyPlanes planes{};
+  PixelRect area;
+  // The source kept a second time in columns of blocks (BlockColumns), or none.
+  // A piece reading source columns [x, x + w) with x + w <= column_end[x] finds
+  // source pixel (x, y) at blocks[column_at[x] + y * blocks_stride].
+  const Pixel* blocks = nullptr;
+  const int32_t* column_end = nullptr;
+  const std::ptrdiff_t* column_at = nullptr;
+  std::ptrdiff_t blocks_stride = 0;
+};
+
+// Rows [top, bottom) of a strip of at most 16 destination columns, each made from
+// a run of the source's pixels column by column (SourceColumns).
+struct TurnedRows {
+  static constexpr int kMaxWidth = 16;
+  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
+  Pixel* to = nullptr;  // the strip's first column, destination row 0
+  std::ptrdiff_t to_stride = 0;
+  const Pixel* from = nullptr;
+  // Per column: destination row y is from[offsets[c] + y], or kNoWriter where the
+  // column keeps its pixels.
+  const std::ptrdiff_t* offsets = nullptr;
+  int width = 0, top = 0, bottom = 0;
+};
+
+struct CopyKernels {
+  const char* name;
+  // Makes the copies one after the other.
+  void (*recorded)(const RecordedCopies& copies);
+  // Copies n pixels from one run to another (not overlapping).
+  void (*run)(Pixel* to, const Pixel* from, std::size_t n);
+  // Makes a strip's rows; whole lines of the destination may be written past
+  // the caches, which finish() then orders before any later reading.
+  void (*turned)(const TurnedRows& rows);
+  void (*finish)();
+};
+
+// The widest set this processor runs.
+const CopyKernels& copy_kernels();
+// Every set this processor runs, narrowest first (for comparing them).
+std::vector<const CopyKernels*> runnable_copy_kernels();
+
+// The sets themselves (copy_kernels_*.cpp); the wide one is null where it is not built.
+const CopyKernels& sse2_copy_kernels();
+const CopyKernels* avx2_copy_kernels();
+
+}  // namespace tolvi

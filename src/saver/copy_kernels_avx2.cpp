@@ -1,0 +1,172 @@
+// The copy kernels in 32-byte moves, for processors that have them. Only the
+// functions marked for AVX2 use it, so the rest of the program runs anywhere.
+#include "saver/copy_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TOLVI_HAVE_AVX2_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace tolvi {
+
+#if defined(TOLVI_HAVE_AVX2_KERNELS)
+
+namespace {
+
+#define TOLVI_KERNEL __attribute__((target("avx2")))
+
+TOLVI_KERNEL inline __m256i load8(const Pixel* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+TOLVI_KERNEL inline void store8(Pixel* to, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+TOLVI_KERNEL inline __m128i load4(const Pixel* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+TOLVI_KERNEL inline void store4(Pixel* to, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+
+// n pixels: 32-byte moves, the last one overlapping the one before it.
+TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  if (n < 8) {
+    const __m128i a = load4(from), b = load4(from + n - 4);
+    store4(to, a);
+    store4(to + n - 4, b);
+    return;
+  }
+  if (n <= 16) {
+    const __m256i a = load8(from), b = load8(from + n - 8);
+    store8(to, a);
+    store8(to + n - 8, b);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = load8(from + i), b = load8(from + i + 8);
+    const __m256i c = load8(from + i + 16), d = load8(from + i + 24);
+    store8(to + i, a);
+    store8(to + i + 8, b);
+    store8(to + i + 16, c);
+    store8(to + i + 24, d);
+  }
+  for (; i + 8 <= n; i += 8) store8(to + i, load8(from + i));
+  if (i < n) store8(to + n - 8, load8(from + n - 8));
+}
+
+// w x h pixels; the moves for a row are chosen once, by w.
+TOLVI_KERNEL void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
+                                  std::ptrdiff_t from_stride, int w, int h) {
+  if (w >= 8 && w <= 16) {
+    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+      const __m256i a = load8(from), b = load8(from + w - 8);
+      store8(to, a);
+      store8(to + w - 8, b);
+    }
+    return;
+  }
+  if (w > 16 && w <= 32) {
+    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+      const __m256i a = load8(from), b = load8(from + 8);
+      const __m256i c = load8(from + w - 16), d = load8(from + w - 8);
+      store8(to, a);
+      store8(to + 8, b);
+      store8(to + w - 16, c);
+      store8(to + w - 8, d);
+    }
+    return;
+  }
+  const auto n = static_cast<std::size_t>(w);
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_run(to, from, n);
+}
+
+#include "saver/recorded_copies.inc"
+
+// Eight runs of eight pixels (column c's at col[c]) turned into eight rows:
+// row r holds col[0][r] ... col[7][r].
+TOLVI_KERNEL inline void turn_8x8(const Pixel* const* col, __m256i* row) {
+  const __m256i r0 = load8(col[0]), r1 = load8(col[1]), r2 = load8(col[2]), r3 = load8(col[3]);
+  const __m256i r4 = load8(col[4]), r5 = load8(col[5]), r6 = load8(col[6]), r7 = load8(col[7]);
+  const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+  const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+  const __m256i t4 = _mm256_unpacklo_epi32(r4, r5), t5 = _mm256_unpackhi_epi32(r4, r5);
+  const __m256i t6 = _mm256_unpacklo_epi32(r6, r7), t7 = _mm256_unpackhi_epi32(r6, r7);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  row[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  row[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  row[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  row[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  row[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  row[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  row[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  row[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// Each source column's run is asked for this many pixels ahead.
+constexpr int kAhead = 64;
+
+// Eight rows of a whole strip: two 8 x 8 turns, then each row's line written
+// past the caches when it is one whole line.
+TOLVI_KERNEL inline void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
+  if ((y & 8) == 0)
+    for (int c = 0; c < 16; ++c)
+      _mm_prefetch(reinterpret_cast<const char*>(col[c] + kAhead), _MM_HINT_T0);
+  __m256i left[8], right[8];
+  turn_8x8(col, left);
+  turn_8x8(col + 8, right);
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < 8; ++r, to += job.to_stride) {
+    if (starts_line(to)) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), left[r]);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 8), right[r]);
+    } else {
+      store8(to, left[r]);
+      store8(to + 8, right[r]);
+    }
+  }
+}
+
+TOLVI_KERNEL void make_turned(const TurnedRows& job) {
+  int y = job.top;
+  if (whole_strip(job)) {
+    const Pixel* col[16];
+    for (int c = 0; c < 16; ++c) col[c] = job.from + (job.offsets[c] + y);
+    for (; y + 8 <= job.bottom; y += 8) {
+      turn_strip_rows(job, y, col);
+      for (const Pixel*& c : col) c += 8;
+    }
+  }
+  turn_rows_plainly(job, y, job.bottom);
+}
+
+TOLVI_KERNEL void finish() {
+  _mm_sfence();
+}
+
+#undef TOLVI_KERNEL
+
+constexpr CopyKernels kAvx2{"avx2", make_recorded, copy_run, make_turned, finish};
+
+}  // namespace
+
+const CopyKernels* avx2_copy_kernels() {
+  return &kAvx2;
+}
+
+#else
+
+const CopyKernels* avx2_copy_kernels() {
+  return nullptr;
+}
+
+#endif
+
+}  // namespace tolvi

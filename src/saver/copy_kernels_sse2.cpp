@@ -1,0 +1,138 @@
+// The copy kernels in 16-byte moves, which every processor the program is built
+// for has (plain element copies where the compiler offers no SSE2).
+#include "saver/copy_kernels.h"
+
+#include "platform/pixel_copy.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tolvi {
+
+namespace {
+
+#define TOLVI_KERNEL
+
+#if defined(__SSE2__)
+
+inline __m128i load4(const Pixel* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+inline void store4(Pixel* to, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+
+// w x h pixels; the moves for a row are chosen once, by w.
+void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
+                     std::ptrdiff_t from_stride, int w, int h) {
+  if (w >= 4 && w <= 8) {
+    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+      const __m128i a = load4(from), b = load4(from + w - 4);
+      store4(to, a);
+      store4(to + w - 4, b);
+    }
+    return;
+  }
+  if (w > 8 && w <= 16) {
+    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+      const __m128i a = load4(from), b = load4(from + 4);
+      const __m128i c = load4(from + w - 8), d = load4(from + w - 4);
+      store4(to, a);
+      store4(to + 4, b);
+      store4(to + w - 8, c);
+      store4(to + w - 4, d);
+    }
+    return;
+  }
+  const auto n = static_cast<std::size_t>(w);
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);
+}
+
+#else
+
+void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
+                     std::ptrdiff_t from_stride, int w, int h) {
+  const auto n = static_cast<std::size_t>(w);
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);
+}
+
+#endif
+
+#include "saver/recorded_copies.inc"
+
+#if defined(__SSE2__)
+
+// Four runs of four pixels (column c's at col[c]) turned into four rows.
+inline void turn_4x4(const Pixel* const* col, __m128i* row) {
+  const __m128i a = load4(col[0]), b = load4(col[1]), c = load4(col[2]), d = load4(col[3]);
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+  const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+  row[0] = _mm_unpacklo_epi64(ab_lo, cd_lo);
+  row[1] = _mm_unpackhi_epi64(ab_lo, cd_lo);
+  row[2] = _mm_unpacklo_epi64(ab_hi, cd_hi);
+  row[3] = _mm_unpackhi_epi64(ab_hi, cd_hi);
+}
+
+// Each source column's run is asked for this many pixels ahead.
+constexpr int kAhead = 64;
+
+// Four rows of a whole strip: four 4 x 4 turns, then each row's line written
+// past the caches when it is one whole line.
+void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
+  if ((y & 12) == 0)
+    for (int c = 0; c < 16; ++c)
+      _mm_prefetch(reinterpret_cast<const char*>(col[c] + kAhead), _MM_HINT_T0);
+  __m128i rows[4][4];  // [quarter][row]
+  for (int q = 0; q < 4; ++q) turn_4x4(col + 4 * q, rows[q]);
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < 4; ++r, to += job.to_stride) {
+    const bool line = starts_line(to);
+    for (int q = 0; q < 4; ++q) {
+      if (line) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * q), rows[q][r]);
+      } else {
+        store4(to + 4 * q, rows[q][r]);
+      }
+    }
+  }
+}
+
+void make_turned(const TurnedRows& job) {
+  int y = job.top;
+  if (whole_strip(job)) {
+    const Pixel* col[16];
+    for (int c = 0; c < 16; ++c) col[c] = job.from + (job.offsets[c] + y);
+    for (; y + 4 <= job.bottom; y += 4) {
+      turn_strip_rows(job, y, col);
+      for (const Pixel*& c : col) c += 4;
+    }
+  }
+  turn_rows_plainly(job, y, job.bottom);
+}
+
+void finish() {
+  _mm_sfence();
+}
+
+#else
+
+void make_turned(const TurnedRows& job) {
+  turn_rows_plainly(job, job.top, job.bottom);
+}
+
+void finish() {}
+
+#endif
+
+#undef TOLVI_KERNEL
+
+constexpr CopyKernels kSse2{"sse2", make_recorded, copy_pixels, make_turned, finish};
+
+}  // namespace
+
+const CopyKernels& sse2_copy_kernels() {
+  return kSse2;
+}
+
+}  // namespace tolvi

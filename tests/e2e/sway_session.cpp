@@ -1,0 +1,312 @@
+#include "sway_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tolvi::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUser = "nobody";
+constexpr const char* kGroup = "nogroup";
+constexpr const char* kLogName = "sway.log";
+constexpr double kStartSeconds = 10.0;
+constexpr int kPollMs = 5;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void hand_to_user(const std::string& path) {
+  std::system(("chown -R " + std::string(kUser) + ":" + kGroup + " " + path).c_str());
+}
+
+std::string config_text(const std::vector<SwaySession::OutputSize>& outputs, bool bar) {
+  std::string text = "default_border none\nfocus_follows_mouse no\n";
+  int x = 0;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    text += "output HEADLESS-" + std::to_string(i + 1) + " resolution " +
+            std::to_string(outputs[i].width) + "x" + std::to_string(outputs[i].height) +
+            " position " + std::to_string(x) + " 0\n";
+    x += outputs[i].width;
+  }
+  if (bar) text += "bar {\n  position top\n  status_command echo tolvi-bar\n}\n";
+  return text;
+}
+
+// Runs argv as the session's user with exactly `environment`; in a forked child.
+// Standard error goes to `err_fd` when one is given.
+[[noreturn]] void exec_as_user(const std::vector<std::string>& args,
+                               const std::vector<std::string>& environment, int out_fd,
+                               int err_fd = -1) {
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, STDIN_FILENO);
+  dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
+  dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
+  std::vector<std::string> all = {"setpriv", "--reuid",        kUser, "--regid",
+                                  kGroup,    "--clear-groups", "env", "-i"};
+  all.insert(all.end(), environment.begin(), environment.end());
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// The exit status of `pid`, killing it after `seconds`; -1 when killed or lost.
+int wait_or_kill(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A binary PPM (P6, 255) as 0xRRGGBB pixels.
+std::optional<Capture> read_ppm(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  in >> magic >> width >> height >> depth;
+  in.get();
+  if (magic != "P6" || width <= 0 || height <= 0 || depth != 255) return std::nullopt;
+  Capture capture;
+  capture.width = width;
+  capture.height = height;
+  capture.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (uint32_t& p : capture.pixels) {
+    unsigned char rgb[3];
+    if (!in.read(reinterpret_cast<char*>(rgb), 3)) return std::nullopt;
+    p = (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
+  }
+  return capture;
+}
+
+}  // namespace
+
+const char* SwaySession::user() {
+  return kUser;
+}
+
+SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : outputs_(outputs) {
+  home_.write("config", config_text(outputs, bar));
+  // XWayland takes local clients only when told to here.
+  const std::string wrapper =
+      home_.write("xwayland", "#!/bin/sh\nexec /usr/bin/Xwayland -ac \"$@\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                               fs::perms::group_exec | fs::perms::others_exec);
+  home_.share();
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+  hand_to_user(shared_.path());
+  const std::vector<std::string> environment = {
+      "PATH=/usr/local/bin:/usr/bin:/bin",
+      "HOME=" + home_.path(),
+      "XDG_RUNTIME_DIR=" + runtime_.path(),
+      "WLR_BACKENDS=headless",
+      "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
+      "WLR_LIBINPUT_NO_DEVICES=1",
+      "WLR_RENDERER=pixman",
+      "WLR_XWAYLAND=" + wrapper};
+  const int log = open(home_.file(kLogName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    die_with_parent(parent, SIGTERM);
+    exec_as_user({"sway", "-c", home_.file("config")}, environment, log, log);
+  }
+  close(log);
+  ready_ = pid_ > 0 && wait_for_sockets();
+}
+
+SwaySession::~SwaySession() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  if (wait_or_kill(pid_, 3.0) == -1) {
+    // Killed: its children (the bar, XWayland) end as their connection goes.
+  }
+}
+
+bool SwaySession::wait_for_sockets() {
+  return wait_until(
+      [&] {
+        std::error_code error;
+        bool wayland = false;
+        for (const auto& entry : fs::directory_iterator(runtime_.path(), error)) {
+          const std::string name = entry.path().filename().string();
+          if (name == "wayland-1") wayland = true;
+          if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
+            swaysock_ = entry.path().string();
+        }
+        if (!wayland || swaysock_.empty()) return false;
+        const auto outputs = swaymsg({"-t", "get_outputs"});
+        if (!outputs) return false;
+        std::size_t found = 0;
+        for (std::size_t at = outputs->find("HEADLESS-"); at != std::string::npos;
+             at = outputs->find("HEADLESS-", at + 1))
+          ++found;
+        return found >= outputs_.size();
+      },
+      kStartSeconds);
+}
+
+std::string SwaySession::log() const {
+  return read_text(home_.file(kLogName));
+}
+
+std::vector<std::string> SwaySession::client_environment() const {
+  return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+          "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1",
+          "SWAYSOCK=" + swaysock_};
+}
+
+std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& args) {
+  const std::string out_path = shared_.file("swaymsg.out");
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  std::vector<std::string> command = {"swaymsg"};
+  command.insert(command.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) exec_as_user(command, client_environment(), out);
+  close(out);
+  if (pid < 0 || wait_or_kill(pid, 10.0) != 0) return std::nullopt;
+  return read_text(out_path);
+}
+
+bool SwaySession::exec(const std::string& command) {
+  return swaymsg({"exec", command}).has_value();
+}
+
+std::optional<std::string> SwaySession::add_output(OutputSize size) {
+  int x = 0;
+  for (const OutputSize& o : outputs_) x += o.width;
+  outputs_.push_back(size);
+  const std::string name = "HEADLESS-" + std::to_string(outputs_.size());
+  if (!swaymsg({"create_output"})) return std::nullopt;
+  if (!swaymsg({"output", name, "resolution",
+                std::to_string(size.width) + "x" + std::to_string(size.height), "position",
+                std::to_string(x), "0"}))
+    return std::nullopt;
+  return name;
+}
+
+pid_t SwaySession::start(const std::vector<std::string>& args) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    die_with_parent(parent, SIGKILL);
+    exec_as_user(args, client_environment(), -1);
+  }
+  return pid;
+}
+
+int SwaySession::run(const std::vector<std::string>& args, double seconds) {
+  const pid_t pid = start(args);
+  return pid < 0 ? -1 : wait_or_kill(pid, seconds);
+}
+
+std::optional<Capture> SwaySession::capture(const std::string& output) {
+  const std::string path = shared_.file("shot.ppm");
+  if (run({"grim", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
+  return read_ppm(read_text(path));
+}
+
+std::vector<std::string> SwaySession::typing_command(const std::string& text, int delay_ms) {
+  if (delay_ms <= 0) return {"wtype", text};
+  return {"wtype", "-s", std::to_string(delay_ms), text};
+}
+
+bool SwaySession::wait_until(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+}
+
+WestonSession::WestonSession(const std::string& x_display, int width, int height) {
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+  const int log_fd = open(home_.file("weston.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    die_with_parent(parent, SIGTERM);
+    exec_as_user({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wayland-1",
+                  "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display},
+                 log_fd, log_fd);
+  }
+  close(log_fd);
+  ready_ = pid_ > 0 && SwaySession::wait_until(
+                           [&] {
+                             std::error_code error;
+                             return fs::exists(runtime_.file("wayland-1"), error) &&
+                                    log().find("launching") != std::string::npos;
+                           },
+                           kStartSeconds);
+}
+
+WestonSession::~WestonSession() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  wait_or_kill(pid_, 3.0);
+}
+
+std::string WestonSession::log() const {
+  return read_text(home_.file("weston.log"));
+}
+
+pid_t WestonSession::start(const std::vector<std::string>& args, const std::string& err_path) {
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    die_with_parent(parent, SIGKILL);
+    exec_as_user(args,
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1"},
+                 -1, err);
+  }
+  close(err);
+  return pid;
+}
+
+std::vector<pid_t> processes_running(const std::string& binary) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code link_error;
+    if (fs::read_symlink(entry.path() / "exe", link_error).string() != binary) continue;
+    const std::string stat = read_text(entry.path().string() + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) continue;
+    if (stat[close + 2] == 'Z' || stat[close + 2] == 'X') continue;
+    found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+}  // namespace tolvi::e2e

@@ -1,0 +1,110 @@
+// A headless sway session of the test's own, as a desktop runs one: sway as an
+// unprivileged user (it refuses root) with its own XDG_RUNTIME_DIR, headless
+// outputs of the sizes asked for side by side, a bar, XWayland, and programs
+// started through the session (swaymsg exec) so they see its environment.
+// The screen is read with grim, keys are typed with wtype.
+//
+// Typical use:
+//   tolvi::e2e::SwaySession sway({{640, 480}, {640, 480}});
+//   tolvi::e2e::Program tolvi;  // tolvi.share() before the session runs it
+//   sway.exec(tolvi.binary() + " /s");
+//   sway.wait_until([&] { return sway.capture("HEADLESS-1")->at(5, 5) == kBlue; });
+//   sway.type("a");
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace tolvi::e2e {
+
+class SwaySession {
+ public:
+  struct OutputSize {
+    int width = 0, height = 0;
+  };
+  // The outputs HEADLESS-1, HEADLESS-2, ... from left to right, all at the top.
+  explicit SwaySession(const std::vector<OutputSize>& outputs, bool bar = true);
+  ~SwaySession();
+  SwaySession(const SwaySession&) = delete;
+  SwaySession& operator=(const SwaySession&) = delete;
+
+  // False when sway did not come up (its log says why).
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // The user the session runs as.
+  static const char* user();
+
+  // Runs swaymsg with these arguments; returns its standard output, or nothing
+  // when it failed.
+  std::optional<std::string> swaymsg(const std::vector<std::string>& args);
+  // Starts a shell command through the session.
+  bool exec(const std::string& command);
+  // A new headless output of this size right of the others; its name.
+  std::optional<std::string> add_output(OutputSize size);
+
+  // Runs a Wayland client of the session as its user and waits for it (at most
+  // `seconds`, then it is killed); its exit status.
+  int run(const std::vector<std::string>& args, double seconds = 10.0);
+  // Starts one without waiting.
+  pid_t start(const std::vector<std::string>& args);
+
+  // The output's pixels, read with grim; nothing when it failed.
+  std::optional<Capture> capture(const std::string& output);
+  // Types `text` on a new virtual keyboard; `delay_ms` after making it.
+  int type(const std::string& text, int delay_ms = 0) {
+    return run(typing_command(text, delay_ms));
+  }
+  static std::vector<std::string> typing_command(const std::string& text, int delay_ms);
+
+  // A folder the session's user may write in, removed with the session.
+  const TempDir& shared() const { return shared_; }
+
+  // Polls `done` every few milliseconds until it holds or `seconds` pass.
+  static bool wait_until(const std::function<bool()>& done, double seconds = 5.0);
+
+ private:
+  std::vector<std::string> client_environment() const;
+  bool wait_for_sockets();
+
+  TempDir home_;
+  TempDir runtime_;
+  TempDir shared_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  std::string swaysock_;
+  std::vector<OutputSize> outputs_;
+};
+
+// Weston 10 on a test's X server (its X11 back end, pixman), as the session's
+// user with its own XDG_RUNTIME_DIR: a compositor without the layer shell.
+// Input goes in through the X server (xdotool), the screen is read back there.
+class WestonSession {
+ public:
+  WestonSession(const std::string& x_display, int width, int height);
+  ~WestonSession();
+  WestonSession(const WestonSession&) = delete;
+  WestonSession& operator=(const WestonSession&) = delete;
+
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // Starts a client of it as the session's user, standard error into `err_path`.
+  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
+
+ private:
+  TempDir home_;
+  TempDir runtime_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// The live processes running `binary`, by process id.
+std::vector<pid_t> processes_running(const std::string& binary);
+
+}  // namespace tolvi::e2e

@@ -1,0 +1,375 @@
+// The saver as a native client of a headless sway session (two outputs and a
+// bar), started through the session as a desktop's idle daemon starts it: what
+// covers which output, the keys, windows and outputs that come during the show,
+// a scaled output, and the waved desktop.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "picture_files.h"
+#include "saver_run.h"
+#include "startup/settings_keys.h"
+#include "sway_session.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr int kOutputW = 640, kOutputH = 480;
+constexpr int kPictureW = 200, kPictureH = 100;
+// Where the picture lies at its own size (size mode 2) on a 640 x 480 output.
+constexpr Rect kShown{220, 190, kPictureW, kPictureH};
+constexpr double kShowSeconds = 10.0;
+constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
+
+using Clock = std::chrono::steady_clock;
+
+// Pixels of `shot` outside `inside` that are not blue, and inside it that are
+// neither blue nor the picture's.
+struct Coverage {
+  int wrong_outside = 0;
+  int wrong_inside = 0;
+  int picture = 0;
+};
+
+Coverage coverage(const Capture& shot, const Rect& inside) {
+  Coverage c;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const uint32_t p = shot.at(x, y);
+      if (!inside.contains(x, y)) {
+        c.wrong_outside += p != kBlue;
+      } else if (p != kBlue) {
+        const bool ours = is_position_colour(p);
+        c.wrong_inside += !ours;
+        c.picture += ours;
+      }
+    }
+  }
+  return c;
+}
+
+bool all_blue(const std::optional<Capture>& shot) {
+  if (!shot) return false;
+  for (const uint32_t p : shot->pixels)
+    if (p != kBlue) return false;
+  return true;
+}
+
+// A session, the program's copy with its settings, and the show started in it.
+class WaylandShow {
+ public:
+  explicit WaylandShow(bool with_picture = true)
+      : sway({{kOutputW, kOutputH}, {kOutputW, kOutputH}}) {
+    // Without a picture the folder is empty: the desktop is shown.
+    std::vector<std::pair<std::string, std::string>> ini = {{kKeyFolder, pictures.path()},
+                                                            {kKeyColor, kBlueSetting}};
+    if (with_picture) {
+      pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+      ini.push_back({kKeySize, "2"});
+    }
+    tolvi.write_ini(ini);
+    tolvi.share();
+    pictures.share();
+  }
+  ~WaylandShow() {
+    for (const pid_t pid : processes_running(tolvi.binary())) ::kill(pid, SIGKILL);
+  }
+
+  void start() {
+    ASSERT_TRUE(sway.ready()) << sway.log();
+    // Through a script: sway would read the ';' as the end of its command.
+    const std::string& out = sway.shared().path();
+    const std::string script =
+        sway.shared().write("start.sh", "#!/bin/sh\n" + tolvi.binary() + " /s 2>" + out +
+                                            "/tolvi.err\necho $? >" + out + "/tolvi.status\n");
+    chmod(script.c_str(), 0755);
+    ASSERT_TRUE(sway.exec(script));
+  }
+  bool running() { return !processes_running(tolvi.binary()).empty(); }
+  // Waits for the show's picture on one output and the background on the other;
+  // the show's output.
+  std::string wait_for_show() {
+    std::string show;
+    sway.wait_until(
+        [&] {
+          for (int i = 0; i < 2; ++i) {
+            const auto shot = sway.capture(kOutputs[i]);
+            if (!shot || coverage(*shot, kShown).picture == 0) continue;
+            if (!all_blue(sway.capture(kOutputs[1 - i]))) continue;
+            show = kOutputs[i];
+            return true;
+          }
+          return false;
+        },
+        kShowSeconds);
+    return show;
+  }
+  // The time the program's process was last seen, once it is gone.
+  std::optional<Clock::time_point> wait_for_end(double seconds) {
+    Clock::time_point seen = Clock::now();
+    if (!sway.wait_until(
+            [&] {
+              if (!running()) return true;
+              seen = Clock::now();
+              return false;
+            },
+            seconds))
+      return std::nullopt;
+    return seen;
+  }
+  std::string exit_status() {
+    std::string status;
+    sway.wait_until(
+        [&] {
+          status = TempDirText(sway.shared().file("tolvi.status"));
+          return !status.empty();
+        },
+        kQuickExitSeconds);
+    return status;
+  }
+  // What the program wrote on standard error and the session's log, for a failure.
+  std::string errors() {
+    return "program: " + TempDirText(sway.shared().file("tolvi.err")) +
+           "\nstatus: " + TempDirText(sway.shared().file("tolvi.status")) +
+           "\nsway: " + sway.log().substr(0, 3000);
+  }
+
+  static std::string TempDirText(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  }
+  static std::string AllText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  SwaySession sway;
+  TempDir pictures;
+  Program tolvi;
+};
+
+// Milliseconds from the typing client's end (the key is out by then) to the
+// program's end.
+double key_to_end_ms(WaylandShow& show, pid_t typist) {
+  int status = 0;
+  const bool typed = SwaySession::wait_until(
+      [&] { return waitpid(typist, &status, WNOHANG) == typist; }, kShowSeconds);
+  EXPECT_TRUE(typed);
+  const Clock::time_point typed_at = Clock::now();
+  const auto ended = show.wait_for_end(kQuickExitSeconds);
+  EXPECT_TRUE(ended.has_value()) << "the key did not end the show";
+  if (!ended) return -1;
+  return std::chrono::duration<double, std::milli>(*ended - typed_at).count();
+}
+
+TEST(WaylandSaver, CoversTheBarAndBothOutputsAndAnimatesOnOne) {
+  WaylandShow show;
+  show.start();
+  const std::string on = show.wait_for_show();
+  ASSERT_FALSE(on.empty()) << show.errors();
+  const auto first = show.sway.capture(on);
+  ASSERT_TRUE(first);
+  const Coverage c = coverage(*first, kShown);
+  // The bar along the top is covered too: nothing but blue outside the picture.
+  EXPECT_EQ(c.wrong_outside, 0);
+  EXPECT_EQ(c.wrong_inside, 0);
+  EXPECT_GT(c.picture, kPictureW * kPictureH / 2);
+  // It moves.
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = show.sway.capture(on);
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+  EXPECT_EQ(show.sway.type("a", 200), 0);
+  EXPECT_TRUE(show.wait_for_end(kQuickExitSeconds));
+  EXPECT_EQ(show.exit_status(), "0");
+}
+
+TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardExistedBeforeTheShow) {
+  WaylandShow show;
+  ASSERT_TRUE(show.sway.ready()) << show.sway.log();
+  // The keyboard is made now and types once the show is up.
+  constexpr int kTypeAfterMs = 3000;
+  const pid_t typist = show.sway.start(SwaySession::typing_command("a", kTypeAfterMs));
+  ASSERT_TRUE(SwaySession::wait_until([&] {
+    const auto inputs = show.sway.swaymsg({"-t", "get_inputs"});
+    return inputs && inputs->find("keyboard") != std::string::npos;
+  }));
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  const double ms = key_to_end_ms(show, typist);
+  RecordProperty("key_to_end_ms", std::to_string(ms));
+  EXPECT_EQ(show.exit_status(), "0");
+}
+
+TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardAppearsAfterTheShowMapped) {
+  WaylandShow show;
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  const pid_t typist = show.sway.start(SwaySession::typing_command("a", 300));
+  const double ms = key_to_end_ms(show, typist);
+  RecordProperty("key_to_end_ms", std::to_string(ms));
+  EXPECT_EQ(show.exit_status(), "0");
+}
+
+TEST(WaylandSaver, AWindowOpenedDuringTheShowDoesNotTakeTheKeyboard) {
+  WaylandShow show;
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  ASSERT_TRUE(show.sway.exec("weston-simple-shm"));
+  ASSERT_TRUE(SwaySession::wait_until([&] {
+    const auto tree = show.sway.swaymsg({"-t", "get_tree"});
+    return tree && tree->find("\"pid\"") != std::string::npos &&
+           tree->find("\"app_id\"") != std::string::npos &&
+           tree->find("\"type\": \"con\"") != std::string::npos;
+  })) << "no window opened";
+  EXPECT_TRUE(show.running());
+  EXPECT_EQ(show.sway.type("a", 300), 0);
+  EXPECT_TRUE(show.wait_for_end(kQuickExitSeconds)) << "the window took the key";
+}
+
+TEST(WaylandSaver, AnOutputAddedDuringTheShowIsCovered) {
+  WaylandShow show;
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  const auto added = show.sway.add_output({kOutputW, kOutputH});
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(
+      SwaySession::wait_until([&] { return all_blue(show.sway.capture(*added)); }, kShowSeconds));
+  EXPECT_TRUE(show.running());
+}
+
+TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
+  WaylandShow show;
+  show.start();
+  const std::string on = show.wait_for_show();
+  ASSERT_FALSE(on.empty()) << show.errors();
+  // At scale 2 the output is 320 x 240 in surface units, still 640 x 480 pixels:
+  // the picture keeps its 200 x 100 pixels, centred, not doubled.
+  ASSERT_TRUE(show.sway.swaymsg({"output", on, "scale", "2"}));
+  Coverage c;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = show.sway.capture(on);
+        if (!shot || shot->width != kOutputW) return false;
+        c = coverage(*shot, kShown);
+        return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+  // A new mode: the show is staged again for 800 x 600 (Screen_Resized).
+  ASSERT_TRUE(show.sway.swaymsg({"output", on, "scale", "1", "resolution", "800x600"}));
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = show.sway.capture(on);
+        if (!shot || shot->width != 800) return false;
+        c = coverage(*shot, {300, 250, kPictureW, kPictureH});
+        return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+}
+
+TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
+  WaylandShow show(false);
+  ASSERT_TRUE(show.sway.ready()) << show.sway.log();
+  std::vector<std::set<uint32_t>> desktop_colours;
+  std::vector<Capture> desktops;
+  for (const char* output : kOutputs) {
+    // The desktop once the bar along its top has been drawn and stays.
+    std::optional<Capture> desktop, before;
+    ASSERT_TRUE(SwaySession::wait_until([&] {
+      before = desktop;
+      desktop = show.sway.capture(output);
+      return desktop && before && desktop->pixels == before->pixels &&
+             desktop->at(1, 1) != desktop->at(kOutputW / 2, kOutputH / 2);
+    })) << "no bar";
+    desktops.push_back(*desktop);
+    desktop_colours.emplace_back(desktop->pixels.begin(), desktop->pixels.end());
+  }
+  show.start();
+  // The waved desktop on the show's output, blue where the waves uncover the
+  // background; the other output all blue.
+  std::optional<Capture> first;
+  int on = -1;
+  ASSERT_TRUE(SwaySession::wait_until(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if (!all_blue(show.sway.capture(kOutputs[1 - i]))) continue;
+          first = show.sway.capture(kOutputs[i]);
+          if (!first || first->pixels == desktops[i].pixels || all_blue(first)) continue;
+          on = i;
+          return true;
+        }
+        return false;
+      },
+      kShowSeconds))
+      << show.errors() << " running: " << show.running();
+  int foreign = 0, from_desktop = 0;
+  for (const uint32_t p : first->pixels) {
+    if (p == kBlue) continue;
+    (desktop_colours[on].contains(p) ? from_desktop : foreign) += 1;
+  }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_GT(from_desktop, kOutputW * kOutputH / 2);
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = show.sway.capture(kOutputs[on]);
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+}
+
+// Weston has no layer shell: a fullscreen window covers the output, and a key
+// still ends the show.
+TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
+  constexpr int kW = 800, kH = 600;
+  XServer x(kW, kH);
+  WestonSession weston(x.display_name(), kW, kH);
+  ASSERT_TRUE(weston.ready()) << weston.log();
+  TempDir pictures;
+  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+  pictures.share();
+  Program tolvi;
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const std::string err_path = out.file("tolvi.err");
+  const pid_t pid = weston.start({tolvi.binary(), "/s"}, err_path);
+  ASSERT_GT(pid, 0);
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
+  Coverage c;
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        c = coverage(x.capture(), shown);
+        return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  x.move_pointer(kW / 2, kH / 2);
+  x.key("a");
+  int status = -1;
+  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                      kQuickExitSeconds));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
