@@ -35,7 +35,9 @@
 //     - yield: runs every pending event and returns at once; cheap enough to call
 //       once per band of a frame (a few microseconds when nothing is pending);
 //     - timers: Timer1 (1 ms) and Timer2 (1000 ms), ticking only through the loop;
-//     - showing the window topmost; the cursor's display counter (ShowCursor);
+//     - showing the window topmost (the core shows it before the first picture
+//       loads, in the background colour, and after the desktop snapshot); the
+//       cursor's display counter (ShowCursor);
 //     - ending the process at once with status 0, no event running after it.
 //  - DialogHost (settings_dialog/dialog_host.h): realises the dialog's form table
 //    (settings_dialog/form_layout.h) with native controls and forwards their
@@ -67,8 +69,12 @@
 //    decoder's crash, hang, leak or noise, a special file (a FIFO, a device) or a file
 //    over the size cap is a failed load, and a fitted load costs the caller only the
 //    fitted pixels (the Linux back end decodes in a short-lived process with limits).
-//    While a load waits it calls the function given by set_wait, so the saver keeps
-//    handling input.
+//    A part load (load_part) gives only the part of the picture, fitted or not, that
+//    a screen can show (platform/picture_view.h): the saver keeps no more than that of
+//    any picture, and a loader that decodes elsewhere should cut it there, so that no
+//    more reaches the caller. While a load waits it calls the function given by
+//    set_wait, so the saver and the dialog keep handling input, and gives the load up
+//    (a failure) once the function given by set_give_up says so.
 //  - Clock (platform/clock.h): seconds since local midnight, seeding the random
 //    generator.
 //
