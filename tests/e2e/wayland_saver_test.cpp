@@ -253,6 +253,29 @@ TEST(WaylandSaver, AnOutputAddedDuringTheShowIsCovered) {
   EXPECT_TRUE(show.running());
 }
 
+// (sway 1.7 keeps a disabled output's global and surfaces, and cannot unplug a
+// headless one: the show's own output going is not tried here.)
+TEST(WaylandSaver, AnotherOutputGoneLeavesTheShowGoingOn) {
+  WaylandShow show;
+  show.start();
+  const std::string on = show.wait_for_show();
+  ASSERT_FALSE(on.empty()) << show.errors();
+  const std::string other = on == kOutputs[0] ? kOutputs[1] : kOutputs[0];
+  ASSERT_TRUE(show.sway.swaymsg({"output", other, "disable"}));
+  // The show goes on where it was.
+  const auto before = show.sway.capture(on);
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = show.sway.capture(on);
+        return later && later->pixels != before->pixels;
+      },
+      kShowSeconds));
+  EXPECT_TRUE(show.running());
+  EXPECT_EQ(show.sway.type("a", 200), 0);
+  EXPECT_TRUE(show.wait_for_end(kQuickExitSeconds));
+}
+
 TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
   WaylandShow show;
   show.start();
