@@ -226,6 +226,26 @@ TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardAppearsAfterTheShowMapped) {
   EXPECT_EQ(show.exit_status(), "0");
 }
 
+TEST(WaylandSaver, ASecondStartWhileTheShowRunsEndsAtOnce) {
+  WaylandShow show;
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  const std::string status = show.sway.shared().file("second.status");
+  const std::string script = show.sway.shared().write(
+      "second.sh", "#!/bin/sh\n" + show.tolvi.binary() + " /s\necho $? >" + status + "\n");
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(show.sway.exec(script));
+  std::string second;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        second = WaylandShow::TempDirText(status);
+        return !second.empty();
+      },
+      kQuickExitSeconds));
+  EXPECT_EQ(second, "0");
+  EXPECT_EQ(processes_running(show.tolvi.binary()).size(), 1u);
+}
+
 TEST(WaylandSaver, AWindowOpenedDuringTheShowDoesNotTakeTheKeyboard) {
   WaylandShow show;
   show.start();
