@@ -8,10 +8,10 @@
 
 namespace tolvi::win32 {
 
-int run_settings_dialog(Settings& settings, const Services& services) {
+int run_settings_dialog(Settings& settings, const Services& services, HWND owner) {
   const HRESULT com = OleInitialize(nullptr);  // the folder browser needs it
   {
-    Win32DialogHost host(nullptr);
+    Win32DialogHost host(owner);
     Tolvi_P form(settings, host, services);
     host.attach(&form);
     form.Form_Load();

@@ -19,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (is_decoder_command(arguments)) ExitProcess(static_cast<UINT>(run_picture_decoder(arguments)));
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   const std::string text = narrow(arguments);
-  Win32StartupHost host;
+  Win32StartupHost host(text);
   IsolatedLoader pictures;
   const tolvi::Services services{win32_file_system(),
                                  win32_settings_storage(),

@@ -15,6 +15,7 @@
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/window_class.h"
+#include "backends/win32/window_handle.h"
 #include "platform/assets.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_picture.h"
@@ -81,7 +82,7 @@ HWND create_child(HWND host, const PixelRect& place) {
 }  // namespace
 
 int run_preview_window(uint32_t host_window) {
-  HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(host_window));
+  HWND host = window_from_value(host_window);
   RECT client{};
   if (host == nullptr || !IsWindow(host) || !GetClientRect(host, &client)) return kEndStatus;
   double across = kLayoutUnitsPerPixel96Dpi;

@@ -4,6 +4,7 @@
 
 #include "backends/win32/modes.h"
 #include "backends/win32/wide_text.h"
+#include "backends/win32/window_handle.h"
 
 namespace tolvi::win32 {
 
@@ -16,7 +17,7 @@ int Win32StartupHost::start_preview(uint32_t host_window) {
 }
 
 int Win32StartupHost::start_dialog(Settings& settings, const Services& services) {
-  return run_settings_dialog(settings, services);
+  return run_settings_dialog(settings, services, dialog_owner(text_));
 }
 
 int32_t Win32StartupHost::hide_cursor() {

@@ -8,6 +8,8 @@
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
 //   activate   brings the window to the foreground, prints "active"
+//   owned      prints "E N": 1 when the window is enabled, and how many windows
+//              of any program it owns
 //   quit       ends the program
 #include <windows.h>
 
@@ -21,13 +23,26 @@
 namespace {
 
 constexpr UINT kCommand = WM_APP + 1;
-enum Command : WPARAM { kChildren, kClose, kActivate, kQuit };
+enum Command : WPARAM { kChildren, kClose, kActivate, kOwned, kQuit };
 
 BOOL CALLBACK count_child(HWND child, LPARAM data) {
   auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
   if (found->first == nullptr) found->first = child;
   ++found->second;
   return TRUE;
+}
+
+BOOL CALLBACK count_owned(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
+  if (GetWindow(window, GW_OWNER) == found->first) ++found->second;
+  return TRUE;
+}
+
+void report_owned(HWND host) {
+  std::pair<HWND, int> found{host, 0};
+  EnumWindows(count_owned, reinterpret_cast<LPARAM>(&found));
+  std::printf("%d %d\n", IsWindowEnabled(host) ? 1 : 0, found.second);
+  std::fflush(stdout);
 }
 
 void report_children(HWND host) {
@@ -47,6 +62,7 @@ DWORD WINAPI read_commands(void* main_thread) {
     if (std::strncmp(line, "children", 8) == 0) PostThreadMessageW(thread, kCommand, kChildren, 0);
     if (std::strncmp(line, "close", 5) == 0) PostThreadMessageW(thread, kCommand, kClose, 0);
     if (std::strncmp(line, "activate", 8) == 0) PostThreadMessageW(thread, kCommand, kActivate, 0);
+    if (std::strncmp(line, "owned", 5) == 0) PostThreadMessageW(thread, kCommand, kOwned, 0);
     if (std::strncmp(line, "quit", 4) == 0) break;
   }
   PostThreadMessageW(thread, kCommand, kQuit, 0);
@@ -97,6 +113,7 @@ int main() {
     if (msg.hwnd == nullptr && msg.message == kCommand) {
       if (msg.wParam == kQuit) break;
       if (msg.wParam == kChildren) report_children(host);
+      if (msg.wParam == kOwned) report_owned(host);
       if (msg.wParam == kActivate) {
         SetForegroundWindow(host);
         std::printf("active\n");
