@@ -4,6 +4,8 @@
 //   preview-host [WIDTH HEIGHT [CAPTION]]
 //   preview-host --display WIDTH HEIGHT   sets the display mode, prints the result
 //                                         (0: done) and ends, with no window
+//   preview-host --monitors   prints "L T R B P" for each monitor (P: 1 for the
+//                             primary) and ends, with no window
 // Prints the window handle in decimal, then answers commands on standard input:
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
@@ -89,7 +91,22 @@ long change_display(int width, int height) {
   return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
 }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("%ld %ld %ld %ld %d\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
 int main() {
+  if (argument(1, L"") == L"--monitors") {
+    EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+    std::fflush(stdout);
+    return 0;
+  }
   if (argument(1, L"") == L"--display") {
     const int width = std::wcstol(argument(2, L"0").c_str(), nullptr, 10);
     const int height = std::wcstol(argument(3, L"0").c_str(), nullptr, 10);
