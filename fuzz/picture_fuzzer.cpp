@@ -37,16 +37,23 @@ extern "C" const char* __asan_default_options() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::optional<tolvi::Size> box = kBoxes[data[0] % 3];
+  // Every other input is cut to what a small screen shows as well.
+  const std::optional<tolvi::PictureView> view =
+      data[0] & 4 ? std::optional<tolvi::PictureView>({{40, 30}, 7}) : std::nullopt;
   const int picture = memory_file(data + 1, size - 1);
   const int result = memory_file(nullptr, 0);
   if (picture < 0 || result < 0) tolvi::fuzz::fail();
-  if (tolvi::decode_and_hand_back(tolvi::gtk::load_picture_fd, picture, result, box)) {
+  if (tolvi::decode_and_hand_back(tolvi::gtk::load_picture_fd, picture, result, box, view)) {
     tolvi::Surface out;
     tolvi::Size own;
+    tolvi::PicturePart part;
     // What the decoder handed back is always what the caller takes back.
-    if (!tolvi::take_result(result, box, out, own)) tolvi::fuzz::fail();
+    if (!tolvi::take_result(result, box, view, out, own, part)) tolvi::fuzz::fail();
     // A fit takes the box's width or its height.
-    if (box && out.width() != box->width && out.height() != box->height) tolvi::fuzz::fail();
+    const tolvi::Size whole = part.whole;
+    if (box && whole.width != box->width && whole.height != box->height) tolvi::fuzz::fail();
+    // The part is at most the screen and its margins.
+    if (view && (out.width() > 54 || out.height() > 44)) tolvi::fuzz::fail();
   }
   close(picture);
   close(result);

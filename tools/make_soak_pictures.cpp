@@ -1,7 +1,8 @@
 // Writes a folder of pictures of every kind for a long run of the saver: screen-sized
 // BMP, JPEG and WMF pictures, GIFs (one on a large canvas), a 102-byte WMF that draws
-// over 10000 x 10000 pixels, files that are no pictures at all, and the hostile
-// pictures of hostile_pictures.h (with --hostile-only, only those).
+// over 10000 x 10000 pixels and a GIF whose canvas is that large, files that are no
+// pictures at all, and the hostile pictures of hostile_pictures.h (with --hostile-only,
+// only those).
 //
 //   make-soak-pictures [--hostile-only] FOLDER
 #include <cstdio>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   ok = ok && write_file(folder + "/d-canvas.gif", gif(4, 2, indexes, -1, 1, kWidth, kHeight));
   ok = ok && write_file(folder + "/e-screen.wmf", placeable_wmf(kWidth, kHeight, 96));
   ok = ok && write_file(folder + "/f-huge.wmf", placeable_wmf(10000, 10000, 96));
+  // A GIF of a few dozen bytes whose canvas is 10000 x 10000 pixels.
+  ok = ok && write_file(folder + "/f-huge.gif", gif(4, 2, indexes, -1, 1, 10000, 10000));
   ok = ok && write_file(folder + "/g-broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
   ok = ok && write_file(folder + "/h-text.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
   if (!ok) std::fputs("make-soak-pictures: could not write the pictures\n", stderr);

@@ -113,7 +113,7 @@ bool stage(tolvi::Tolvi_A& screen, const CheckingLoader& loader, const Numbers& 
   screen.Load_Image();
   if (!loader.loaded) return false;
   screen.Display.set_background(back);
-  screen.Display.resize(screen.Master.width(), screen.Master.height());
+  screen.size_display_to_master();
   return true;
 }
 

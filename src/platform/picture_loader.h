@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/picture_fit.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -25,9 +27,18 @@ class PictureLoader {
   // failure returns false and leaves both as they were. This one loads at the own
   // size and fits here; a loader that decodes elsewhere hands back only the fit.
   virtual bool load_fitted(const std::string& path, Size box, Surface& out, Size& own);
+  // Replaces `out` with the part of the picture at `path` (fitted into `box` first when
+  // one is given) that `view` can show: held_part of the whole, as `part` tells. On
+  // failure returns false and leaves both as they were. This one loads the whole and
+  // cuts it here; a loader that decodes elsewhere hands back only the part.
+  virtual bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
+                         Surface& out, PicturePart& part);
   // What to call every few milliseconds while a load waits (none: it just waits). A
   // loader that never waits ignores it.
   virtual void set_wait(std::function<void()> wait) { (void)wait; }
+  // Asked every few milliseconds while a load waits: true gives the load up (it fails).
+  // A loader that never waits ignores it.
+  virtual void set_give_up(std::function<bool()> give_up) { (void)give_up; }
 };
 
 }  // namespace tolvi

@@ -5,10 +5,11 @@
 // new Pic_W + 1, and the frame then goes on from there. Every loop takes its
 // bound and step once, when it starts; parameters, sizes and pictures are read
 // afresh at each use.
+#include <algorithm>
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "saver/saver_screen.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 
@@ -56,7 +57,15 @@ void Tolvi_A::Draw_Wave(int16_t effect) {
 }
 
 void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
-  copies_.copy(Display, dx, dy, w, h, Master, sx, sy);
+  // Clipped to the whole pictures, as between surfaces of their whole sizes; what is
+  // left of it lies in the parts held wherever it can reach the screen.
+  const PicturePart to = display_part();
+  const PicturePart from = master_part();
+  clip_span(dx, sx, w, to.whole.width, from.whole.width);
+  clip_span(dy, sy, h, to.whole.height, from.whole.height);
+  if (w <= 0 || h <= 0) return;
+  copies_.copy(Display, dx - to.held.left, dy - to.held.top, w, h, Master, sx - from.held.left,
+               sy - from.held.top);
 }
 
 void Tolvi_A::finish_copies() {
@@ -135,21 +144,30 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
 }
 
 void Tolvi_A::Make_Dist_Table() {
-  Pic_W = Master.width();
-  Pic_H = Master.height();
-  Dist_Table.assign(static_cast<std::size_t>(Pic_W) * Pic_H, 0);
+  const PicturePart part = master_part();
+  Pic_W = part.whole.width;
+  Pic_H = part.whole.height;
   dist_columns_ = Pic_W;
   dist_rows_ = Pic_H;
+  // The cells of the part held (a cell's column and row are its pixel's x and y), the
+  // last column and row included; a block outside cannot reach the screen.
+  const PictureRect& held = part.held;
+  dist_window_ = {std::max(1, held.left), std::max(1, held.top), std::min(Pic_W, held.right) + 1,
+                  std::min(Pic_H, held.bottom) + 1};
+  if (dist_window_.empty()) dist_window_ = {};
+  Dist_Table = {};
+  Dist_Table.assign(static_cast<std::size_t>(dist_window_.width()) * dist_window_.height(), 0);
   const double centre_x = Pic_W / 2.0;
   const double centre_y = Pic_H / 2.0;
   int32_t* cell = Dist_Table.data();
-  int32_t column = 1;
-  for (; column <= Pic_W; ++column) {
-    int32_t row = 1;
-    for (; row <= Pic_H; ++row) *cell++ = Distance(centre_x, centre_y, column, row);
-    Loop_J = row;
+  for (int32_t column = dist_window_.left; column < dist_window_.right; ++column) {
+    for (int32_t row = dist_window_.top; row < dist_window_.bottom; ++row) {
+      *cell++ = Distance(centre_x, centre_y, column, row);
+    }
   }
-  Loop_I = column;
+  // As after loops over every column and row of the table.
+  if (Pic_W >= 1) Loop_J = std::max(Pic_H, 0) + 1;
+  Loop_I = std::max(Pic_W, 0) + 1;
 }
 
 int32_t Tolvi_A::Distance(double x1, double y1, double x2, double y2) {

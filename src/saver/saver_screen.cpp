@@ -14,10 +14,8 @@ constexpr int kLayoutSurfaceSize = 45;
 // The system window colour, behind whatever a picture leaves transparent.
 constexpr Pixel kSystemWindowColor = rgb(255, 255, 255);
 
-// Half of a difference, rounded down: an odd difference puts the extra pixel
-// right of or below the picture.
-int32_t half_floor(int32_t difference) {
-  return difference >= 0 ? difference / 2 : -((1 - difference) / 2);
+PicturePart whole_part(Size size) {
+  return {size, {0, 0, size.width, size.height}};
 }
 
 }  // namespace
@@ -30,7 +28,9 @@ Tolvi_A::Tolvi_A(Settings& settings, SaverHost& host, PictureLoader& loader, Ran
       host_(host),
       loader_(loader),
       random_(random),
-      s_mode_(s_mode) {
+      s_mode_(s_mode),
+      master_part_(whole_part({kLayoutSurfaceSize, kLayoutSurfaceSize})),
+      display_part_(master_part_) {
   Pic_Orgn.set_background(kSystemWindowColor);
   // Input still ends the saver while a load waits; the ticks that come meanwhile are
   // dropped (Timer2_Timer).
@@ -49,10 +49,16 @@ void Tolvi_A::Load() {
   display_top = 0;
   host_.place_display(0, 0, Display.width(), Display.height());
   if (settings_.File_Count != 0) {
+    // Shown in the background colour at once: input ends the saver while the first
+    // picture loads, and the picture comes with the first frame once staged.
+    host_.show_window();
     Img_Pos = 0;
+    staging_ = true;
     Load_Image();
+    host_.yield();
   } else {
-    capture_desktop();
+    capture_desktop();  // before the window shows: the desktop as the user left it
+    host_.show_window();
   }
   Shafll_SEQ();
   Next_Effect();
@@ -61,10 +67,15 @@ void Tolvi_A::Load() {
   Sec_Count = 0;
   Make_Dist_Table();
   Run_Flag = true;
+  size_display_to_master();
+  host_.enable_timers();
+  end_staging();
+}
+
+void Tolvi_A::size_display_to_master() {
+  display_part_ = master_part();
   Display.resize(Master.width(), Master.height());
   centre_display();
-  host_.enable_timers();
-  host_.show_window();
 }
 
 void Tolvi_A::capture_desktop() {
@@ -72,20 +83,35 @@ void Tolvi_A::capture_desktop() {
   Tgt_W = target.width;
   Tgt_H = target.height;
   Master.resize(Tgt_W, Tgt_H);
+  master_part_ = whole_part(target);
   Surface desktop;
   if (!host_.capture_desktop(desktop)) return;
   stretch_copy(Master, 0, 0, Tgt_W, Tgt_H, desktop, 0, 0, Scr_W, Scr_H);
 }
 
 void Tolvi_A::centre_display() {
-  display_left = half_floor(Scr_W - Display.width());
-  display_top = half_floor(Scr_H - Display.height());
-  host_.place_display(display_left, display_top, Display.width(), Display.height());
+  const PicturePart part = display_part();
+  display_left = centred_offset(Scr_W, part.whole.width);
+  display_top = centred_offset(Scr_H, part.whole.height);
+  host_.place_display(display_left + part.held.left, display_top + part.held.top, Display.width(),
+                      Display.height());
 }
 
 PixelRect Tolvi_A::shown_part() const {
   if (Scr_W <= 0 || Scr_H <= 0) return {0, 0, Display.width(), Display.height()};
-  return {-display_left, -display_top, Scr_W - display_left, Scr_H - display_top};
+  const PictureRect held = display_part().held;
+  const int left = display_left + held.left;
+  const int top = display_top + held.top;
+  return {-left, -top, Scr_W - left, Scr_H - top};
+}
+
+PictureView Tolvi_A::view() const {
+  return {{Scr_W, Scr_H}, largest_displacement()};
+}
+
+PicturePart Tolvi_A::part_of(const Surface& surface, const PicturePart& part) {
+  if (part.held.width() == surface.width() && part.held.height() == surface.height()) return part;
+  return whole_part({surface.width(), surface.height()});
 }
 
 void Tolvi_A::Load_Image() {
@@ -116,21 +142,20 @@ void Tolvi_A::Load_Image() {
 }
 
 bool Tolvi_A::stage_file(const std::string& path) {
-  loading_ = true;
-  std::optional<Size> target;
+  std::optional<Staged> staged;
   try {
-    target = load_staged(loader_, path, settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
+    staged = load_staged(loader_, path, settings_.Size_Mode, view(), Pic_Orgn, Master);
   } catch (const std::bad_alloc&) {
-    // No room for this picture (at its own size, say): a failed load like any other,
-    // and what it took so far is given back. Master is still whole: a resize keeps
-    // the old image until the new one is had.
+    // No room for this picture: a failed load like any other, and what it took so far
+    // is given back. Master is still whole: a resize keeps the old image until the new
+    // one is had.
     Pic_Orgn.resize(0, 0);
   }
-  loading_ = false;
-  if (!target) return false;
+  if (!staged) return false;
   staged_path_ = path;
-  Tgt_W = target->width;
-  Tgt_H = target->height;
+  master_part_ = staged->part;
+  Tgt_W = staged->target.width;
+  Tgt_H = staged->target.height;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/picture_loader.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 #include "saver/cosine_memo.h"
 #include "saver/frame_copies.h"
@@ -56,7 +57,11 @@ class Tolvi_A {
   void run_frame();
   // Dist_Table(column, row), both counted from 1; the caller keeps them in range.
   int32_t dist_at(int32_t column, int32_t row) const {
-    return Dist_Table[static_cast<std::size_t>(column - 1) * dist_rows_ + (row - 1)];
+    const PictureRect& w = dist_window_;
+    if (column < w.left || column >= w.right || row < w.top || row >= w.bottom) {
+      return Distance(dist_columns_ / 2.0, dist_rows_ / 2.0, column, row);
+    }
+    return Dist_Table[static_cast<std::size_t>(column - w.left) * w.height() + (row - w.top)];
   }
   int32_t dist_columns() const { return dist_columns_; }
   int32_t dist_rows() const { return dist_rows_; }
@@ -68,11 +73,24 @@ class Tolvi_A {
   // The part of Display on the screen, in Display's coordinates (all of it until
   // the load has measured the screen).
   PixelRect shown_part() const;
+  // Step 12 of the load: Display takes Master's size (and its part of the picture,
+  // below) and is centred on the screen.
+  void size_display_to_master();
+  // What of the staged picture Master and Display hold. A picture larger than the
+  // screen is held only in part: the part shown, and round it as far as a frame's
+  // pieces are ever displaced (largest_displacement), so that every pixel a frame can
+  // put on the screen is there. The renderer works in the whole picture's
+  // coordinates and copy_piece moves its copies into the parts. A surface whose size
+  // is not its part's (set from outside) holds a whole picture.
+  PicturePart master_part() const { return part_of(Master, master_part_); }
+  PicturePart display_part() const { return part_of(Display, display_part_); }
+  // How far any effect can displace a piece, in pixels: the largest amplitude drawn.
+  static int largest_displacement();
   // The kernels the frame's copies are made with (the widest this processor runs,
   // unless told otherwise).
   void use_copy_kernels(const CopyKernels& kernels) { copies_.use_kernels(kernels); }
 
-  // Surfaces.
+  // Surfaces. Master and Display hold the parts master_part() and display_part().
   Surface Display;
   Surface Master;
   Surface Pic_Orgn;
@@ -103,7 +121,8 @@ class Tolvi_A {
   int32_t Wave_Ofs2 = 0;
   int32_t Pic_W = 0;
   int32_t Pic_H = 0;
-  // (column 1..Pic_W, row 1..Pic_H), column by column; picture-sized, so kept
+  // (column 1..Pic_W, row 1..Pic_H), column by column, over the part of the picture
+  // held (dist_at gives every cell); picture-sized, so kept
   // where the pictures are (huge pages: fewer faults to build it, less to free).
   std::vector<int32_t, PixelAllocator<int32_t>> Dist_Table;
 
@@ -124,12 +143,17 @@ class Tolvi_A {
   // Pic_Orgn in size mode 2, else loaded anew from its file (Pic_Orgn holds it fitted).
   void restage();
   // Loads the file at `path` and stages it for the current screen; false when it
-  // cannot be loaded. The loader may yield meanwhile (loading_ is set).
+  // cannot be loaded. The loader may yield meanwhile (the caller sets staging_).
   bool stage_file(const std::string& path);
   // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
   void show_master();
+  // The staging is over: a new screen size that waited is taken now.
+  void end_staging();
   // Centres Display on the screen and tells the host where it lies.
   void centre_display();
+  // The view the saver stages its pictures for: the screen and the displacement.
+  PictureView view() const;
+  static PicturePart part_of(const Surface& surface, const PicturePart& part);
 
   Settings& settings_;
   SaverHost& host_;
@@ -138,12 +162,19 @@ class Tolvi_A {
   bool s_mode_;
   int32_t dist_columns_ = 0;
   int32_t dist_rows_ = 0;
+  // Dist_Table holds the columns and rows (counted from 1) of this window, the part of
+  // the picture held; dist_at works out the others afresh.
+  PictureRect dist_window_;
+  PicturePart master_part_;
+  PicturePart display_part_;
   FrameCopies copies_;           // into Display, not yet made
   CosineMemo cosines_;           // the block effects' cosines
   bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
   std::string staged_path_;      // its file
-  bool loading_ = false;         // a load waits for its picture
-  bool resize_pending_ = false;  // the screen changed size during it
+  // A picture is loaded, staged and put up, yielding between the steps: ticks are
+  // dropped, a new screen size waits.
+  bool staging_ = false;
+  bool resize_pending_ = false;  // the screen changed size meanwhile
 };
 
 }  // namespace tolvi

@@ -41,6 +41,15 @@ int32_t draw(Random& random, Range range) {
 
 }  // namespace
 
+int Tolvi_A::largest_displacement() {
+  // Every piece moves by a rounded amplitude times a sine or cosine, at most the amplitude.
+  int32_t largest = 0;
+  for (const EffectRanges& ranges : kRanges) {
+    largest = std::max(largest, ranges.amp.base + ranges.amp.span - 1);
+  }
+  return largest;
+}
+
 void Tolvi_A::Shafll_SEQ() {
   Effect_Pos = 0;
   shuffle(random_, kEffectCount, Effect_Order.data());
@@ -64,41 +73,56 @@ void Tolvi_A::draw_parameters() {
 }
 
 void Tolvi_A::Timer2_Timer() {
-  // The loader yields while it waits for a picture: ticks that come meanwhile are dropped,
-  // so the new picture still gets its whole interval and no change-over nests in another.
-  if (loading_) return;
+  // A change-over yields while it loads and stages its picture: ticks that come meanwhile
+  // are dropped, so the new picture still gets its whole interval and no change-over
+  // nests in another.
+  if (staging_) return;
   Sec_Count = static_cast<int16_t>(Sec_Count + 1);
   if (Sec_Count < settings_.Interval_Sec) return;
   Sec_Count = 0;
+  staging_ = true;
   if (settings_.File_Count != 0) Load_Image();
   Next_Effect();
+  host_.yield();  // the picture is staged: input goes first, then it is put up
   show_master();
+  end_staging();
+}
+
+void Tolvi_A::end_staging() {
+  staging_ = false;
+  // The screen changed size after its picture was staged: staged again now.
+  if (resize_pending_) Screen_Resized();
 }
 
 void Tolvi_A::show_master() {
-  if (Display.width() != Master.width() || Display.height() != Master.height()) {
+  // The sizes compared are the whole pictures', of which Display and Master hold parts.
+  const Size whole = master_part().whole;
+  if (display_part().whole != whole) {
     Make_Dist_Table();
+    host_.yield();  // that took a while: input goes first
   }
-  Display.resize(Master.width(), Master.height());
-  centre_display();
-  copy_piece(0, 0, Master.width(), Master.height(), 0, 0);
+  size_display_to_master();
+  copy_piece(0, 0, whole.width, whole.height, 0, 0);
   present_display();
   Phase = 0;
 }
 
 void Tolvi_A::Screen_Resized() {
-  // During a load the new size waits until the picture is in (Load_Image).
-  if (loading_) {
+  // While a picture is staged the new size waits until it is in (Load_Image, end_staging).
+  if (staging_) {
     resize_pending_ = true;
     return;
   }
+  resize_pending_ = false;
   const int32_t width = host_.screen_width();
   const int32_t height = host_.screen_height();
   if (width == Scr_W && height == Scr_H) return;
   Scr_W = width;
   Scr_H = height;
+  staging_ = true;
   restage();
   show_master();
+  end_staging();
 }
 
 void Tolvi_A::restage() {
@@ -108,15 +132,9 @@ void Tolvi_A::restage() {
   }
   fill_rect(Master, 0, 0, Master.width(), Master.height(),
             pixel_from_colorref(settings_.Back_Color));
-  if (!picture_staged_) return;
-  if (settings_.Size_Mode != kSizeModeOwn) {
-    // Pic_Orgn holds the picture fitted to the old size: the file gives it afresh.
-    picture_staged_ = stage_file(staged_path_);
-    return;
-  }
-  const Size target = stage_picture(settings_.Size_Mode, {Scr_W, Scr_H}, Pic_Orgn, Master);
-  Tgt_W = target.width;
-  Tgt_H = target.height;
+  // Only the part of the picture the old screen could show was kept (fitted to the old
+  // size in every mode but 2): the file gives it afresh.
+  if (picture_staged_) picture_staged_ = stage_file(staged_path_);
 }
 
 }  // namespace tolvi

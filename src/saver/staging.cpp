@@ -39,18 +39,24 @@ Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surfa
   return target;
 }
 
-std::optional<Size> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
-                                Size screen, Surface& picture, Surface& master) {
-  if (size_mode == kSizeModeOwn) {
-    if (!loader.load(path, picture)) return std::nullopt;
-    return stage_picture(size_mode, screen, picture, master);
+std::optional<Staged> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
+                                  const PictureView& view, Surface& picture, Surface& master) {
+  std::optional<Size> box;
+  if (size_mode != kSizeModeOwn) box = target_size(size_mode, view.screen, {});
+  Surface part_pixels(0, 0, picture.background());  // `picture` is untouched on failure
+  PicturePart part;
+  if (!loader.load_part(path, box, view, part_pixels, part)) return std::nullopt;
+  const PictureRect& held = part.held;
+  if (held.left < 0 || held.top < 0 || held.right > part.whole.width ||
+      held.bottom > part.whole.height || held.width() != part_pixels.width() ||
+      held.height() != part_pixels.height()) {
+    return std::nullopt;  // not a part of the picture it says
   }
-  const Size target = target_size(size_mode, screen, {});
-  Size own;
-  if (!loader.load_fitted(path, target, picture, own)) return std::nullopt;
-  master.resize(picture.width(), picture.height());
-  block_copy(master, 0, 0, picture.width(), picture.height(), picture, 0, 0);
-  return target;
+  master.resize(held.width(), held.height());
+  block_copy(master, 0, 0, held.width(), held.height(), part_pixels, 0, 0);
+  // Master has the pixels; the loaded part is let go at once.
+  picture = Surface(0, 0, picture.background());
+  return Staged{box ? *box : part.whole, part};
 }
 
 }  // namespace tolvi

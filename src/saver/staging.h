@@ -7,6 +7,7 @@
 
 #include "platform/picture_fit.h"
 #include "platform/picture_loader.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -27,11 +28,20 @@ Size snapshot_size(int16_t size_mode, Size screen);
 // of the picture's size, every other mode stretches it to the fit. Returns the target size.
 Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surface& master);
 
-// Loads the picture at `path` into `picture` and stages it into `master` as
-// stage_picture would from the picture at its own size. Every mode but 2 has the loader
-// fit it to the target, so only the fitted pixels reach `picture`. Returns the target
-// size; nothing, with `picture` and `master` untouched, when the picture cannot be loaded.
-std::optional<Size> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
-                                Size screen, Surface& picture, Surface& master);
+// What a staging put into Master: the size mode's target size, and which part of the
+// picture as staged Master holds.
+struct Staged {
+  Size target;
+  PicturePart part;
+};
+
+// Loads the part of the picture at `path` that `view` can show into `picture` and
+// stages it into `master`: the part of what stage_picture would make from the picture
+// at its own size (on view.screen). Every mode but 2 has the loader fit it to the
+// target, and every mode has it cut to the part, so only those pixels reach `picture`.
+// Nothing, with `picture` and `master` untouched, when the picture cannot be loaded.
+// `picture` is left empty: `master` holds the pixels.
+std::optional<Staged> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
+                                  const PictureView& view, Surface& picture, Surface& master);
 
 }  // namespace tolvi

@@ -1,11 +1,11 @@
 // The folder choice, Clear and the thumbnail of the selected picture.
 #include "settings_dialog/folder_choice.h"
 
+#include "platform/rounding.h"
 #include "settings_dialog/folder_scan.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/thumbnail.h"
 #include "startup/catalogue.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {
@@ -58,24 +58,39 @@ void Tolvi_P::lbl_Clear_MouseUp() {
 void Tolvi_P::List_1_Click() {
   const std::optional<std::string> entry = host_.list_selected();
   if (!entry) return;
+  wanted_thumbnail_ =
+      host_.text(ControlId::Folder_Path) + services_.files.path_convention().separator + *entry;
+  // The dialog stays live while a picture loads (the loader yields): a click meanwhile
+  // makes the load under way give up, and the loop below takes the newest.
+  if (thumbnail_loading_) return;
+  thumbnail_loading_ = true;
   host_.set_pointer(PointerShape::kHourglass);
   host_.set_visible(ControlId::Pic_K, false);
-  const std::string path =
-      host_.text(ControlId::Folder_Path) + services_.files.path_convention().separator + *entry;
+  while (wanted_thumbnail_ && !unloaded_) {
+    const std::string path = *wanted_thumbnail_;
+    wanted_thumbnail_.reset();
+    load_thumbnail(path);
+  }
+  thumbnail_loading_ = false;
+  if (unloaded_) return;  // closed meanwhile: nothing left to show it on
+  host_.set_visible(ControlId::Pic_K, true);
+  host_.set_pointer(PointerShape::kDefault);
+}
+
+void Tolvi_P::load_thumbnail(const std::string& path) {
   // Pic_F holds the picture already fitted into the thumbnail box, its own size beside
   // it; fitting the fitted picture again into the square box changes nothing.
   Surface& picture = host_.surface(ControlId::Pic_F);
   if (!pic_f_own_) pic_f_own_ = Size{picture.width(), picture.height()};
   // On failure Pic_F keeps its picture and its size.
   services_.pictures.load_fitted(path, {kThumbnailBox, kThumbnailBox}, picture, *pic_f_own_);
+  if (wanted_thumbnail_ || unloaded_) return;  // given up for a newer click, or closed
   host_.set_text(ControlId::lbl_PreSize, size_caption(pic_f_own_->width, pic_f_own_->height));
   const ThumbnailFit fit = fit_thumbnail(picture.width(), picture.height());
   host_.move_control(ControlId::Pic_K, kThumbnailLeft, kThumbnailTop, round_half_even(fit.width),
                      round_half_even(fit.height));
   draw_thumbnail(picture, host_.surface(ControlId::Pic_K));
   host_.refresh(ControlId::Pic_K);
-  host_.set_visible(ControlId::Pic_K, true);
-  host_.set_pointer(PointerShape::kDefault);
 }
 
 }  // namespace tolvi

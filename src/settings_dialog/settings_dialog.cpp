@@ -29,7 +29,11 @@ ScreenRect point_rect(const Settings& s) {
 }  // namespace
 
 Tolvi_P::Tolvi_P(Settings& settings, DialogHost& host, const Services& services)
-    : settings_(settings), host_(host), services_(services) {}
+    : settings_(settings), host_(host), services_(services) {
+  // A thumbnail that loads slowly leaves the dialog live (List_1_Click).
+  services_.pictures.set_wait([this] { host_.yield(); });
+  services_.pictures.set_give_up([this] { return wanted_thumbnail_.has_value() || unloaded_; });
+}
 
 void Tolvi_P::Form_Load() {
   load_frame();
@@ -224,6 +228,7 @@ void Tolvi_P::close_box() {
 }
 
 void Tolvi_P::unload() {
+  unloaded_ = true;
   Form_Unload();
   host_.unload();
 }

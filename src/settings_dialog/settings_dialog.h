@@ -73,6 +73,8 @@ class Tolvi_P {
   void cancel();
   void unload();
   void open_link();
+  // Loads the thumbnail of the picture at `path` into Pic_F, Pic_K and the size caption.
+  void load_thumbnail(const std::string& path);
 
   Settings& settings_;
   DialogHost& host_;
@@ -80,6 +82,10 @@ class Tolvi_P {
   // The own size of the picture in Pic_F, which holds it fitted into the thumbnail box;
   // Pic_F's own size until a picture has loaded.
   std::optional<Size> pic_f_own_;
+  // The thumbnail clicked last and not yet loaded; a thumbnail loads meanwhile.
+  std::optional<std::string> wanted_thumbnail_;
+  bool thumbnail_loading_ = false;
+  bool unloaded_ = false;
 };
 
 }  // namespace tolvi

@@ -224,6 +224,46 @@ TEST_F(ThumbnailClick, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
   EXPECT_TRUE(host.visible[ControlId::Pic_K]);
 }
 
+TEST_F(ThumbnailClick, AClickDuringALoadSupersedesItAndClosingEndsIt) {
+  host.texts[ControlId::Folder_Path] = "/pics";
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) host.list_add(name);
+  pictures.pictures["/pics/a.bmp"] = picture_of(400, 300, rgb(200, 0, 0));
+  pictures.pictures["/pics/b.bmp"] = picture_of(300, 400, rgb(0, 200, 0));
+  pictures.pictures["/pics/c.bmp"] = picture_of(40, 20, rgb(0, 0, 200));
+  // Two more clicks come while "a" loads (inside its wait): "a" gives up, "c", the
+  // newest, is loaded and shown; "b" never is.
+  int loads = 0;
+  pictures.on_load = [&] {
+    if (++loads > 1) return;
+    click("b.bmp");
+    click("c.bmp");
+  };
+  click("a.bmp");
+  EXPECT_EQ(pictures.asked, (std::vector<std::string>{"/pics/a.bmp", "/pics/c.bmp"}));
+  EXPECT_EQ(host.texts[ControlId::lbl_PreSize], "Size ： 40 * 20");
+  EXPECT_EQ(host.surfaces[ControlId::Pic_K].at(50, 25), rgb(0, 0, 200));
+  EXPECT_TRUE(host.visible[ControlId::Pic_K]);
+  EXPECT_EQ(host.pointers, (std::vector{PointerShape::kHourglass, PointerShape::kDefault}));
+
+  // The close box during a load: the load gives up and nothing more is drawn.
+  pictures.on_load = [&] { dialog.close_box(); };
+  const std::string caption = host.texts[ControlId::lbl_PreSize];
+  click("a.bmp");
+  EXPECT_EQ(host.texts[ControlId::lbl_PreSize], caption);
+  EXPECT_EQ(pictures.asked.size(), 3u);
+}
+
+TEST_F(ThumbnailClick, CancelDuringALoadEndsTheDialogAtOnce) {
+  host.texts[ControlId::Folder_Path] = "/pics";
+  host.list_add("a.bmp");
+  pictures.pictures["/pics/a.bmp"] = picture_of(400, 300, rgb(200, 0, 0));
+  pictures.on_load = [&] {
+    dialog.mouse_down(ControlId::lbl_Can);
+    dialog.mouse_up(ControlId::lbl_Can);
+  };
+  EXPECT_THROW(click("a.bmp"), ProcessEnded);
+}
+
 TEST_F(ThumbnailClick, NoSelectionDoesNothing) {
   host.list_add("a.bmp");
   dialog.List_1_Click();

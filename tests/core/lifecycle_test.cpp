@@ -11,14 +11,20 @@ using testing::Placement;
 using testing::ProcessEnded;
 using testing::SaverRig;
 
-TEST(Lifecycle, LoadShowsOnlyTheBackgroundAndStartsTheTimersLast) {
+TEST(Lifecycle, LoadShowsTheBackgroundBeforeThePictureLoadsAndStartsTheTimersLast) {
   SaverRig rig;
   rig.settings.Back_Color = 0x00563412;
   rig.add_pictures({{1000, 900}});
+  // The window is up (in the background colour) while the first picture loads, and a
+  // key then ends the saver.
+  std::vector<std::string> calls_during_load;
+  rig.loader.on_load = [&] { calls_during_load = rig.host.calls; };
   rig.screen.Load();
+  EXPECT_EQ(calls_during_load,
+            (std::vector<std::string>{"set_window_background", "place_display", "show_window"}));
   EXPECT_EQ(rig.host.calls,
-            (std::vector<std::string>{"set_window_background", "place_display", "place_display",
-                                      "enable_timers", "show_window"}));
+            (std::vector<std::string>{"set_window_background", "place_display", "show_window",
+                                      "place_display", "enable_timers"}));
   EXPECT_EQ(rig.host.placements.back(), (Placement{192, 96, 640, 576}));
   const Pixel back = rgb(0x12, 0x34, 0x56);
   EXPECT_TRUE(std::all_of(rig.screen.Display.pixels().begin(), rig.screen.Display.pixels().end(),
@@ -29,6 +35,15 @@ TEST(Lifecycle, LoadShowsOnlyTheBackgroundAndStartsTheTimersLast) {
   EXPECT_TRUE(rig.screen.Run_Flag);
   EXPECT_EQ(rig.screen.Pic_W, 640);
   EXPECT_EQ(rig.screen.Pic_H, 576);
+}
+
+TEST(Lifecycle, AKeyWhileTheFirstPictureLoadsEndsTheSaver) {
+  SaverRig rig;
+  rig.add_pictures({{100, 90}});
+  rig.loader.on_load = [&] { rig.screen.KeyDown(); };
+  EXPECT_THROW(rig.screen.Load(), ProcessEnded);
+  EXPECT_FALSE(rig.screen.Run_Flag);
+  EXPECT_EQ(rig.host.calls.back(), "end_process");
 }
 
 struct SnapshotCase {
@@ -48,6 +63,10 @@ TEST(Lifecycle, WithoutPicturesTheDesktopIsStretchedIntoMaster) {
     rig.host.desktop = testing::numbered(1024, 768);
     rig.screen.Load();
     EXPECT_EQ(rig.host.placements.back(), c.display);
+    // The snapshot is taken before the window shows.
+    const auto& calls = rig.host.calls;
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "capture_desktop"),
+              std::find(calls.begin(), calls.end(), "show_window"));
     const Surface& master = rig.screen.Master;
     EXPECT_EQ(master.at(0, 0), rig.host.desktop.at(0, 0));
     // The whole screen goes in: the last pixel comes from the screen's last pixel.

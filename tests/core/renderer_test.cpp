@@ -239,24 +239,27 @@ struct ChangeOverRig : RenderRig {
 };
 
 TEST(Renderer, RebuildMidFrameContinuesFromTheNewCounter) {
+  // A change-over that rebuilds the table yields twice itself: once the picture is
+  // staged, once the table is made.
+  constexpr int kChangeOverYields = 2;
   {
     SCOPED_TRACE("effect 1, larger picture: Loop_I is past the old bound, the frame is shown");
     ChangeOverRig rig(50, 40, 1, 200, 100);
-    EXPECT_EQ(rig.host.yields, 1);
+    EXPECT_EQ(rig.host.yields, 1 + kChangeOverYields);
     EXPECT_EQ(rig.host.presented.size(), 2u);  // the change-over's and the frame's
     EXPECT_EQ(rig.screen.Loop_I, 202);
   }
   {
     SCOPED_TRACE("effect 2, smaller picture: the frame goes on from column 32 to 100");
     ChangeOverRig rig(100, 40, 2, 30, 20);
-    EXPECT_EQ(rig.host.yields, 1 + (100 - 32 + 1));
+    EXPECT_EQ(rig.host.yields, 1 + kChangeOverYields + (100 - 32 + 1));
     EXPECT_EQ(rig.host.presented.size(), 2u);
     EXPECT_TRUE(same(rig.host.presented[1], rig.host.presented[0]));  // nothing left to copy
   }
   {
     SCOPED_TRACE("effect 5, smaller picture: the next table index is outside, no present");
     ChangeOverRig rig(100, 100, 5, 30, 30);
-    EXPECT_EQ(rig.host.yields, 1);
+    EXPECT_EQ(rig.host.yields, 1 + kChangeOverYields);
     EXPECT_EQ(rig.host.presented.size(), 1u);
     EXPECT_EQ(rig.screen.Loop_I, 41);
   }

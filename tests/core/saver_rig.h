@@ -35,6 +35,7 @@ class ScriptedHost : public SaverHost {
   std::vector<std::string> calls;  // every call but yield, in order
   std::vector<Placement> placements;
   std::vector<Surface> presented;
+  std::vector<Placement> presented_at;  // where each presented Display lay
   int yields = 0;
   std::function<void()> on_yield;  // runs inside yield, as events would
   int32_t cursor_result = 0;
@@ -54,6 +55,7 @@ class ScriptedHost : public SaverHost {
   void present(const Surface& display) override {
     calls.push_back("present");
     presented.push_back(display);
+    presented_at.push_back(placements.empty() ? Placement{0, 0, 0, 0} : placements.back());
   }
   void yield() override {
     ++yields;

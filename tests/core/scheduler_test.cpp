@@ -288,3 +288,34 @@ TEST(Scheduler, AResizeAfterAnUnreadablePictureShowsBackgroundAtItsSize) {
 
 }  // namespace
 }  // namespace tolvi
+
+namespace tolvi {
+namespace {
+
+TEST(Scheduler, WhileAChangeOverPutsItsPictureUpTicksAreDroppedAndANewScreenSizeWaits) {
+  testing::SaverRig rig;
+  rig.settings.Size_Mode = 3;
+  rig.settings.Interval_Sec = 1;
+  rig.add_pictures({{200, 100}, {50, 50}});
+  rig.host.width = 300;
+  rig.host.height = 200;
+  rig.screen.Load();
+  bool once = false;
+  rig.host.on_yield = [&] {
+    if (once) return;
+    once = true;  // the first yield of the change-over, its picture staged
+    rig.screen.Timer2_Timer();
+    rig.host.width = 401;
+    rig.host.height = 301;
+    rig.screen.Screen_Resized();
+    EXPECT_EQ(rig.screen.Scr_W, 300);
+  };
+  rig.screen.Timer2_Timer();
+  EXPECT_EQ(rig.loader.asked, (std::vector<std::string>{"p1", "p2", "p2"}));
+  EXPECT_EQ(rig.screen.Scr_W, 401);
+  EXPECT_EQ(rig.screen.Master.width(), 301);  // p2 fitted to the new screen
+  EXPECT_EQ(rig.host.placements.back(), (testing::Placement{50, 0, 301, 301}));
+}
+
+}  // namespace
+}  // namespace tolvi

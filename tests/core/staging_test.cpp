@@ -29,7 +29,8 @@ TEST_P(StagingFit, MasterTakesTheFittedSize) {
   rig.settings.Size_Mode = c.mode;
   rig.add_pictures({{c.picture.width, c.picture.height}});
   rig.screen.Load();
-  EXPECT_EQ((Size{rig.screen.Master.width(), rig.screen.Master.height()}), c.master);
+  EXPECT_EQ(rig.screen.master_part().whole, c.master);
+  EXPECT_EQ((Size{rig.screen.Pic_W, rig.screen.Pic_H}), c.master);
   EXPECT_EQ((Size{rig.screen.Tgt_W, rig.screen.Tgt_H}), c.target);
 }
 
@@ -43,6 +44,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{7, {1024, 768}, {1000, 900}, {1024, 922}, {1024, 768}},
                       FitCase{-1, {1024, 768}, {300, 600}, {384, 768}, {1024, 768}},
                       FitCase{2, {1024, 768}, {2000, 1500}, {2000, 1500}, {2000, 1500}}));
+
+TEST(Staging, MasterAndDisplayHoldOnlyWhatCanReachTheScreen) {
+  // The part shown plus the largest displacement (100) round it, within the picture.
+  struct Case {
+    int16_t mode;
+    Size screen, picture;
+    PictureRect held;
+    testing::Placement display;
+  };
+  const Case cases[] = {
+      // 2000 x 1500 on 1024 x 768: shown [488, 1512) x [366, 1134).
+      {2, {1024, 768}, {2000, 1500}, {388, 266, 1612, 1234}, {-100, -100, 1224, 968}},
+      // Larger in one direction only; an odd difference puts the extra pixel right.
+      {2, {1024, 768}, {3001, 500}, {889, 0, 2113, 500}, {-100, 134, 1224, 500}},
+      {2, {1024, 768}, {1100, 700}, {0, 0, 1100, 700}, {-38, 34, 1100, 700}},
+      // Mode 3 on a wide screen: 1000 x 900 fits as 1024 x 922, 77 rows above and below.
+      {3, {1024, 768}, {1000, 900}, {0, 0, 1024, 922}, {0, -77, 1024, 922}},
+      {3, {1024, 400}, {1000, 900}, {0, 161, 1024, 761}, {0, -100, 1024, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.picture.width << "x" << c.picture.height);
+    SaverRig rig;
+    rig.host.width = c.screen.width;
+    rig.host.height = c.screen.height;
+    rig.settings.Size_Mode = c.mode;
+    rig.add_pictures({{c.picture.width, c.picture.height}});
+    rig.screen.Load();
+    EXPECT_EQ(rig.screen.master_part().held, c.held);
+    EXPECT_EQ(rig.screen.display_part(), rig.screen.master_part());
+    EXPECT_EQ(rig.screen.Master.width(), c.held.width());
+    EXPECT_EQ(rig.screen.Master.height(), c.held.height());
+    EXPECT_EQ(rig.host.placements.back(), c.display);
+    // Master's pixel (0, 0) is the staged picture's pixel at the part's corner.
+    Surface staged;
+    stage_picture(c.mode, c.screen, rig.loader.pictures["p1"], staged);
+    EXPECT_EQ(rig.screen.Master.at(0, 0), staged.at(c.held.left, c.held.top));
+    EXPECT_EQ(rig.screen.Master.at(c.held.width() - 1, c.held.height() - 1),
+              staged.at(c.held.right - 1, c.held.bottom - 1));
+  }
+}
 
 TEST(Staging, FitRoundsHalfToEven) {
   // 4 * 480 / 5 = 384; 1 * 640 / 256 = 2.5 -> 2; 3 * 640 / 256 = 7.5 -> 8.

@@ -2,8 +2,11 @@
 // settings dialog, through the real folder chooser.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <filesystem>
@@ -14,18 +17,27 @@
 #include "picture_files.h"
 #include "settings_dialog/folder_choice.h"
 #include "settings_dialog/form_layout.h"
+#include "support/picture_bytes.h"
 
 namespace tolvi::e2e {
 namespace {
 
 constexpr const char* kDialogCaption = "Tolviの設定";
 constexpr uint32_t kRed = 0xE01010;
+// Generous: Cancel is answered at once (the closing zoom then takes 144 ms), but the
+// whole suite runs in parallel on a loaded machine.
+constexpr double kAnswerSeconds = 1.5;
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 struct Point {
   int x, y;
 };
 
-class DialogFolder : public testing::Test {
+class DialogFolder : public ::testing::Test {
  protected:
   XServer x{1024, 768};
   Program tolvi;
@@ -64,9 +76,11 @@ class DialogFolder : public testing::Test {
     const Rect k = outer_rect(ControlId::Pic_K);
     return x.pixel(at.x + k.left + tx, at.y + k.top + ty);
   }
-  void click_first_entry() {
+  void click_first_entry() { click_entry(0); }
+  void click_entry(int index) {
+    constexpr int kRowHeight = 17;
     const Rect list = outer_rect(ControlId::List_1);
-    x.move_pointer(at.x + list.left + 20, at.y + list.top + 9);
+    x.move_pointer(at.x + list.left + 20, at.y + list.top + 9 + index * kRowHeight);
     x.click(1);
   }
 
@@ -280,6 +294,39 @@ TEST_F(DialogFolder, AnswersAKindPressWhileAFolderOfThousandsIsScanned) {
 
   press(ControlId::lbl_Can);
   EXPECT_EQ(tolvi.wait_for_exit(10), 0);
+}
+
+TEST_F(DialogFolder, AThumbnailThatLoadsSlowlyLeavesTheDialogLive) {
+  // a.wmf draws over 10000 x 10000 pixels (seconds of decoding); b.bmp is red.
+  const std::vector<uint8_t> slow = testing::placeable_wmf(10000, 10000, 96);
+  write("a.wmf", std::string(slow.begin(), slow.end()));
+  write("b.bmp", solid_bmp(400, 300, kRed));
+  open_dialog(pics);
+  ASSERT_TRUE(x.wait_until([&] { return dark_pixels(grab(ControlId::List_1)) > 0; }, 10));
+  const auto decoding = [&] { return !child_processes(tolvi.pid()).empty(); };
+  click_first_entry();  // a.wmf
+  ASSERT_TRUE(x.wait_until(decoding, 10));
+  const std::vector<pid_t> first = child_processes(tolvi.pid());
+  // A later choice supersedes it: b.bmp's thumbnail comes well before a.wmf's decoding
+  // could have ended.
+  const auto chosen = std::chrono::steady_clock::now();
+  click_entry(1);  // b.bmp
+  ASSERT_TRUE(x.wait_until([&] { return thumbnail_pixel(50, 37) == kRed; }, 2 * kAnswerSeconds));
+  std::printf("thumbnail of a later choice shown %.0f ms after it\n", ms_since(chosen));
+  // Its decoder was ended (and reaped) when it was given up.
+  for (const pid_t decoder : first) {
+    EXPECT_TRUE(x.wait_until([&] { return kill(decoder, 0) != 0; }, 5));
+  }
+  // Cancel during a slow load ends the dialog.
+  click_first_entry();
+  ASSERT_TRUE(x.wait_until(decoding, 10));
+  const auto pressed = std::chrono::steady_clock::now();
+  press(ControlId::lbl_Can);
+  EXPECT_EQ(tolvi.wait_for_exit(kAnswerSeconds), 0);
+  const double exit_ms = ms_since(pressed);
+  std::printf("Cancel during a slow thumbnail to exit: %.0f ms (the closing zoom included)\n",
+              exit_ms);
+  EXPECT_LT(exit_ms, kAnswerSeconds * 1000);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 //   at once, without reading or waiting.
 // - A decoder that crashes, aborts, runs past its memory, CPU or wall-time limit, or
 //   hands back something else than was asked, is a failed load.
-// - While it waits, the loader calls the wait function it was given (the saver yields
-//   there, so input still ends it); without one it blocks (the dialog).
+// - While it waits, the loader calls the wait function it was given (the saver and the
+//   dialog yield there, so input is still taken); without one it blocks. A give-up test,
+//   when given, is asked as often and ends the load as failed.
 #pragma once
 
 #include <functional>
@@ -25,12 +26,18 @@ class IsolatedLoader : public PictureLoader {
 
   bool load(const std::string& path, Surface& out) override;
   bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
+  // The decoder fits and cuts: only the part comes back.
+  bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
+                 Surface& out, PicturePart& part) override;
   void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
+  void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
 
  private:
-  bool decode(const std::string& path, std::optional<Size> box, Surface& out, Size& own);
+  bool decode(const std::string& path, std::optional<Size> box, std::optional<PictureView> view,
+              Surface& out, Size& own, PicturePart* part);
 
   std::function<void()> wait_;
+  std::function<bool()> give_up_;
   std::string decoder_;
 };
 

@@ -26,7 +26,8 @@ namespace tolvi {
 namespace {
 
 constexpr const char* kDecoderSwitch = "--picture-decoder";
-constexpr int kDecoderArgs = 5;  // program, switch, parent, box width, box height
+// program, switch, parent, box width and height, view's screen width and height, margin
+constexpr int kDecoderArgs = 8;
 
 // The decoder's descriptors: the picture, the result, and one whose closing tells the
 // parent that the decoder has ended.
@@ -58,8 +59,10 @@ struct ResultHeader {
   uint32_t magic = kResultMagic;
   int32_t own_width = 0;
   int32_t own_height = 0;
-  int32_t width = 0;
+  int32_t width = 0;  // of the part handed back
   int32_t height = 0;
+  int32_t held_left = 0;  // where it lies in the fitted picture
+  int32_t held_top = 0;
 };
 
 constexpr int64_t kMaxResultBytes = sizeof(ResultHeader) + kMaxPicturePixels * kPixelBytes;
@@ -127,11 +130,14 @@ pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int don
   posix_spawn_file_actions_adddup2(&actions, result_fd, kResultFd);
   posix_spawn_file_actions_adddup2(&actions, done_fd, kDoneFd);
   const Size box = job.box.value_or(Size{});
+  const PictureView view = job.view.value_or(PictureView{});
   const std::string parent = std::to_string(getpid());
-  const std::string width = std::to_string(box.width);
-  const std::string height = std::to_string(box.height);
-  const char* argv[] = {job.decoder,   kDecoderSwitch, parent.c_str(),
-                        width.c_str(), height.c_str(), nullptr};
+  const std::string numbers[] = {std::to_string(box.width), std::to_string(box.height),
+                                 std::to_string(view.screen.width),
+                                 std::to_string(view.screen.height), std::to_string(view.margin)};
+  const char* argv[] = {job.decoder,        kDecoderSwitch,     parent.c_str(),
+                        numbers[0].c_str(), numbers[1].c_str(), numbers[2].c_str(),
+                        numbers[3].c_str(), numbers[4].c_str(), nullptr};
   pid_t pid = -1;
   const int failed =
       posix_spawn(&pid, job.decoder, &actions, nullptr, const_cast<char**>(argv), environ);
@@ -159,6 +165,11 @@ bool await_decoder(pid_t pid, int done_fd, const DecodeJob& job) {
       break;
     }
     if (wait) wait();
+    if (job.give_up && job.give_up()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return false;
+    }
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -178,7 +189,8 @@ int moved_high(int fd) {
 
 }  // namespace
 
-bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own) {
+bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
+                 Surface& out, Size& own, PicturePart& part) {
   struct stat info {};
   ResultHeader header;
   if (fstat(result_fd, &info) != 0 || !read_all(result_fd, &header, sizeof header, 0)) {
@@ -187,7 +199,14 @@ bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own
   const Size picture_size{header.own_width, header.own_height};
   const Size size{header.width, header.height};
   if (header.magic != kResultMagic || !size_allowed(picture_size)) return false;
-  if (size != (box ? fit_size(*box, picture_size) : picture_size)) return false;
+  // Exactly the part asked for: of the fit (or the own size), cut to the view.
+  const Size whole = box ? fit_size(*box, picture_size) : picture_size;
+  const PictureRect held =
+      view ? held_part(whole, *view) : PictureRect{0, 0, whole.width, whole.height};
+  if (header.held_left != held.left || header.held_top != held.top ||
+      size != Size{held.width(), held.height()}) {
+    return false;
+  }
   const int64_t bytes = int64_t{size.width} * size.height * kPixelBytes;
   if (info.st_size != static_cast<off_t>(sizeof header + bytes)) return false;
   Surface picture(size.width, size.height, out.background());
@@ -197,10 +216,11 @@ bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own
   }
   out = std::move(picture);
   own = picture_size;
+  part = {whole, held};
   return true;
 }
 
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
   if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
   Descriptor picture(fcntl(job.picture_fd, F_DUPFD_CLOEXEC, kFirstSpareFd));
   Descriptor result(moved_high(memfd_create("tolvi-picture", MFD_CLOEXEC)));
@@ -213,7 +233,10 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
   done_write.reset();  // from now on only the decoder holds it
   if (pid < 0) return false;
   if (!await_decoder(pid, done_read.get(), job)) return false;
-  return take_result(result.get(), job.box, out, own);
+  PicturePart taken;
+  if (!take_result(result.get(), job.box, job.view, out, own, taken)) return false;
+  if (part) *part = taken;
+  return true;
 }
 
 // --- The decoder's side ---
@@ -245,12 +268,14 @@ bool limit_self(pid_t parent) {
   return true;
 }
 
-bool hand_back(const Surface& picture, Size own, int result_fd) {
+bool hand_back(const Surface& picture, Size own, const PictureRect& held, int result_fd) {
   ResultHeader header;
   header.own_width = own.width;
   header.own_height = own.height;
   header.width = picture.width();
   header.height = picture.height();
+  header.held_left = held.left;
+  header.held_top = held.top;
   const std::span<const Pixel> pixels = picture.pixels();
   return write_all(result_fd, &header, sizeof header) &&
          write_all(result_fd, pixels.data(), pixels.size_bytes());
@@ -259,35 +284,63 @@ bool hand_back(const Surface& picture, Size own, int result_fd) {
 }  // namespace
 
 bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
-                          std::optional<Size> box) {
+                          std::optional<Size> box, std::optional<PictureView> view) {
   Surface picture;
   if (!decode(picture_fd, picture)) return false;
   const Size own{picture.width(), picture.height()};
   if (!size_allowed(own)) return false;
-  if (!box) return hand_back(picture, own, result_fd);
-  Surface fitted;
-  fit_picture(picture, *box, fitted);
+  if (box) {
+    Surface fitted;
+    fit_picture(picture, *box, fitted);
+    picture = std::move(fitted);
+  }
+  const Size whole{picture.width(), picture.height()};
+  const PictureRect all{0, 0, whole.width, whole.height};
+  const PictureRect held = view ? held_part(whole, *view) : all;
+  if (held == all) return hand_back(picture, own, held, result_fd);
+  // Only the part the caller can show goes back.
+  Surface part;
+  cut_picture(picture, held, part);
   picture = Surface();
-  return hand_back(fitted, own, result_fd);
+  return hand_back(part, own, held, result_fd);
 }
 
 bool is_decoder_command(int argc, const char* const* argv) {
   return argc >= 2 && std::string_view(argv[1]) == kDecoderSwitch;
 }
 
+namespace {
+
+// What the decoder is asked, from its command line.
+struct DecodeRequest {
+  pid_t parent = 0;
+  std::optional<Size> box;
+  std::optional<PictureView> view;
+};
+
+bool parse_request(int argc, const char* const* argv, DecodeRequest& request) {
+  Size box;
+  PictureView view;
+  if (argc != kDecoderArgs || !parse_number(argv[2], request.parent) ||
+      !parse_number(argv[3], box.width) || !parse_number(argv[4], box.height) ||
+      !parse_number(argv[5], view.screen.width) || !parse_number(argv[6], view.screen.height) ||
+      !parse_number(argv[7], view.margin)) {
+    return false;
+  }
+  if (box.width > 0 && box.height > 0) request.box = box;
+  if (view.screen.width > 0 && view.screen.height > 0) request.view = view;
+  return true;
+}
+
+}  // namespace
+
 int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode) {
   constexpr int kFailed = 1;
-  pid_t parent = 0;
-  Size box;
-  if (argc != kDecoderArgs || !parse_number(argv[2], parent) || !parse_number(argv[3], box.width) ||
-      !parse_number(argv[4], box.height)) {
-    return kFailed;
-  }
-  if (!limit_self(parent)) return kFailed;
-  const bool fitted = box.width > 0 && box.height > 0;
+  DecodeRequest request;
+  if (!parse_request(argc, argv, request)) return kFailed;
+  if (!limit_self(request.parent)) return kFailed;
   try {
-    const std::optional<Size> fit_box = fitted ? std::optional<Size>(box) : std::nullopt;
-    if (!decode_and_hand_back(decode, kPictureFd, kResultFd, fit_box)) {
+    if (!decode_and_hand_back(decode, kPictureFd, kResultFd, request.box, request.view)) {
       return kFailed;
     }
   } catch (...) {

@@ -7,8 +7,9 @@
 // standard streams on /dev/null, no core dump, and it dies with its parent. The parent
 // opens the picture (only a regular file of a bounded size, see picture_file.h) and
 // hands the open file over; the decoder hands the pixels back in an anonymous shared
-// memory file, already fitted to a box when the caller asks for one, so only the pixels
-// the caller keeps ever reach it. The parent gives the decoder kDecodeSeconds of wall
+// memory file, already fitted to a box when the caller asks for one and cut to the part
+// a view can show (picture_view.h) when it gives one, so only the pixels the caller keeps
+// ever reach it. The parent gives the decoder kDecodeSeconds of wall
 // time and kills it after that.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "platform/picture_fit.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -34,25 +36,30 @@ struct DecodeJob {
   const char* decoder = kThisProgram;  // the program to start in its decoder mode
   int picture_fd = -1;                 // the open picture; stays open
   std::optional<Size> box;             // fit into it (fit_picture); the own size when none
+  std::optional<PictureView> view;     // then cut to held_part; whole when none
   std::function<void()> wait;          // called every few milliseconds while it runs
+  std::function<bool()> give_up;       // asked as often: true kills it (a failed decode)
   int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
 };
 
 // Decodes the job's picture into `out` in a decoder process; `own` receives its own
-// size. False, with `out` and `own` unchanged, when the decoder fails, crashes, hits a
-// limit or runs out of time.
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own);
+// size and `part` (when given) which part of the fitted picture `out` holds. False, with
+// all of them unchanged, when the decoder fails, crashes, hits a limit, runs out of time
+// or is given up.
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part = nullptr);
 
 // The decoder's side. `decode` turns the open picture into a surface at its own size.
 using DecodeFunction = std::function<bool(int fd, Surface& out)>;
 
 // The two ends of the hand-back, as the decoder and the caller run them (the fuzz target
 // drives both in one process). The decoder decodes the picture on `picture_fd` with
-// `decode`, fits it into `box` when one is given, and writes it to `result_fd`; the
-// caller takes it from there, refusing anything that is not what was asked.
+// `decode`, fits it into `box` when one is given, cuts it to the part `view` can show
+// when one is given, and writes it to `result_fd`; the caller takes it from there,
+// refusing anything that is not what was asked, and learns which part it holds.
 bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int result_fd,
-                          std::optional<Size> box);
-bool take_result(int result_fd, std::optional<Size> box, Surface& out, Size& own);
+                          std::optional<Size> box, std::optional<PictureView> view = std::nullopt);
+bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
+                 Surface& out, Size& own, PicturePart& part);
 
 // True when the command line starts the decoder mode.
 bool is_decoder_command(int argc, const char* const* argv);

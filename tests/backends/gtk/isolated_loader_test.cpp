@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,51 @@ TEST_F(IsolatedLoaderTest, TheDecoderProcessGivesThePixelsOfDecodingAndFittingHe
       EXPECT_TRUE(same_pixels(got, want));
     }
   }
+}
+
+TEST_F(IsolatedLoaderTest, TheDecoderHandsBackOnlyThePartAViewCanShow) {
+  // Cut in the decoder: the same pixels as cutting the whole picture here.
+  const std::string path = write("big.bmp", numbered_bmp(1500, 700));
+  PixbufLoader here;
+  struct Case {
+    std::optional<Size> box;
+    PictureView view;
+    PictureRect held;
+  };
+  const Case cases[] = {
+      {std::nullopt, {{640, 480}, 100}, {330, 10, 1170, 690}},   // shown [430, 1070) x [110, 590)
+      {std::nullopt, {{2000, 1000}, 100}, {0, 0, 1500, 700}},    // fits: whole
+      {std::nullopt, {{1499, 699}, 0}, {1, 1, 1500, 700}},       // odd: one pixel cut left
+      {Size{1024, 768}, {{1024, 300}, 20}, {0, 69, 1024, 409}},  // the fit 1024 x 478, cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view.screen.width);
+    Surface want;
+    PicturePart want_part;
+    ASSERT_TRUE(here.load_part(path, c.box, c.view, want, want_part));
+    Surface got(2, 2, kUntouched);
+    PicturePart part;
+    ASSERT_TRUE(loader_.load_part(path, c.box, c.view, got, part));
+    EXPECT_EQ(part, want_part);
+    EXPECT_EQ(part.held, c.held);
+    EXPECT_TRUE(same_pixels(got, want));
+  }
+}
+
+TEST_F(IsolatedLoaderTest, ALoadGivenUpEndsItsDecoderAtOnceAndFails) {
+  const std::string picture = write("p.bmp", numbered_bmp(8, 4));
+  const std::string decoder = script("slow", "exec sleep 30");
+  IsolatedLoader loader({}, decoder);
+  int waits = 0;
+  loader.set_wait([&] { ++waits; });
+  loader.set_give_up([&] { return waits >= 5; });
+  Surface out(2, 2, kUntouched);
+  Size own{7, 7};
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(loader.load_fitted(picture, {100, 100}, out, own));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(out.at(1, 1), kUntouched);
 }
 
 TEST_F(IsolatedLoaderTest, OnlyRegularFilesOfABoundedSizeAreOpened) {

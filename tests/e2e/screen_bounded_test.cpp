@@ -1,0 +1,99 @@
+// The saver's memory follows the screen, not the picture, and no input is lost while a
+// picture loads: a picture of a hundred million pixels in its own size, and a first
+// picture that takes seconds to decode.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "picture_files.h"
+#include "saver_run.h"
+#include "startup/settings_keys.h"
+#include "support/picture_bytes.h"
+
+namespace tolvi::e2e {
+namespace {
+
+constexpr double kKeyExitSeconds = 0.5;  // at most 100 ms when idle; generous under load
+constexpr double kPeakLimitMb = 150.0;
+
+std::string text(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// A GIF of a few dozen bytes on a 10000 x 10000 canvas.
+std::string gif_bomb() {
+  return text(testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, -1, 1, 10000, 10000));
+}
+
+// A field of /proc/PID/status in megabytes; 0 when it cannot be read.
+double status_mb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+  }
+  return 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool decoder_running(SaverRun& run) {
+  return !child_processes(run.tolvi.pid()).empty();
+}
+
+TEST(ScreenBounded, AHundredMillionPixelGifInOwnSizeKeepsTheSaverSmallAndAKeyEndsIt) {
+  SaverRun run(1920, 1080);
+  run.add_picture("bomb.gif", gif_bomb());
+  run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
+  ASSERT_TRUE(run.window_shown());
+  // One picture at interval 1: staged afresh every second. Three stagings, the
+  // decoder's start and end each seen.
+  for (int staging = 0; staging < 3; ++staging) {
+    ASSERT_TRUE(run.x.wait_until([&] { return decoder_running(run); }, kStartSeconds));
+    ASSERT_TRUE(run.x.wait_until([&] { return !decoder_running(run); }, kStartSeconds));
+  }
+  const double peak = status_mb(run.tolvi.pid(), "VmHWM");
+  std::printf("saver peak with a 10000 x 10000 GIF at 1920 x 1080: %.1f MB\n", peak);
+  EXPECT_GT(peak, 0.0);
+  EXPECT_LT(peak, kPeakLimitMb);
+  // A key while the next one loads ends it.
+  ASSERT_TRUE(run.x.wait_until([&] { return decoder_running(run); }, kStartSeconds));
+  const auto pressed = std::chrono::steady_clock::now();
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+  const double exit_seconds = seconds_since(pressed);
+  std::printf("key to exit while it loads: %.0f ms\n", exit_seconds * 1000);
+  EXPECT_LT(exit_seconds, kKeyExitSeconds);
+}
+
+TEST(ScreenBounded, TheWindowShowsTheBackgroundWhileASlowFirstPictureLoadsAndAKeyEndsIt) {
+  SaverRun run(640, 480);
+  // 10000 x 10000 drawn by a 102-byte WMF: seconds of decoding.
+  run.add_picture("a.wmf", text(testing::placeable_wmf(10000, 10000, 96)));
+  const auto started = std::chrono::steady_clock::now();
+  run.start({{kKeySize, "0"}, {kKeyInterval, "60"}});
+  ASSERT_TRUE(run.x.wait_until(
+      [&] { return !run.x.find_windows(kCaption).empty() && run.x.pixel(320, 240) == kBlue; },
+      kStartSeconds));
+  const double shown_seconds = seconds_since(started);
+  std::printf("window up in the background colour %.0f ms after the start\n", shown_seconds * 1000);
+  // Up while the first picture still decodes (its decoder may start just after the window).
+  ASSERT_TRUE(run.x.wait_until([&] { return decoder_running(run); }, kStartSeconds));
+  EXPECT_EQ(run.x.pixel(320, 240), kBlue);
+  const auto pressed = std::chrono::steady_clock::now();
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+  const double exit_seconds = seconds_since(pressed);
+  std::printf("key to exit during the first load: %.0f ms\n", exit_seconds * 1000);
+  EXPECT_LT(exit_seconds, kKeyExitSeconds);
+}
+
+}  // namespace
+}  // namespace tolvi::e2e
