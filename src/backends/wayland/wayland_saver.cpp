@@ -26,6 +26,7 @@
 
 #include <glib.h>
 
+#include "backends/glib/frame_stats.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
 #include "backends/wayland/output_cover.h"
@@ -94,6 +95,7 @@ class WaylandSaverHost final : public SaverHost {
   int shown_width_ = 0;     // the size it was given
   int shown_height_ = 0;
   bool focused_ = false;
+  glib::FrameStats stats_;  // measurement builds only
 };
 
 WaylandSaverHost::WaylandSaverHost(WaylandConnection& connection, Pixel background,
@@ -229,8 +231,14 @@ void WaylandSaverHost::present(const Surface& display) {
   retired_.clear();
   show_->hand_over();
   presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+#ifdef TOLVI_FRAME_STATS
+  stats_.present_began();
+#endif
   presenter_->present(display);
   yield_->mark_dirty();
+#ifdef TOLVI_FRAME_STATS
+  stats_.frame_presented(saver_->Effect_No);
+#endif
 }
 
 void WaylandSaverHost::enable_timers() {
@@ -252,6 +260,10 @@ int32_t WaylandSaverHost::show_cursor(int32_t show) {
 
 void WaylandSaverHost::end_process() {
   connection_.flush();
+#ifdef TOLVI_FRAME_STATS
+  stats_.print(stderr);
+  std::fflush(stderr);
+#endif
   _exit(0);
 }
 
