@@ -1,6 +1,6 @@
 #include "platform/picture_fit.h"
 
-#include "startup/rounding.h"
+#include "platform/rounding.h"
 
 namespace tolvi {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "startup/rounding.h"
+#include "platform/rounding.h"
 
 namespace tolvi {
 namespace {
@@ -36,10 +36,10 @@ void set_preview_geometry(Settings& settings, const HostRect& host, double units
 
 PixelRect preview_placement(const Settings& settings, double units_per_pixel_x,
                             double units_per_pixel_y) {
-  return {to_pixels(settings.Prev_Left, units_per_pixel_x),
-          to_pixels(settings.Prev_Top, units_per_pixel_y),
-          std::max(0, to_pixels(settings.Prev_Width, units_per_pixel_x)),
-          std::max(0, to_pixels(settings.Prev_Height, units_per_pixel_y))};
+  const int left = to_pixels(settings.Prev_Left, units_per_pixel_x);
+  const int top = to_pixels(settings.Prev_Top, units_per_pixel_y);
+  return {left, top, left + std::max(0, to_pixels(settings.Prev_Width, units_per_pixel_x)),
+          top + std::max(0, to_pixels(settings.Prev_Height, units_per_pixel_y))};
 }
 
 }  // namespace tolvi

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/pixel_rect.h"
 #include "startup/settings.h"
 
 namespace tolvi {
@@ -21,20 +22,13 @@ struct HostRect {
   int32_t bottom = 0;
 };
 
-// Where the preview window and its picture go, in pixels of the host's client area.
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // Prev_Left and Prev_Top become 0; Prev_Width and Prev_Height the host's size
 // in layout units, rounded to whole units (ties to even) and held to 16 bits.
 void set_preview_geometry(Settings& settings, const HostRect& host, double units_per_pixel_x,
                           double units_per_pixel_y);
 
-// Prev_Left .. Prev_Height divided back by the units per pixel and rounded
+// Where the preview window and its picture go, in pixels of the host's client
+// area: Prev_Left .. Prev_Height divided back by the units per pixel and rounded
 // (ties to even); the size is never negative.
 PixelRect preview_placement(const Settings& settings, double units_per_pixel_x,
                             double units_per_pixel_y);

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/pixel_rect.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -21,12 +22,6 @@ struct CopyKernels;
 // destination, already clipped to both surfaces (and to the part made).
 struct CopyPiece {
   int dx, dy, w, h, sx, sy;
-};
-
-// The columns [left, right) of the rows [top, bottom).
-struct PixelRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool empty() const { return left >= right || top >= bottom; }
 };
 
 // Where the pixels are: the source's pixel (x, y) is from[y * from_stride + x].

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "saver/saver_screen.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 

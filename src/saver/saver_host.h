@@ -9,6 +9,8 @@
 
 namespace tolvi {
 
+class Tolvi_A;
+
 class SaverHost {
  public:
   virtual ~SaverHost() = default;
@@ -51,6 +53,18 @@ class SaverHost {
 
   // Ends the process at once with status 0; no other event runs after it.
   [[noreturn]] virtual void end_process() = 0;
+};
+
+// A back end's saver window: the host with the loop its events come from
+// (platform/backend_contract.h). The core builds the saver over it and wires it.
+class SaverWindow : public SaverHost {
+ public:
+  // The saver that keys, buttons, closing, timer ticks and resizes go to; set
+  // before Load. False when the window cannot be shown after all (the back end
+  // said why on standard error): the mode then ends with status 1.
+  virtual bool attach(Tolvi_A& saver) = 0;
+  // Runs the loop until the process ends; the exit status.
+  virtual int run() = 0;
 };
 
 }  // namespace tolvi

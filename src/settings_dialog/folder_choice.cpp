@@ -1,11 +1,11 @@
 // The folder choice, Clear and the thumbnail of the selected picture.
 #include "settings_dialog/folder_choice.h"
 
+#include "platform/rounding.h"
 #include "settings_dialog/folder_scan.h"
 #include "settings_dialog/settings_dialog.h"
 #include "settings_dialog/thumbnail.h"
 #include "startup/catalogue.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {

@@ -126,4 +126,13 @@ class FormHost : public DialogHost {
   PointerShape pointer_shape_ = PointerShape::kDefault;
 };
 
+// A back end's dialog window: the form host with its modal display
+// (platform/backend_contract.h). The core builds Tolvi_P over it and attaches it.
+class DialogWindow : public FormHost {
+ public:
+  using FormHost::FormHost;
+  // Shows the window and runs until it is unloaded.
+  virtual void run_modal() = 0;
+};
+
 }  // namespace tolvi

@@ -1,7 +1,7 @@
 #include "settings_dialog/thumbnail.h"
 
+#include "platform/rounding.h"
 #include "settings_dialog/skin.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 

@@ -8,8 +8,8 @@
 
 #include "saver/frame_copies.h"
 
+#include "platform/rounding.h"
 #include "saver_rig.h"
-#include "startup/rounding.h"
 
 namespace tolvi {
 namespace {

@@ -36,8 +36,8 @@ TEST(PreviewGeometry, HostSizeInLayoutUnitsAndBackToPixels) {
     const PixelRect place = preview_placement(settings, c.units_per_pixel, c.units_per_pixel);
     EXPECT_EQ(place.left, 0);
     EXPECT_EQ(place.top, 0);
-    EXPECT_EQ(place.width, c.width_pixels);
-    EXPECT_EQ(place.height, c.height_pixels);
+    EXPECT_EQ(place.width(), c.width_pixels);
+    EXPECT_EQ(place.height(), c.height_pixels);
   }
 }
 
@@ -47,8 +47,8 @@ TEST(PreviewGeometry, InvertedHostGivesNoPictureSize) {
   EXPECT_EQ(settings.Prev_Width, -900);
   EXPECT_EQ(settings.Prev_Height, -150);
   const PixelRect place = preview_placement(settings, 15, 15);
-  EXPECT_EQ(place.width, 0);
-  EXPECT_EQ(place.height, 0);
+  EXPECT_EQ(place.width(), 0);
+  EXPECT_EQ(place.height(), 0);
 }
 
 TEST(PreviewPicture, StretchesTheSampleOverTheWholeArea) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/rounding.h"
+#include "platform/rounding.h"
 
 namespace tolvi {
 namespace {

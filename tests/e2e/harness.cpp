@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,10 @@ std::string property_text(Display* d, Window w, Atom property, Atom type) {
 
 }  // namespace
 
+std::string runtime_dir_for(const std::string& display) {
+  return (fs::temp_directory_path() / ("tolvi-e2e-run" + display.substr(1))).string();
+}
+
 void die_with_parent(pid_t parent, int signal) {
   prctl(PR_SET_PDEATHSIG, signal);
   if (getppid() != parent) _exit(127);
@@ -165,6 +170,8 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
+  std::error_code error;
+  fs::remove_all(runtime_dir_for(name_), error);  // left by an earlier server of this number
   open_display();
 }
 
@@ -199,6 +206,8 @@ void XServer::open_display() {
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
   end_process(pid_, 5.0);
+  std::error_code error;
+  fs::remove_all(runtime_dir_for(name_), error);
 }
 
 Window XServer::root() const {
@@ -439,9 +448,9 @@ bool XServer::wait_until(const std::function<bool()>& done, double seconds) {
 
 // ---------------------------------------------------------------- Program
 
-Program::Program() {
+Program::Program(const std::string& source) {
   binary_ = dir_.file("tolvi");
-  fs::copy_file(TOLVI_BINARY, binary_, fs::copy_options::overwrite_existing);
+  fs::copy_file(source, binary_, fs::copy_options::overwrite_existing);
   fs::permissions(binary_, fs::perms::owner_all, fs::perm_options::add);
 }
 
@@ -490,6 +499,9 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string runtime = display.empty() ? dir_.file("run") : runtime_dir_for(display);
+  mkdir(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int null_fd = open("/dev/null", O_RDWR);

@@ -31,6 +31,11 @@ using WindowId = unsigned long;  // an X window id
 // before it, so that a crashed or killed test leaves no server or program behind.
 void die_with_parent(pid_t parent, int signal);
 
+// The runtime folder (XDG_RUNTIME_DIR) of the programs a test starts on the X
+// display `display` (":N"): one per server, so that the claims of one test's
+// programs (the instance test) never meet another test's.
+std::string runtime_dir_for(const std::string& display);
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
@@ -184,7 +189,8 @@ class ChildProcess {
 // reads and writes its own Tolvi.ini there.
 class Program {
  public:
-  Program();
+  // A copy of `source` (the program as built, or a variant of it).
+  explicit Program(const std::string& source = TOLVI_BINARY);
   ~Program();  // kills the process when it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

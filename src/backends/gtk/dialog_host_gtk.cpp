@@ -66,9 +66,9 @@ PangoLayout* dialog_layout(GtkWidget* widget, const std::string& text) {
 }
 
 GtkDialogHost::GtkDialogHost(ZoomRects zoom)
-    : FormHost(asset_surface(kTextureAsset),
-               {asset_surface_with_alpha(kOffAsset), asset_surface_with_alpha(kOnYAsset),
-                asset_surface_with_alpha(kOnBAsset)}),
+    : DialogWindow(asset_surface(kTextureAsset),
+                   {asset_surface_with_alpha(kOffAsset), asset_surface_with_alpha(kOnYAsset),
+                    asset_surface_with_alpha(kOnBAsset)}),
       bar_(control(ControlId::HS).width, control(ControlId::HS).height, kIntervalMin, kIntervalMax,
            kIntervalSmallStep, kIntervalLargeStep),
       zoom_(std::move(zoom)) {

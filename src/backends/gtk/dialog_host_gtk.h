@@ -40,7 +40,7 @@ void connect_canvas(GtkWidget* canvas, GtkDialogHost* host, GtkWidget* list);
 // display allows drawing there (X11); empty where it does not.
 using ZoomRects = std::function<void(const ScreenRect& from, const ScreenRect& to)>;
 
-class GtkDialogHost : public FormHost {
+class GtkDialogHost : public DialogWindow {
  public:
   explicit GtkDialogHost(ZoomRects zoom = {});
   ~GtkDialogHost() override;
@@ -48,7 +48,7 @@ class GtkDialogHost : public FormHost {
   GtkDialogHost& operator=(const GtkDialogHost&) = delete;
 
   // Shows the window and runs until it is unloaded.
-  void run_modal();
+  void run_modal() override;
   GtkWindow* window() const { return GTK_WINDOW(window_); }
 
   // --- DialogHost ---

@@ -44,15 +44,22 @@ namespace {
 // Round trips waited at most for the show's surface to be configured and placed.
 constexpr int kMostStartRoundtrips = 20;
 
-class WaylandSaverHost final : public SaverHost {
+class WaylandSaverHost final : public SaverWindow {
  public:
-  WaylandSaverHost(WaylandConnection& connection, Pixel background, bool cursor_hidden);
-  void attach(Tolvi_A& saver) {
+  WaylandSaverHost(std::unique_ptr<WaylandConnection> connection, Pixel background,
+                   bool cursor_hidden, bool snapshot_wanted);
+  // Covers the outputs once the saver is there to take their input; false (with
+  // a line on standard error) when it cannot.
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     timers_.attach(saver);
+    return start(snapshot_wanted_);
   }
-  // Covers the outputs; false (with a line on standard error) when it cannot.
-  bool start(bool snapshot_wanted);
+  int run() override {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    return 0;
+  }
 
   int screen_width() override;
   int screen_height() override;
@@ -77,8 +84,12 @@ class WaylandSaverHost final : public SaverHost {
   void end_show();
   static gboolean check_focus(gpointer self);
 
+  bool start(bool snapshot_wanted);
+
+  std::unique_ptr<WaylandConnection> owned_connection_;
   WaylandConnection& connection_;
   Pixel background_;
+  bool snapshot_wanted_;
   bool fallback_;  // no layer shell: fullscreen toplevels
   std::unique_ptr<OutputCover> show_;
   std::map<Output*, std::unique_ptr<OutputCover>> others_;
@@ -98,11 +109,13 @@ class WaylandSaverHost final : public SaverHost {
   glib::FrameStats stats_;  // measurement builds only
 };
 
-WaylandSaverHost::WaylandSaverHost(WaylandConnection& connection, Pixel background,
-                                   bool cursor_hidden)
-    : connection_(connection),
+WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection, Pixel background,
+                                   bool cursor_hidden, bool snapshot_wanted)
+    : owned_connection_(std::move(connection)),
+      connection_(*owned_connection_),
       background_(background),
-      fallback_(connection.layer_shell() == nullptr),
+      snapshot_wanted_(snapshot_wanted),
+      fallback_(connection_.layer_shell() == nullptr),
       cursor_counter_(cursor_hidden ? -1 : 0) {
   input_.set_pointer_hidden(cursor_hidden);
   input_.on_key = [this] { saver_->KeyDown(); };
@@ -298,16 +311,11 @@ std::unique_ptr<WaylandConnection> saver_compositor() {
   return nullptr;
 }
 
-int run_wayland_saver(std::unique_ptr<WaylandConnection> connection, Settings& settings,
-                      Random& random, bool cursor_hidden, const Services& services) {
-  WaylandSaverHost host(*connection, pixel_from_colorref(settings.Back_Color), cursor_hidden);
-  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
-  host.attach(saver);
-  if (!host.start(settings.File_Count == 0)) return 1;
-  saver.Load();
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_main_loop_run(loop);
-  return 0;
+std::unique_ptr<SaverWindow> make_saver_window(std::unique_ptr<WaylandConnection> connection,
+                                               const Settings& settings, bool cursor_hidden) {
+  return std::make_unique<WaylandSaverHost>(std::move(connection),
+                                            pixel_from_colorref(settings.Back_Color), cursor_hidden,
+                                            settings.File_Count == 0);
 }
 
 }  // namespace tolvi::wayland

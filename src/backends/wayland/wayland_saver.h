@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "backends/wayland/wayland_connection.h"
-#include "platform/services.h"
-#include "startup/random.h"
+#include "saver/saver_host.h"
 #include "startup/settings.h"
 
 namespace tolvi::wayland {
@@ -21,9 +20,9 @@ inline constexpr const char* kNoLayerShellMessage =
 // Wayland session the show stays native. Null: the show runs on X11.
 std::unique_ptr<WaylandConnection> saver_compositor();
 
-// Runs the show on `connection` until the process ends; returns 1 (with a line on
-// standard error) when it cannot start there.
-int run_wayland_saver(std::unique_ptr<WaylandConnection> connection, Settings& settings,
-                      Random& random, bool cursor_hidden, const Services& services);
+// The show's window on `connection` for these settings (platform/backend_contract.h);
+// its attach says false (with a line on standard error) when it cannot start there.
+std::unique_ptr<SaverWindow> make_saver_window(std::unique_ptr<WaylandConnection> connection,
+                                               const Settings& settings, bool cursor_hidden);
 
 }  // namespace tolvi::wayland

@@ -31,7 +31,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 }  // namespace
 
 Win32DialogHost::Win32DialogHost(HWND owner, AnimateRectsFn animate)
-    : FormHost(asset_opaque(kTextureAsset), state_pictures()), animate_(animate), owner_(owner) {
+    : DialogWindow(asset_opaque(kTextureAsset), state_pictures()),
+      animate_(animate),
+      owner_(owner) {
   cursors_ = load_dialog_cursors();
   font_ = create_dialog_font(false);
   link_font_ = create_dialog_font(true);

@@ -22,7 +22,7 @@
 
 namespace tolvi::win32 {
 
-class Win32DialogHost : public FormHost {
+class Win32DialogHost : public DialogWindow {
  public:
   // `owner`: the window the dialog is modal over, or null. `animate` plays the zooms.
   explicit Win32DialogHost(HWND owner, AnimateRectsFn animate = DrawAnimatedRects);
@@ -31,7 +31,7 @@ class Win32DialogHost : public FormHost {
   Win32DialogHost& operator=(const Win32DialogHost&) = delete;
 
   // Shows the window and runs its messages until it is unloaded.
-  void run_modal();
+  void run_modal() override;
   HWND window() const { return window_; }
 
   // --- DialogHost ---

@@ -1,17 +1,14 @@
-// The program file tolvi.scr: gathers the services of the Win32 back end and
-// hands the command line to the entry procedure.
+// The program file tolvi.scr: the Win32 back end (win32_backend.h) handed the
+// command line's tail, as the core's start reads it, or, started again to decode
+// one picture (isolated_loader.h), the decoder.
 #include <windows.h>
 
 #include "backends/win32/command_line.h"
 #include "backends/win32/isolated_loader.h"
-#include "backends/win32/settings_place.h"
-#include "backends/win32/startup_host.h"
 #include "backends/win32/wide_text.h"
-#include "backends/win32/win32_file_system.h"
-#include "backends/win32/win32_text_encoding.h"
+#include "backends/win32/win32_backend.h"
 #include "platform/backend_contract.h"
-#include "startup/main_procedure.h"
-#include "startup/settings.h"
+#include "startup/program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tolvi::win32;
@@ -19,16 +16,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (is_decoder_command(arguments)) ExitProcess(static_cast<UINT>(run_picture_decoder(arguments)));
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   const std::string text = narrow(arguments);
-  Win32StartupHost host;
-  IsolatedLoader pictures;
-  const tolvi::Services services{win32_file_system(),
-                                 win32_settings_storage(),
-                                 win32_settings_location(),
-                                 win32_text_encoding(),
-                                 pictures,
-                                 win32_clock()};
-  tolvi::Settings settings;
-  tolvi::Random random(services.clock);
-  const int status = tolvi::Main(text, settings, host, services, random);
+  int status = 0;
+  {
+    Win32Backend backend;  // let go (OLE with it) before the process ends
+    status = tolvi::Run_Program({text}, nullptr, backend);
+  }
   ExitProcess(static_cast<UINT>(status));
 }

@@ -1,22 +1,24 @@
-// Preview mode on Win32: the sample picture in the window Tolvi_R, a child of
+// The preview's host on Win32: the picture in the window Tolvi_R, a child of
 // the host's preview pane, at its top-left corner and sized to its client area.
 //
 // - Layout units per pixel come from the screen's real dots per inch.
-// - A handle that names no window ends the preview at once with status 0.
+// - A handle that names no window names no pane.
 // - The host ends a preview by destroying its pane, which destroys our child
 //   window with it; a check every kHostCheckMs also ends the preview when the
 //   host has gone without that (a host that crashed).
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "backends/win32/dib_section.h"
-#include "backends/win32/modes.h"
+#include "backends/win32/mode_windows.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/window_class.h"
-#include "platform/assets.h"
 #include "preview/preview_geometry.h"
+#include "preview/preview_host.h"
 #include "preview/preview_picture.h"
 
 namespace tolvi::win32 {
@@ -60,42 +62,43 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   }
 }
 
-// Layout units per pixel across and down, from the screen's dots per inch.
-void units_per_pixel(double& across, double& down) {
+// Layout units per pixel along one axis (LOGPIXELSX or LOGPIXELSY), from the
+// screen's dots per inch.
+double units_per_pixel(int axis) {
   HDC screen = GetDC(nullptr);
-  const int dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
-  const int dpi_y = GetDeviceCaps(screen, LOGPIXELSY);
+  const int dpi = GetDeviceCaps(screen, axis);
   ReleaseDC(nullptr, screen);
-  across = dpi_x > 0 ? kLayoutUnitsPerInch / dpi_x : kLayoutUnitsPerPixel96Dpi;
-  down = dpi_y > 0 ? kLayoutUnitsPerInch / dpi_y : kLayoutUnitsPerPixel96Dpi;
+  return dpi > 0 ? kLayoutUnitsPerInch / dpi : kLayoutUnitsPerPixel96Dpi;
 }
 
 HWND create_child(HWND host, const PixelRect& place) {
   register_window_class(kWindowClass, window_proc);
   // No parent notification: a host that stops answering cannot hold up our start.
   return CreateWindowExW(WS_EX_NOPARENTNOTIFY, kWindowClass, widen(kPreviewCaption).c_str(),
-                         WS_CHILD, place.left, place.top, place.width, place.height, host, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+                         WS_CHILD, place.left, place.top, place.width(), place.height(), host,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-}  // namespace
+class Win32PreviewHost final : public PreviewHost {
+ public:
+  std::optional<HostRect> pane(uint32_t handle) override {
+    HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
+    RECT client{};
+    if (host == nullptr || !IsWindow(host) || !GetClientRect(host, &client)) return std::nullopt;
+    return HostRect{0, 0, client.right, client.bottom};
+  }
+  double units_per_pixel_x() override { return units_per_pixel(LOGPIXELSX); }
+  double units_per_pixel_y() override { return units_per_pixel(LOGPIXELSY); }
+  bool decode(std::span<const unsigned char> bytes, Surface& out) override {
+    return load_picture_bytes(bytes, out);
+  }
+  int show(uint32_t handle, const PixelRect& place, const Surface& picture) override;
+};
 
-int run_preview_window(uint32_t host_window) {
-  HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(host_window));
-  RECT client{};
-  if (host == nullptr || !IsWindow(host) || !GetClientRect(host, &client)) return kEndStatus;
-  double across = kLayoutUnitsPerPixel96Dpi;
-  double down = kLayoutUnitsPerPixel96Dpi;
-  units_per_pixel(across, down);
-
-  Settings geometry;
-  set_preview_geometry(geometry, HostRect{0, 0, client.right, client.bottom}, across, down);
-  const PixelRect place = preview_placement(geometry, across, down);
-  Surface sample;
-  load_picture_bytes(asset(kSampleAsset), sample);
+int Win32PreviewHost::show(uint32_t handle, const PixelRect& place, const Surface& picture) {
+  HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
   g_preview.host = host;
-  g_preview.picture = preview_picture(sample, place.width, place.height);
-
+  g_preview.picture = picture;
   HWND window = create_child(host, place);
   if (window == nullptr) return kEndStatus;
   SetTimer(window, kHostCheckTimer, kHostCheckMs, nullptr);
@@ -104,6 +107,12 @@ int run_preview_window(uint32_t host_window) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   return kEndStatus;
+}
+
+}  // namespace
+
+std::unique_ptr<PreviewHost> make_preview_host() {
+  return std::make_unique<Win32PreviewHost>();
 }
 
 }  // namespace tolvi::win32

@@ -27,7 +27,7 @@
 #include "backends/win32/desktop_capture.h"
 #include "backends/win32/frame_presenter.h"
 #include "backends/win32/message_yield.h"
-#include "backends/win32/modes.h"
+#include "backends/win32/mode_windows.h"
 #include "backends/win32/monitor_covers.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/window_class.h"
@@ -45,12 +45,22 @@ constexpr UINT_PTR kTimer2 = 2;
 constexpr UINT kTimer1IntervalMs = 1;
 constexpr UINT kTimer2IntervalMs = 1000;
 
-class Win32SaverHost final : public SaverHost {
+class Win32SaverHost final : public SaverWindow {
  public:
   Win32SaverHost();
-  void attach(Tolvi_A& saver, bool s_mode) {
+  // `s_mode`: started with /s, where losing the activation ends the show.
+  explicit Win32SaverHost(bool s_mode) : Win32SaverHost() { s_mode_ = s_mode; }
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
-    s_mode_ = s_mode;
+    return true;
+  }
+  int run() override {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return 0;
   }
 
   int screen_width() override { return GetSystemMetrics(SM_CXSCREEN); }
@@ -217,20 +227,11 @@ LRESULT CALLBACK Win32SaverHost::window_proc(HWND window, UINT message, WPARAM w
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
-                     const Services& services) {
+std::unique_ptr<SaverWindow> make_saver_window(bool cursor_hidden) {
   timeBeginPeriod(1);  // Sleep and timers to the millisecond
-  Win32SaverHost host;
-  g_host = &host;
-  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
-  host.attach(saver, cursor_hidden);
-  saver.Load();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  auto host = std::make_unique<Win32SaverHost>(cursor_hidden);
+  g_host = host.get();
+  return host;
 }
 
 }  // namespace tolvi::win32

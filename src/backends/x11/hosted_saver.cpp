@@ -18,7 +18,7 @@
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
 #include "backends/x11/hosted_window.h"
-#include "backends/x11/modes.h"
+#include "backends/x11/mode_windows.h"
 #include "backends/x11/x_error_trap.h"
 #include "backends/x11/x_event_source.h"
 #include "backends/x11/x_window_presenter.h"
@@ -42,12 +42,20 @@ int end_on_lost_connection(::Display*) {
   _exit(kEndStatus);
 }
 
-class HostedSaverHost final : public SaverHost {
+class HostedSaverHost final : public SaverWindow {
  public:
   HostedSaverHost(::Display* display, Window window, const XWindowAttributes& attributes);
-  void attach(Tolvi_A& saver) {
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     timers_.attach(saver);
+    return true;
+  }
+  // The phase loop runs inside the main loop until the process ends.
+  int run() override {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return kEndStatus;
   }
 
   int screen_width() override { return attributes_.width; }
@@ -139,23 +147,15 @@ bool find_target(::Display* display, const HostedTarget& target, Window& window,
 
 }  // namespace
 
-int run_hosted_saver(::Display* display, Settings& settings, Random& random,
-                     const HostedTarget& target, const Services& services) {
+Opened<SaverWindow> make_hosted_window(::Display* display, const HostedTarget& target) {
   XSetIOErrorHandler(end_on_lost_connection);
   Window window = None;
   XWindowAttributes attributes{};
-  if (!find_target(display, target, window, attributes)) return kEndStatus;
+  if (!find_target(display, target, window, attributes)) return {nullptr, kEndStatus};
   // Selected before anything is drawn: a window destroyed from now on is seen.
   XSelectInput(display, window, kWindowEvents);
   XSync(display, False);
-  HostedSaverHost host(display, window, attributes);
-  Tolvi_A saver(settings, host, services.pictures, random, false);
-  host.attach(saver);
-  saver.Load();
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_main_loop_run(loop);  // the phase loop runs inside it until the process ends
-  g_main_loop_unref(loop);
-  return kEndStatus;
+  return {std::make_unique<HostedSaverHost>(display, window, attributes), kEndStatus};
 }
 
 }  // namespace tolvi::x11

@@ -1,9 +1,8 @@
-// Preview mode on X11: the sample picture in a borderless window that is made
-// a child of the host's pane, placed at its top-left corner and sized to it.
+// The preview's host on X11: the picture in a borderless window that is made a
+// child of the host's pane, placed at its top-left corner and sized to it.
 //
-// - The host is an X11 window id. A handle of 0, one that names no window, or one that
-//   names the root or a virtual root, ends the preview at once with status 0: nothing
-//   would ever end it else.
+// - The host is an X11 window id. A handle of 0, one that names no window, or one
+//   that names the root or a virtual root, names no pane.
 // - The window is realised, reparented into the host and only then mapped, so
 //   no window manager ever manages it.
 // - The host ends a preview by destroying its pane, which destroys our window
@@ -20,9 +19,9 @@
 #include "backends/gtk/cairo_pixels.h"
 #include "backends/gtk/pixbuf_loader.h"
 #include "backends/x11/end_with_window.h"
-#include "backends/x11/modes.h"
-#include "platform/assets.h"
+#include "backends/x11/mode_windows.h"
 #include "preview/preview_geometry.h"
+#include "preview/preview_host.h"
 #include "preview/preview_picture.h"
 
 namespace tolvi::x11 {
@@ -111,8 +110,8 @@ GtkWidget* make_form(const PixelRect& place, cairo_surface_t* image) {
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
   gtk_window_move(GTK_WINDOW(window), place.left, place.top);
-  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, place.width),
-                              std::max(1, place.height));
+  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, place.width()),
+                              std::max(1, place.height()));
   GtkWidget* img_prev = gtk_drawing_area_new();
   g_signal_connect(img_prev, "draw", G_CALLBACK(draw_picture), image);
   gtk_container_add(GTK_CONTAINER(window), img_prev);
@@ -128,14 +127,14 @@ bool embed(GtkWidget* window, Window host, const PixelRect& place) {
   const Window self = GDK_WINDOW_XID(gdk_window);
   gdk_x11_display_error_trap_push(gdk_display);
   XReparentWindow(display, self, host, place.left, place.top);
-  XMoveResizeWindow(display, self, place.left, place.top, std::max(1, place.width),
-                    std::max(1, place.height));
+  XMoveResizeWindow(display, self, place.left, place.top, std::max(1, place.width()),
+                    std::max(1, place.height()));
   XSync(display, False);
   return gdk_x11_display_error_trap_pop(gdk_display) == 0;
 }
 
 // Maps the window; false when the host was destroyed before it could be shown.
-bool show(GtkWidget* window) {
+bool show_window(GtkWidget* window) {
   GdkDisplay* gdk_display = gtk_widget_get_display(window);
   gdk_x11_display_error_trap_push(gdk_display);
   gtk_widget_show_all(window);
@@ -143,29 +142,36 @@ bool show(GtkWidget* window) {
   return gdk_x11_display_error_trap_pop(gdk_display) == 0;
 }
 
-}  // namespace
+class X11PreviewHost final : public PreviewHost {
+ public:
+  std::optional<HostRect> pane(uint32_t handle) override {
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) return std::nullopt;
+    return read_host_rect(gdk_display, static_cast<Window>(handle));
+  }
+  double units_per_pixel_x() override { return kUnitsPerPixel; }
+  double units_per_pixel_y() override { return kUnitsPerPixel; }
+  bool decode(std::span<const unsigned char> bytes, Surface& out) override {
+    return gtk::load_picture_bytes(bytes, out);
+  }
+  int show(uint32_t handle, const PixelRect& place, const Surface& picture) override;
+};
 
-int run_preview_window(uint32_t host_window) {
-  GdkDisplay* gdk_display = gdk_display_get_default();
-  if (gdk_display == nullptr || !GDK_IS_X11_DISPLAY(gdk_display)) return kEndStatus;
-  const Window host = host_window;
-  const std::optional<HostRect> host_rect = read_host_rect(gdk_display, host);
-  if (!host_rect) return kEndStatus;
-
-  Settings geometry;
-  set_preview_geometry(geometry, *host_rect, kUnitsPerPixel, kUnitsPerPixel);
-  const PixelRect place = preview_placement(geometry, kUnitsPerPixel, kUnitsPerPixel);
-  Surface sample;
-  gtk::load_picture_bytes(asset(kSampleAsset), sample);
-  Surface picture = preview_picture(sample, place.width, place.height);
-  cairo_surface_t* image = gtk::wrap_pixels(picture);
-
+int X11PreviewHost::show(uint32_t handle, const PixelRect& place, const Surface& picture) {
+  Surface shown = picture;  // the window draws from it until the process ends
+  cairo_surface_t* image = gtk::wrap_pixels(shown);
   GtkWidget* window = make_form(place, image);
   gtk_widget_realize(window);
   end_with_window(window, kEndStatus);
-  if (!embed(window, host, place) || !show(window)) return kEndStatus;
+  if (!embed(window, static_cast<Window>(handle), place) || !show_window(window)) return kEndStatus;
   gtk_main();
   return kEndStatus;
+}
+
+}  // namespace
+
+std::unique_ptr<PreviewHost> make_preview_host() {
+  return std::make_unique<X11PreviewHost>();
 }
 
 }  // namespace tolvi::x11

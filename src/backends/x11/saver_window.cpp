@@ -22,10 +22,9 @@
 #include "backends/glib/frame_stats.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
-#include "backends/gtk/isolated_loader.h"
 #include "backends/x11/desktop_snapshot.h"
 #include "backends/x11/frame_presenter.h"
-#include "backends/x11/modes.h"
+#include "backends/x11/mode_windows.h"
 #include "backends/x11/monitors.h"
 #include "backends/x11/x_event_source.h"
 #include "backends/x11/x_pixels.h"
@@ -55,12 +54,17 @@ void grab_keyboard(GdkWindow* window) {
   if (!try_keyboard_grab(window)) g_timeout_add(kGrabRetryMs, retry_keyboard_grab, window);
 }
 
-class GtkSaverHost final : public SaverHost {
+class GtkSaverHost final : public SaverWindow {
  public:
   explicit GtkSaverHost(bool cursor_hidden);
-  void attach(Tolvi_A& saver) {
+  bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     timers_.attach(saver);
+    return true;
+  }
+  int run() override {
+    gtk_main();
+    return 0;
   }
 
   // The show's screen is the primary monitor; the window covers every monitor.
@@ -257,14 +261,8 @@ gboolean GtkSaverHost::on_map(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-int run_saver_window(Settings& settings, Random& random, bool cursor_hidden,
-                     const Services& services) {
-  GtkSaverHost host(cursor_hidden);
-  Tolvi_A saver(settings, host, services.pictures, random, cursor_hidden);
-  host.attach(saver);
-  saver.Load();
-  gtk_main();
-  return 0;
+std::unique_ptr<SaverWindow> make_saver_window(bool cursor_hidden) {
+  return std::make_unique<GtkSaverHost>(cursor_hidden);
 }
 
 }  // namespace tolvi::x11
