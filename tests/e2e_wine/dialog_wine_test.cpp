@@ -58,6 +58,10 @@ class WineDialog : public testing::Test {
 
   // Starts `tolvi.scr /c` (or `switch`) and waits until the dialog is drawn.
   void open(const std::string& switch_text = "/c") {
+    // The X server shares its windows among the tests: a dialog that ended a moment ago
+    // may still be shown, and would pass for this one until it goes.
+    ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kCaption).empty(); }, kWait))
+        << "an earlier dialog is still shown";
     tolvi.start({switch_text});
     ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kWineStart));
     window = x.find_windows(kCaption).front();
