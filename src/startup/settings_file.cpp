@@ -1,6 +1,8 @@
 #include "startup/settings_file.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "startup/catalogue.h"
 #include "startup/ini_text.h"
@@ -16,13 +18,57 @@ constexpr std::size_t kValueBytes = 255;  // a value comes back cut to this
 constexpr std::size_t kNameBytes = 127;   // section and key names pass whole up to this
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The file as UTF-8 text: a file that is not valid UTF-8 is read as code page
-// 932; one that is neither is kept byte for byte, so a write loses none of it.
+// The lines of `text`, each with its line end.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (text[end - 1] == '\r' && end < text.size() && text[end] == '\n') ++end;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return lines;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A file that is neither all UTF-8 nor all code page 932, line by line: its encoding is
+// the one more of its lines are in, and a line not in it is kept byte for byte, so an
+// undecodable byte spoils only its own line and a write loses none of the file.
+std::string decode_by_line(std::string_view bytes, TextEncoding& encoding) {
+  const std::vector<std::string_view> lines = lines_of(bytes);
+  std::vector<std::optional<std::string>> cp932(lines.size());
+  int utf8_lines = 0, cp932_lines = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (is_ascii(lines[i])) continue;
+    if (is_valid_utf8(lines[i])) ++utf8_lines;
+    cp932[i] = encoding.cp932_to_utf8(lines[i]);
+    if (cp932[i]) ++cp932_lines;
+  }
+  const bool in_cp932 = cp932_lines >= utf8_lines;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text += in_cp932 && cp932[i] ? std::string_view(*cp932[i]) : lines[i];
+  }
+  return text;
+}
+
+// The file as UTF-8 text: a file that is not valid UTF-8 is read as code page 932; one
+// that is neither is read line by line (decode_by_line).
 std::string read_profile(const IniFile& file) {
   std::string bytes = file.storage.read_file(file.path).value_or(std::string());
-  if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
+  if (bytes.starts_with(kUtf8Mark)) {
+    bytes.erase(0, kUtf8Mark.size());
+    return bytes;  // UTF-8 by its mark: a line with a stray byte spoils only itself
+  }
   if (is_valid_utf8(bytes)) return bytes;
-  return file.encoding.cp932_to_utf8(bytes).value_or(bytes);
+  if (auto text = file.encoding.cp932_to_utf8(bytes)) return *std::move(text);
+  return decode_by_line(bytes, file.encoding);
 }
 
 // A line break inside a value would start a new line of the file.

@@ -181,6 +181,41 @@ TEST(ReadIni, AFileInCodePage932IsRead) {
   EXPECT_EQ(dir.read("Tolvi.ini"), "[Section]\r\n画像のﾌｫﾙﾀﾞ=/写真\r\n画像のｻｲｽﾞ= 2\r\n");
 }
 
+TEST(ReadIni, AnUndecodableByteSpoilsOnlyItsOwnLine) {
+  // "[Section]\n画像のﾌｫﾙﾀﾞ=/写真\n画像のｻｲｽﾞ= 3\n" in code page 932, and in UTF-8.
+  const std::string folder = "\x89\xe6\x91\x9c\x82\xcc\xcc\xab\xd9\xc0\xde=/\x8e\xca\x90\x5e";
+  const std::string size = "\x89\xe6\x91\x9c\x82\xcc\xbb\xb2\xbd\xde= 3";
+  const std::string utf8 = "[Section]\n画像のﾌｫﾙﾀﾞ=/写真\n画像のｻｲｽﾞ= 3\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string folder, size;  // as read (a UTF-8 line keeps its stray byte)
+  };
+  const Case cases[] = {
+      {"code page 932, a stray last byte", "[Section]\r\n" + folder + "\r\n" + size + "\r\n\xff",
+       "/写真", "3"},
+      {"code page 932, a stray byte in one line",
+       "[Section]\r\n" + folder + "\r\n" + size + "\xff\r\n", "/写真", ""},
+      {"UTF-8, a stray last byte", utf8 + "\xff", "/写真", "3"},
+      {"UTF-8, a stray byte in one line", "[Section]\n画像のﾌｫﾙﾀﾞ=/写真\xff\n画像のｻｲｽﾞ= 3\n",
+       "/写真\xff", "3"},
+      {"UTF-8 with its mark, a stray byte", "\xEF\xBB\xBF" + utf8 + "\x81\n", "/写真", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFolder dir;
+    dir.write("Tolvi.ini", c.bytes);
+    EXPECT_EQ(Read_Ini(kIniSection, kKeyFolder, dir.ini()), c.folder);
+    EXPECT_EQ(Read_Ini(kIniSection, kKeySize, dir.ini()), c.size);
+  }
+  // A write keeps the spoiled line byte for byte and the others decoded.
+  IniFolder dir;
+  dir.write("Tolvi.ini", "[Section]\r\n" + folder + "\r\n" + size + "\xff\r\n");
+  Write_Ini(kIniSection, kKeyOrder, " 1", dir.ini());
+  EXPECT_EQ(dir.read("Tolvi.ini"),
+            "[Section]\r\n画像のﾌｫﾙﾀﾞ=/写真\r\n" + size + "\xff\r\n画像処理方法= 1\r\n");
+}
+
 TEST(WriteIni, KeepsAFileInNeitherEncodingByteForByte) {
   IniFolder dir;
   const std::string odd = "[Other]\nname=\x81\xff\n[Section]\n";  // \x81\xff is no code page 932

@@ -34,7 +34,8 @@ class TableEncoding final : public TextEncoding {
   static constexpr std::pair<std::string_view, std::string_view> kTable[] = {
       {"\x89\xe6", "画"}, {"\x91\x9c", "像"}, {"\x82\xcc", "の"}, {"\x8e\xca", "写"},
       {"\x90\x5e", "真"}, {"\xcc", "ﾌ"},      {"\xab", "ｫ"},      {"\xd9", "ﾙ"},
-      {"\xc0", "ﾀ"},      {"\xde", "ﾞ"},      {"\xb1", "ｱ"}};
+      {"\xc0", "ﾀ"},      {"\xde", "ﾞ"},      {"\xb1", "ｱ"},      {"\xbb", "ｻ"},
+      {"\xb2", "ｲ"},      {"\xbd", "ｽ"}};
 
   static std::optional<std::string> convert(std::string_view in, bool to_cp932) {
     std::string out;

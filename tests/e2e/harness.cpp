@@ -448,9 +448,9 @@ bool XServer::wait_until(const std::function<bool()>& done, double seconds) {
 
 // ---------------------------------------------------------------- Program
 
-Program::Program() {
+Program::Program(const std::string& source) {
   binary_ = dir_.file("tolvi");
-  fs::copy_file(TOLVI_BINARY, binary_, fs::copy_options::overwrite_existing);
+  fs::copy_file(source, binary_, fs::copy_options::overwrite_existing);
   fs::permissions(binary_, fs::perms::owner_all, fs::perm_options::add);
 }
 

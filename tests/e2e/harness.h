@@ -189,7 +189,8 @@ class ChildProcess {
 // reads and writes its own Tolvi.ini there.
 class Program {
  public:
-  Program();
+  // A copy of `source` (the program as built, or a variant of it).
+  explicit Program(const std::string& source = TOLVI_BINARY);
   ~Program();  // kills the process when it still runs
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -137,5 +137,27 @@ TEST(HostileFiles, ADecoderThatCrashesGivesBackgroundForOneIntervalAndTheShowGoe
   EXPECT_TRUE(run.tolvi.running());
 }
 
+TEST(HostileFiles, AHostileDecoderIsLockedDownAndTheShowGoesOnAfterOneIntervalOfBackground) {
+  // The program with a hostile decoder mode (tests/decoder_probe/): for b.bmp it tries to
+  // reach the display, the network, the home folder and the saver, then fails.
+  SaverRun run(640, 480, TOLVI_DECODER_PROBE);
+  const std::string display = run.x.display_name().substr(1);
+  const std::string probe = "tolvi-probe\nhome-file " + run.tolvi.ini_path() + "\nhome-folder " +
+                            run.tolvi.folder() + "\nsocket /tmp/.X11-unix/X" + display +
+                            "\nsocket @/tmp/.X11-unix/X" + display + "\nfail\n";
+  const std::string settings_before = [&] {
+    start_three(run, "b.bmp", probe);
+    return run.tolvi.read_ini();
+  }();
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
+  const std::vector<uint32_t> runs = run.colour_runs(320, 240, 4, 0, 15.0);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{kGreen, kBlue, kYellow, kGreen}));
+  EXPECT_EQ(run.tolvi.read_ini(), settings_before);
+  EXPECT_EQ(run.tolvi.stderr_text(), "");  // and every mechanism was there
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

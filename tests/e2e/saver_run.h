@@ -51,7 +51,9 @@ struct Rect {
 // An X server, a picture folder and the program, set up for one saver run.
 class SaverRun {
  public:
-  SaverRun(int width, int height) : x(width, height) {}
+  // `program`: the program as built, or a variant of it.
+  SaverRun(int width, int height, const std::string& program = TOLVI_BINARY)
+      : x(width, height), tolvi(program) {}
 
   void add_picture(const std::string& name, const std::string& bytes) {
     pictures.write(name, bytes);

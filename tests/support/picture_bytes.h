@@ -29,6 +29,10 @@ class Bytes {
     while (*s) u8(*s++);
     return *this;
   }
+  Bytes& chars(const std::string& s) {  // NUL characters included
+    for (const char c : s) u8(c);
+    return *this;
+  }
 };
 
 // A GIF of `width` x `height` pixels with a four-colour table: 0 red, 1 green, 2 blue,
@@ -101,6 +105,34 @@ inline std::vector<uint8_t> placeable_wmf(int units_w, int units_h, int inch) {
   b.u16(checksum);
   const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
   b.u16(1).u16(9).u16(0x0300).u32(words).u16(2).u32(7).u16(0);
+  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
+  return b.data;
+}
+
+// A placeable WMF of units_w x units_h at 96 per inch that writes `text` in a bold font
+// of `face`, 3/4 of its height.
+inline std::vector<uint8_t> text_wmf(int units_w, int units_h, const std::string& face,
+                                     const std::string& text) {
+  Bytes records;
+  std::string name = face + '\0';
+  if (name.size() % 2) name += '\0';
+  records.u32(static_cast<uint32_t>(3 + 9 + name.size() / 2)).u16(0x02FB);  // CreateFontIndirect
+  records.u16(-units_h * 3 / 4).u16(0).u16(0).u16(0).u16(700);
+  records.u16(0).u16(0).u16(0).u16(0).chars(name);
+  records.u32(4).u16(0x012D).u16(0);  // SelectObject
+  std::string padded = text;
+  if (padded.size() % 2) padded += '\0';
+  records.u32(static_cast<uint32_t>(3 + 1 + padded.size() / 2 + 2)).u16(0x0521);  // TextOut
+  records.u16(static_cast<int>(text.size())).chars(padded).u16(0).u16(0);
+  records.u32(3).u16(0);  // EOF
+  Bytes b;
+  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(96).u32(0);
+  uint16_t checksum = 0;
+  for (std::size_t at = 0; at < 20; at += 2)
+    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
+  b.u16(checksum);
+  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
+  b.u16(1).u16(9).u16(0x0300).u32(words).u16(1).u32(20).u16(0);
   b.data.insert(b.data.end(), records.data.begin(), records.data.end());
   return b.data;
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "backends/gtk/pixbuf_loader.h"
 #include "backends/posix/picture_file.h"
 
 namespace tolvi::gtk {
@@ -37,10 +36,6 @@ bool IsolatedLoader::decode(const std::string& path, std::optional<Size> box,
   const bool decoded = decode_in_process(job, out, own, part);
   close(fd);
   return decoded;
-}
-
-int run_picture_decoder(int argc, const char* const* argv) {
-  return decoder_main(argc, argv, load_picture_fd);
 }
 
 }  // namespace tolvi::gtk

@@ -41,7 +41,4 @@ class IsolatedLoader : public PictureLoader {
   std::string decoder_;
 };
 
-// The decoder mode of the program (the command line is_decoder_command accepts).
-int run_picture_decoder(int argc, const char* const* argv);
-
 }  // namespace tolvi::gtk

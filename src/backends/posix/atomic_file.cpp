@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "backends/posix/in_place_rewrite.h"
 
 namespace tolvi {
 
@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kNewFileMode = 0666;
 constexpr int kMaxLinks = 40;  // as the system's own limit on links in a path
+// A file being rewritten in place holds the old text, a record of the new one and a
+// trailer (in_place_rewrite.h).
+constexpr off_t kMaxReadBytes = 2 * static_cast<off_t>(kMaxSettingsFileBytes) + 64;
 // A new file's name while a save gives it to the old one: "Tolvi.ini.saving-<pid>-<n>".
 constexpr const char* kSavingInfix = ".saving-";
 
@@ -145,21 +148,24 @@ int replace_by_rename(const std::string& target, std::string_view bytes, mode_t 
   return error;
 }
 
-// `bytes` written over the file itself; the error number, or 0.
-int rewrite_in_place(const std::string& target, std::string_view bytes) {
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = write_all(fd, bytes) ? 0 : errno;
-  if (error == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
+// At most `limit` bytes of the file open on `fd`; nothing when it holds more or cannot be read.
+std::optional<std::string> read_bounded(int fd, std::size_t limit) {
+  std::string bytes;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) return std::nullopt;  // it grew meanwhile
+  }
 }
 
 class PosixSettingsStorage final : public SettingsStorage {
  public:
   std::optional<std::string> read_file(const std::string& path) override {
-    return read_whole_file(path);
+    return read_settings_file(path);
   }
   FileWriteResult replace_file(const std::string& path, std::string_view bytes) override {
     return tolvi::replace_file(path, bytes);
@@ -168,12 +174,20 @@ class PosixSettingsStorage final : public SettingsStorage {
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+std::optional<std::string> read_settings_file(const std::string& path) {
+  // Never waits for a FIFO's writer; reads no more than a file with a record can hold.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxReadBytes) {
+    bytes = read_bounded(fd, static_cast<std::size_t>(kMaxReadBytes));
+  }
+  close(fd);
+  if (!bytes) return std::nullopt;
+  const std::optional<std::string_view> text = settings_text(*bytes, kMaxSettingsFileBytes);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 FileWriteResult replace_file(const std::string& path, std::string_view bytes) {

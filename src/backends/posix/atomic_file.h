@@ -1,6 +1,7 @@
-// Whole-file reading and a replacement that no crash leaves half written.
+// Reading the settings file, bounded, and a replacement that no kill leaves half written.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,13 @@
 
 namespace tolvi {
 
-// The file's bytes; nothing when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string& path);
+// The largest settings file read: anything larger reads as missing.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
+// The settings file's text; nothing when it is missing, cannot be read, is no regular
+// file (a device, a FIFO: never waited on) or holds more than kMaxSettingsFileBytes. A
+// file an in-place rewrite was killed in reads as the old text or the new one.
+std::optional<std::string> read_settings_file(const std::string& path);
 
 // Replaces the file at `path` with `bytes`. When it fails the file is as it was and the
 // result carries strerror of the failure.
@@ -24,7 +30,8 @@ std::optional<std::string> read_whole_file(const std::string& path);
 //   until the save is over; what a kill at the very moment of the rename leaves behind,
 //   the next save removes.
 // - Where the folder refuses a new file but the file itself may be written, it is
-//   rewritten in place (then a crash in the middle could leave it half written).
+//   rewritten in place, such that a kill leaves it reading as the old text or the new
+//   one (in_place_rewrite.h).
 // - A missing folder is created.
 FileWriteResult replace_file(const std::string& path, std::string_view bytes);
 

@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "backends/posix/decoder_sandbox.h"
 
 extern char** environ;
 
@@ -29,12 +33,13 @@ constexpr const char* kDecoderSwitch = "--picture-decoder";
 // program, switch, parent, box width and height, view's screen width and height, margin
 constexpr int kDecoderArgs = 8;
 
-// The decoder's descriptors: the picture, the result, and one whose closing tells the
-// parent that the decoder has ended.
+// The decoder's descriptors: the picture, the result, and the pipe on which it reports
+// the sandbox mechanisms it could not set up.
 constexpr int kPictureFd = 3;
 constexpr int kResultFd = 4;
-constexpr int kDoneFd = 5;
-constexpr int kFirstSpareFd = 10;  // where the parent keeps them while it sets them up
+constexpr int kReportFd = 5;
+constexpr uint8_t kReportMark = 0x80;  // a report byte: the mark and the missing mechanisms
+constexpr int kFirstSpareFd = 10;      // where the parent keeps them while it sets them up
 
 // The decoder's limits. The address space holds the program's libraries, the decoder's
 // image and our surface at the pixel cap, and the fitted copy.
@@ -52,6 +57,14 @@ constexpr rlim_t kCpuSeconds = 8;
 constexpr int64_t kPixelBytes = sizeof(Pixel);
 
 constexpr int kEventPollMs = 2;  // between calls of the job's wait
+
+// All the decoder inherits of the environment: where gdk-pixbuf finds its loaders (read
+// before the lock-down) and the checking build's settings. Nothing that leads to the
+// display, the session bus, an agent or the user's folders.
+constexpr std::string_view kDecoderEnvironment[] = {
+    "GDK_PIXBUF_MODULE_FILE=", "GDK_PIXBUF_MODULEDIR=", "ASAN_OPTIONS=",
+    "UBSAN_OPTIONS=",          "LSAN_OPTIONS=",
+};
 
 constexpr uint32_t kResultMagic = 0x6C6F5431;
 
@@ -119,8 +132,20 @@ bool read_all(int fd, void* data, std::size_t size, off_t offset) {
   return true;
 }
 
+// The variables of kDecoderEnvironment that are set here.
+std::vector<char*> decoder_environment() {
+  std::vector<char*> kept;
+  for (char** variable = environ; variable && *variable; ++variable) {
+    for (const std::string_view prefix : kDecoderEnvironment) {
+      if (std::string_view(*variable).starts_with(prefix)) kept.push_back(*variable);
+    }
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
 // Starts the decoder on the three descriptors; -1 when it cannot be started.
-pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int done_fd) {
+pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int report_fd) {
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -128,7 +153,7 @@ pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int don
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, picture_fd, kPictureFd);
   posix_spawn_file_actions_adddup2(&actions, result_fd, kResultFd);
-  posix_spawn_file_actions_adddup2(&actions, done_fd, kDoneFd);
+  posix_spawn_file_actions_adddup2(&actions, report_fd, kReportFd);
   const Size box = job.box.value_or(Size{});
   const PictureView view = job.view.value_or(PictureView{});
   const std::string parent = std::to_string(getpid());
@@ -138,32 +163,44 @@ pid_t spawn_decoder(const DecodeJob& job, int picture_fd, int result_fd, int don
   const char* argv[] = {job.decoder,        kDecoderSwitch,     parent.c_str(),
                         numbers[0].c_str(), numbers[1].c_str(), numbers[2].c_str(),
                         numbers[3].c_str(), numbers[4].c_str(), nullptr};
+  std::vector<char*> environment = decoder_environment();
   pid_t pid = -1;
-  const int failed =
-      posix_spawn(&pid, job.decoder, &actions, nullptr, const_cast<char**>(argv), environ);
+  const int failed = posix_spawn(&pid, job.decoder, &actions, nullptr, const_cast<char**>(argv),
+                                 environment.data());
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
 }
 
-// Waits until the decoder ends or the job's time is up (then kills it), calling the
-// job's wait meanwhile. True when it ended with success.
-bool await_decoder(pid_t pid, int done_fd, const DecodeJob& job) {
+// A descriptor that becomes readable when the child `pid` ends (its descendants do not
+// count); -1 where the kernel has none.
+int process_fd(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Waits until the decoder itself ends or the job's time is up (then kills it), calling
+// the job's wait meanwhile. True when it ended with success.
+bool await_decoder(pid_t pid, const DecodeJob& job) {
   const auto& wait = job.wait;
+  const Descriptor ended(process_fd(pid));
   const int64_t deadline = monotonic_ms() + job.time_limit_ms;
+  int status = 0;
   for (;;) {
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) break;
+    if (reaped < 0 && errno != EINTR) return false;
     const int64_t left = deadline - monotonic_ms();
     if (left <= 0) {
       kill(pid, SIGKILL);
-      break;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return false;
     }
-    pollfd done{done_fd, POLLIN, 0};
-    const int timeout = static_cast<int>(wait ? std::min<int64_t>(kEventPollMs, left) : left);
-    const int ready = poll(&done, 1, timeout);
-    if (ready > 0) break;  // the decoder's end of the pipe closed: it has ended
-    if (ready < 0 && errno != EINTR) {
-      kill(pid, SIGKILL);
-      break;
-    }
+    // Short polls while someone is called back; without a process descriptor, the poll
+    // is a short sleep between checks.
+    const bool short_wait = wait || job.give_up || ended.get() < 0;
+    pollfd end{ended.get(), POLLIN, 0};
+    poll(&end, ended.get() < 0 ? 0 : 1,
+         static_cast<int>(short_wait ? std::min<int64_t>(kEventPollMs, left) : left));
     if (wait) wait();
     if (job.give_up && job.give_up()) {
       kill(pid, SIGKILL);
@@ -171,11 +208,20 @@ bool await_decoder(pid_t pid, int done_fd, const DecodeJob& job) {
       return false;
     }
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Says once on standard error which sandbox mechanisms the decoder had to go without.
+void report_sandbox(int report_fd) {
+  static bool reported = false;
+  uint8_t missing = 0;
+  if (reported || read(report_fd, &missing, 1) != 1 || !(missing & kReportMark)) return;
+  missing &= static_cast<uint8_t>(~kReportMark);
+  if (missing == 0) return;
+  reported = true;
+  const std::string text = "tolvi: the picture decoder runs without " +
+                           sandbox_mechanism_names(missing) + " (not available here)\n";
+  write_all(STDERR_FILENO, text.data(), text.size());
 }
 
 // `fd` moved to kFirstSpareFd or above (close-on-exec), so that setting up the
@@ -224,15 +270,18 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePar
   if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
   Descriptor picture(fcntl(job.picture_fd, F_DUPFD_CLOEXEC, kFirstSpareFd));
   Descriptor result(moved_high(memfd_create("tolvi-picture", MFD_CLOEXEC)));
-  int done[2] = {-1, -1};
-  if (picture.get() < 0 || result.get() < 0 || pipe2(done, O_CLOEXEC) != 0) return false;
-  Descriptor done_read(done[0]);
-  Descriptor done_write(moved_high(done[1]));
-  if (done_write.get() < 0) return false;
-  const pid_t pid = spawn_decoder(job, picture.get(), result.get(), done_write.get());
-  done_write.reset();  // from now on only the decoder holds it
+  int report[2] = {-1, -1};
+  if (picture.get() < 0 || result.get() < 0 || pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0)
+    return false;
+  Descriptor report_read(report[0]);
+  Descriptor report_write(moved_high(report[1]));
+  if (report_write.get() < 0) return false;
+  const pid_t pid = spawn_decoder(job, picture.get(), result.get(), report_write.get());
+  report_write.reset();
   if (pid < 0) return false;
-  if (!await_decoder(pid, done_read.get(), job)) return false;
+  const bool ended_well = await_decoder(pid, job);
+  report_sandbox(report_read.get());
+  if (!ended_well) return false;
   PicturePart taken;
   if (!take_result(result.get(), job.box, job.view, out, own, taken)) return false;
   if (part) *part = taken;
@@ -264,8 +313,19 @@ bool limit_self(pid_t parent) {
       !limit(RLIMIT_FSIZE, result_bytes, result_bytes)) {
     return false;
   }
-  close_range(kDoneFd + 1, ~0U, 0);
+  close_range(kReportFd + 1, ~0U, 0);
   return true;
+}
+
+// Locks the decoder down and tells the parent what it had to go without.
+void enter_decoder_sandbox(const DecoderParts& parts) {
+  SandboxPlan plan;
+  plan.writable_fds = {kResultFd, kReportFd};
+  plan.served_folders = parts.served_folders;
+  const unsigned missing = enter_sandbox(plan);
+  const uint8_t report = kReportMark | static_cast<uint8_t>(missing);
+  write_all(kReportFd, &report, 1);
+  close(kReportFd);
 }
 
 bool hand_back(const Surface& picture, Size own, const PictureRect& held, int result_fd) {
@@ -334,13 +394,15 @@ bool parse_request(int argc, const char* const* argv, DecodeRequest& request) {
 
 }  // namespace
 
-int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode) {
+int decoder_main(int argc, const char* const* argv, const DecoderParts& parts) {
   constexpr int kFailed = 1;
   DecodeRequest request;
   if (!parse_request(argc, argv, request)) return kFailed;
   if (!limit_self(request.parent)) return kFailed;
   try {
-    if (!decode_and_hand_back(decode, kPictureFd, kResultFd, request.box, request.view)) {
+    if (parts.warm_up) parts.warm_up();
+    enter_decoder_sandbox(parts);
+    if (!decode_and_hand_back(parts.decode, kPictureFd, kResultFd, request.box, request.view)) {
       return kFailed;
     }
   } catch (...) {

@@ -2,20 +2,24 @@
 // hostile file (leak, crash, abort, hang, endless noise on its error output) ends with
 // that process, and the caller sees a failed load.
 //
-// The decoder is this program started again in its decoder mode. It runs with an
-// address-space limit, a CPU-time limit and a limit on what it may write, with its
-// standard streams on /dev/null, no core dump, and it dies with its parent. The parent
+// The decoder is this program started again in its decoder mode, with next to nothing of
+// the environment. It runs with an address-space limit, a CPU-time limit and a limit on
+// what it may write, with its standard streams on /dev/null, no core dump, and it dies
+// with its parent; once it has loaded what it needs, it locks itself down
+// (decoder_sandbox.h) before it reads the picture. The parent
 // opens the picture (only a regular file of a bounded size, see picture_file.h) and
 // hands the open file over; the decoder hands the pixels back in an anonymous shared
 // memory file, already fitted to a box when the caller asks for one and cut to the part
 // a view can show (picture_view.h) when it gives one, so only the pixels the caller keeps
-// ever reach it. The parent gives the decoder kDecodeSeconds of wall
-// time and kills it after that.
+// ever reach it. The parent waits for the decoder's own end (not for anything it may
+// have started), gives it kDecodeSeconds of wall time and kills it after that.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/picture_fit.h"
 #include "platform/picture_view.h"
@@ -61,9 +65,19 @@ bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int resu
 bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
                  Surface& out, Size& own, PicturePart& part);
 
+// What the decoder mode runs.
+struct DecoderParts {
+  DecodeFunction decode;
+  // Loads what decoding needs from outside (libraries, modules), before the lock-down.
+  std::function<void()> warm_up;
+  // Folders whose files stay readable by name after it (fonts the decoder opens).
+  std::vector<std::string> served_folders;
+};
+
 // True when the command line starts the decoder mode.
 bool is_decoder_command(int argc, const char* const* argv);
-// The decoder mode: limits itself, decodes, hands the pixels back. The exit status.
-int decoder_main(int argc, const char* const* argv, const DecodeFunction& decode);
+// The decoder mode: limits itself, warms up, locks itself down (decoder_sandbox.h),
+// decodes, hands the pixels back. The exit status.
+int decoder_main(int argc, const char* const* argv, const DecoderParts& parts);
 
 }  // namespace tolvi

@@ -18,6 +18,8 @@ constexpr const wchar_t* kIniName = L"Tolvi.ini";
 constexpr const wchar_t* kAppDataFolder = L"Tolvi";
 constexpr DWORD kLongPath = 32768;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// The largest settings file read: anything larger reads as missing.
+constexpr LONGLONG kMaxSettingsFileBytes = LONGLONG{1} << 20;
 
 std::wstring parent_of(const std::wstring& path) {
   const auto slash = path.find_last_of(L"\\/");
@@ -98,16 +100,26 @@ class Win32SettingsStorage final : public SettingsStorage {
   FileWriteResult replace_file(const std::string& path, std::string_view text) override;
 };
 
+// Only a file on a disk (no pipe, console or device) of at most kMaxSettingsFileBytes.
 std::optional<std::string> Win32SettingsStorage::read_file(const std::string& path) {
   HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) ||
+      size.QuadPart > kMaxSettingsFileBytes) {
+    CloseHandle(file);
+    return std::nullopt;
+  }
   std::string bytes;
   char buffer[64 * 1024];
   DWORD got = 0;
   BOOL ok = FALSE;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got != 0)
+  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got != 0) {
     bytes.append(buffer, got);
+    if (static_cast<LONGLONG>(bytes.size()) > kMaxSettingsFileBytes) ok = FALSE;  // it grew
+    if (!ok) break;
+  }
   CloseHandle(file);
   if (!ok) return std::nullopt;
   return bytes;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/gtk/isolated_loader.h"
+#include "backends/gtk/picture_decoder.h"
 #include "backends/posix/termination.h"
 #include "backends/x11/x11_backend.h"
 #include "platform/backend_contract.h"
@@ -19,7 +20,7 @@ constexpr const char* kHostWindowVariable = "XSCREENSAVER_WINDOW";
 
 int main(int argc, char** argv) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
-  // The program started again to decode one picture (isolated_loader.h): no display.
+  // The program started again to decode one picture (picture_decoder.h): no display.
   if (tolvi::is_decoder_command(argc, argv)) return tolvi::gtk::run_picture_decoder(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const char* host_window = std::getenv(kHostWindowVariable);

@@ -69,6 +69,9 @@ TEST_F(IsolatedLoaderTest, TheDecoderProcessGivesThePixelsOfDecodingAndFittingHe
       {"rounds-to-square.bmp", numbered_bmp(1280, 1279)},
       {"picture.gif", testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 3)},
       {"picture.wmf", testing::placeable_wmf(1440, 720, 1440)},
+      // Text: the locked-down decoder still reaches the fonts.
+      {"sans.wmf", testing::text_wmf(300, 60, "Arial", "Tolvi")},
+      {"mono.wmf", testing::text_wmf(300, 60, "Courier New", "Tolvi")},
   };
   const Size boxes[] = {{640, 480}, {800, 600}, {1024, 768}, {100, 100}};
   for (const auto& [name, data] : pictures) {
@@ -76,6 +79,9 @@ TEST_F(IsolatedLoaderTest, TheDecoderProcessGivesThePixelsOfDecodingAndFittingHe
     const std::string path = write(name, data);
     Surface full;
     ASSERT_TRUE(PixbufLoader().load(path, full));
+    if (name.ends_with("sans.wmf")) {
+      EXPECT_NE(std::count(full.pixels().begin(), full.pixels().end(), Pixel{0}), 0);  // ink
+    }
     Surface own_size;
     ASSERT_TRUE(loader_.load(path, own_size));
     EXPECT_TRUE(same_pixels(own_size, full));
@@ -190,6 +196,23 @@ TEST_F(IsolatedLoaderTest, ADecoderThatCrashesHangsOrHandsBackSomethingElseFails
     EXPECT_EQ(own, (Size{7, 7}));
     if (c.body.starts_with("exec sleep")) EXPECT_GT(waits, 10);  // it waited, calling back
   }
+  close(fd);
+}
+
+TEST_F(IsolatedLoaderTest, TheWaitEndsWithTheDecoderNotWithWhatItLeftRunning) {
+  // A decoder that leaves a process behind holding every descriptor it was given.
+  const std::string decoder = script("forks", "sleep 30 & exit 3");
+  const int fd = open_picture_file(write("p.bmp", numbered_bmp(8, 4)));
+  ASSERT_GE(fd, 0);
+  DecodeJob job;
+  job.decoder = decoder.c_str();
+  job.picture_fd = fd;
+  job.time_limit_ms = 20'000;
+  const auto start = std::chrono::steady_clock::now();
+  Surface out;
+  Size own;
+  EXPECT_FALSE(decode_in_process(job, out, own));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not 20
   close(fd);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "backends/posix/iconv_text_encoding.h"
+#include "backends/posix/in_place_rewrite.h"
 #include "startup/settings_file.h"
 #include "support/temp_folder.h"
 
@@ -137,6 +139,98 @@ TEST(ReplaceFile, KillsDuringSavesLeaveTheOldOrTheNewValuesAndNoTemporaryFileOut
     }
   }
   ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"Tolvi.ini"}));
+}
+
+TEST(ReadSettingsFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+  TempFolder dir;
+  const std::string fifo = dir.file("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.file("zero.ini"));
+  fs::create_symlink(fifo, dir.file("to-fifo.ini"));
+  fs::create_directory(dir.file("folder.ini"));
+  const std::string large(kMaxSettingsFileBytes, 'x');
+  dir.write("largest.ini", large);
+  dir.write("too-large.ini", large + "x");
+  dir.write("sparse.ini", "");
+  ASSERT_EQ(truncate(dir.file("sparse.ini").c_str(), off_t{1} << 40), 0);
+  SettingsStorage& storage = posix_settings_storage();
+  for (const char* name : {"fifo.ini", "zero.ini", "to-fifo.ini", "folder.ini", "too-large.ini",
+                           "sparse.ini", "missing.ini"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(storage.read_file(dir.file(name)), std::nullopt);  // at once, never waiting
+  }
+  EXPECT_EQ(storage.read_file(dir.file("largest.ini")), large);
+}
+
+// Every state a kill can leave an in-place rewrite in, byte by byte: during the record's
+// write, during the new text's write over the start, before the cut. Each reads as the
+// old text or the new one; and the next rewrite starts from what it reads.
+TEST(InPlaceRewrite, AFileKilledAtAnyByteReadsAsTheOldTextOrTheNew) {
+  const std::string shorter = "[Section]\nk=1\n";
+  const std::string longer = "[Section]\nk=22222\n[Other]\nlong=" + std::string(300, 'v') + "\n";
+  for (const auto& [old_text, new_text] :
+       {std::pair{shorter, longer}, std::pair{longer, shorter}, std::pair{shorter, shorter}}) {
+    const std::string record = rewrite_record(new_text, old_text.size());
+    const std::string whole = old_text + record;
+    for (std::size_t k = 0; k <= record.size(); ++k) {
+      const std::string file = old_text + record.substr(0, k);
+      const auto text = settings_text(file, kMaxSettingsFileBytes);
+      ASSERT_TRUE(text && (*text == old_text || (k == record.size() && *text == new_text)))
+          << "record cut after " << k << " bytes";
+    }
+    for (std::size_t k = 0; k <= new_text.size(); ++k) {
+      const std::string file = new_text.substr(0, k) + whole.substr(k);
+      ASSERT_EQ(settings_text(file, kMaxSettingsFileBytes), new_text) << "over the start: " << k;
+    }
+  }
+}
+
+TEST(InPlaceRewrite, KillsDuringRewritesOfALargeFileLeaveTheOldOrTheNewText) {
+  constexpr int kKills = 30;
+  TempFolder dir;
+  const std::string ini = dir.file("Tolvi.ini");
+  // Our section first, then half a mebibyte of numbered lines of someone else's: each
+  // save takes a while, and the two texts differ all along their length.
+  std::string other = "[Other]\n";
+  for (int line = 0; other.size() < 512 * 1024; ++line)
+    other += "line" + std::to_string(line) + "\n";
+  dir.write("Tolvi.ini", "[Section]\n" + other);
+  Settings first, second;
+  second.Order_Mode = 1;
+  ASSERT_TRUE(Save_Settings("/b", second, 255, 60, ini_at(ini)).ok);
+  const std::string new_text = dir.read("Tolvi.ini");
+  ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);
+  const std::string old_text = dir.read("Tolvi.ini");
+  // The folder refuses nobody a new file; the file is everyone's.
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  chmod(ini.c_str(), 0666);
+  const bool as_root = geteuid() == 0;
+  if (!as_root) fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+  std::mt19937 random(7);
+  int torn = 0;
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    const pid_t saver = fork();
+    if (saver == 0) {
+      if (as_root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
+      for (int i = 0;; ++i) {
+        Save_Settings(i % 2 ? "/a" : "/b", i % 2 ? first : second, i % 2 ? 0 : 255, i % 2 ? 10 : 60,
+                      ini_at(ini));
+      }
+    }
+    usleep(500 + random() % 20000);
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+    const std::optional<std::string> text = posix_settings_storage().read_file(ini);
+    if (!text || (*text != old_text && *text != new_text)) ++torn;
+  }
+  EXPECT_EQ(torn, 0) << "of " << kKills << " kills";
+  const int status =
+      run_unprivileged([&] { return Save_Settings("/a", first, 0, 10, ini_at(ini)).ok ? 0 : 1; });
+  fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.read("Tolvi.ini"), old_text);  // the rewrite leaves the plain text
   EXPECT_EQ(entries(dir), (std::set<std::string>{"Tolvi.ini"}));
 }
 

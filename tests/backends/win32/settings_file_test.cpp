@@ -77,6 +77,17 @@ TEST(Win32SettingsStorage, AFailedReplaceLeavesTheFileAndSaysWhy) {
   EXPECT_EQ(win32_settings_storage().read_file(folder.file("missing.ini")), std::nullopt);
 }
 
+TEST(Win32SettingsStorage, OnlyAFileOfAtMostOneMebibyteIsRead) {
+  testing::TempFolder folder;
+  const std::string largest(std::size_t{1} << 20, 'x');
+  const std::string at_most = folder.write("largest.ini", largest);
+  const std::string too_large = folder.write("too-large.ini", largest + "x");
+  EXPECT_EQ(win32_settings_storage().read_file(at_most), largest);
+  EXPECT_EQ(win32_settings_storage().read_file(too_large), std::nullopt);
+  EXPECT_EQ(win32_settings_storage().read_file(folder.path()), std::nullopt);  // a folder
+  EXPECT_EQ(win32_settings_storage().read_file("NUL"), std::nullopt);          // a device
+}
+
 TEST(Win32SettingsLocation, IsBesideTheProgramWhenItsFolderCanBeWritten) {
   const std::string folder = program_folder();
   ASSERT_FALSE(folder.empty());
