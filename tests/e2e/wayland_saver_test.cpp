@@ -226,6 +226,26 @@ TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardAppearsAfterTheShowMapped) {
   EXPECT_EQ(show.exit_status(), "0");
 }
 
+TEST(WaylandSaver, ASecondStartWhileTheShowRunsEndsAtOnce) {
+  WaylandShow show;
+  show.start();
+  ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  const std::string status = show.sway.shared().file("second.status");
+  const std::string script = show.sway.shared().write(
+      "second.sh", "#!/bin/sh\n" + show.tolvi.binary() + " /s\necho $? >" + status + "\n");
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(show.sway.exec(script));
+  std::string second;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        second = WaylandShow::TempDirText(status);
+        return !second.empty();
+      },
+      kQuickExitSeconds));
+  EXPECT_EQ(second, "0");
+  EXPECT_EQ(processes_running(show.tolvi.binary()).size(), 1u);
+}
+
 TEST(WaylandSaver, AWindowOpenedDuringTheShowDoesNotTakeTheKeyboard) {
   WaylandShow show;
   show.start();
@@ -251,6 +271,29 @@ TEST(WaylandSaver, AnOutputAddedDuringTheShowIsCovered) {
   EXPECT_TRUE(
       SwaySession::wait_until([&] { return all_blue(show.sway.capture(*added)); }, kShowSeconds));
   EXPECT_TRUE(show.running());
+}
+
+// (sway 1.7 keeps a disabled output's global and surfaces, and cannot unplug a
+// headless one: the show's own output going is not tried here.)
+TEST(WaylandSaver, AnotherOutputGoneLeavesTheShowGoingOn) {
+  WaylandShow show;
+  show.start();
+  const std::string on = show.wait_for_show();
+  ASSERT_FALSE(on.empty()) << show.errors();
+  const std::string other = on == kOutputs[0] ? kOutputs[1] : kOutputs[0];
+  ASSERT_TRUE(show.sway.swaymsg({"output", other, "disable"}));
+  // The show goes on where it was.
+  const auto before = show.sway.capture(on);
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = show.sway.capture(on);
+        return later && later->pixels != before->pixels;
+      },
+      kShowSeconds));
+  EXPECT_TRUE(show.running());
+  EXPECT_EQ(show.sway.type("a", 200), 0);
+  EXPECT_TRUE(show.wait_for_end(kQuickExitSeconds));
 }
 
 TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
