@@ -54,7 +54,7 @@ class ZeroClock : public tolvi::Clock {
 };
 
 void frame(benchmark::State& state, int16_t effect, int width, int height,
-           const tolvi::CopyKernels* kernels) {
+           const tolvi::CopyKernels* kernels, int workers) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());  // as the saver has it
   tolvi::Settings settings;
   settings.Size_Mode = 3;
@@ -68,6 +68,7 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
   tolvi::Tolvi_A screen(settings, host, loader, random, false);
   screen.Load();
   screen.use_copy_kernels(*kernels);
+  screen.use_copy_workers(workers);
   screen.Effect_No = effect;
   screen.Wave_Freq = kMiddle[effect].freq;
   screen.Wave_Amp = kMiddle[effect].amp;
@@ -97,20 +98,30 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
   if (copy_seconds > 0) state.counters["x_memcpy"] = frame_seconds / copy_seconds;
 }
 
-// frame/effectN/WxH with the kernels the saver chooses, and .../KERNELS with each
-// narrower set this processor runs.
+// frame/effectN/WxH: one thread, with the kernels the saver chooses;
+// .../KERNELS: with each narrower set this processor runs; .../two_threads: the
+// blocks on two threads, with the time and the CPU of the whole process.
 void register_frames() {
   for (int effect = 1; effect <= 5; ++effect) {
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+      const auto e = static_cast<int16_t>(effect);
       const std::string name = "frame/effect" + std::to_string(effect) + "/" + std::to_string(w) +
                                "x" + std::to_string(h);
-      benchmark::RegisterBenchmark(name.c_str(), frame, static_cast<int16_t>(effect), w, h,
-                                   &tolvi::copy_kernels());
+      benchmark::RegisterBenchmark(name.c_str(), frame, e, w, h, &tolvi::copy_kernels(), 1);
       for (const tolvi::CopyKernels* kernels : tolvi::runnable_copy_kernels()) {
         if (kernels == &tolvi::copy_kernels()) continue;
-        benchmark::RegisterBenchmark((name + "/" + kernels->name).c_str(), frame,
-                                     static_cast<int16_t>(effect), w, h, kernels);
+        benchmark::RegisterBenchmark((name + "/" + kernels->name).c_str(), frame, e, w, h, kernels,
+                                     1);
       }
+      if (effect < 4) continue;
+      benchmark::RegisterBenchmark((name + "/two_threads").c_str(), frame, e, w, h,
+                                   &tolvi::copy_kernels(), 2)
+          ->MeasureProcessCPUTime()
+          ->UseRealTime();
+      benchmark::RegisterBenchmark((name + "/one_thread").c_str(), frame, e, w, h,
+                                   &tolvi::copy_kernels(), 1)
+          ->MeasureProcessCPUTime()
+          ->UseRealTime();
     }
   }
 }

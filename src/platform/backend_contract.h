@@ -47,6 +47,9 @@
 //       one. Paced by the display's frame clock, at most 60 frames a second; it may
 //       block until the next frame tick, but runs pending events (timer ticks,
 //       input, paints) while it waits, and those may call present again;
+//     - present_rows (optional): as present, told which rows changed since the
+//       frame before; a back end that shows Display from its own pixels may send
+//       only those (the X11 ones do), the others send the whole frame;
 //     - yield: runs every pending event and returns at once; cheap enough to call
 //       once per band of a frame (a few microseconds when nothing is pending);
 //     - timers: Timer1 (1 ms) and Timer2 (1000 ms), ticking only through the loop;

@@ -7,28 +7,32 @@
 
 namespace tolvi {
 
-void BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+bool BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+  step = std::max(step, 1);
+  width = std::max(width, 1);
+  origin = (origin % step + step) % step;  // the first column of blocks at or after 0
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_ &&
       origin == origin_ && step == step_ && width == strip_)
-    return;
+    return false;
   width_ = picture.width();
   height_ = picture.height();
-  origin_ = std::max(origin, 0);
-  step_ = std::max(step, 1);
-  strip_ = std::max(width, 1);
+  origin_ = origin;
+  step_ = step;
+  strip_ = width;
   build_tables();
   const std::size_t strips =
       width_ > origin_ ? static_cast<std::size_t>((width_ - origin_ + step_ - 1) / step_) : 0;
   const std::size_t strip_pixels = static_cast<std::size_t>(strip_) * height_;
-  pixels_.resize(strips * strip_pixels);
+  size_store(*store_, strips * strip_pixels);
   // Row by row, so the picture is read once in memory order.
   for (int y = 0; y < height_; ++y) {
     const Pixel* const row = picture.row(y);
-    Pixel* to = pixels_.data() + static_cast<std::size_t>(y) * strip_;
+    Pixel* to = store_->data() + static_cast<std::size_t>(y) * strip_;
     for (int x = origin_; x < width_; x += step_, to += strip_pixels)
       copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
   }
   stamp_ = picture.stamp();
+  return true;
 }
 
 // Each source column is read from the strip that starts last at or before it.
@@ -47,16 +51,11 @@ void BlockColumns::build_tables() {
 }
 
 void BlockColumns::lend(RecordedCopies& copies) const {
-  if (pixels_.empty()) return;
-  copies.blocks = pixels_.data();
+  if (store_->empty()) return;
+  copies.blocks = store_->data();
   copies.column_end = column_end_.data();
   copies.column_at = column_at_.data();
   copies.blocks_stride = strip_;
-}
-
-void BlockColumns::release() {
-  pixels_ = {};
-  width_ = height_ = -1;
 }
 
 }  // namespace tolvi

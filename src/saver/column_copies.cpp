@@ -28,7 +28,8 @@ void SourceColumns::follow(const Surface& picture) {
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_) return;
   width_ = picture.width();
   height_ = picture.height();
-  columns_.resize(static_cast<std::size_t>(width_) * height_);
+  size_store(*store_, static_cast<std::size_t>(width_) * height_ + kSlack);
+  Pixel* const columns = store_->data();
   const std::ptrdiff_t stride = width_;
   const Pixel* const from = picture.pixels().data();
   // Band by band of columns, so the band's rows are read whole and its columns
@@ -37,15 +38,10 @@ void SourceColumns::follow(const Surface& picture) {
     const int x1 = std::min(width_, x0 + kTurnBand);
     for (int y = 0; y < height_; ++y) {
       const Pixel* row = from + y * stride;
-      for (int x = x0; x < x1; ++x) columns_[static_cast<std::size_t>(x) * height_ + y] = row[x];
+      for (int x = x0; x < x1; ++x) columns[static_cast<std::size_t>(x) * height_ + y] = row[x];
     }
   }
   stamp_ = picture.stamp();
-}
-
-void SourceColumns::release() {
-  columns_ = {};
-  width_ = height_ = -1;
 }
 
 bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {

@@ -34,7 +34,8 @@ struct TurnedRows {
   static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
   Pixel* to = nullptr;  // the strip's first column, destination row 0
   std::ptrdiff_t to_stride = 0;
-  const Pixel* from = nullptr;
+  const Pixel* from =
+      nullptr;  // SourceColumns::at(), SourceColumns::kSlack pixels readable past it
   // Per column: destination row y is from[offsets[c] + y], or kNoWriter where the
   // column keeps its pixels.
   const std::ptrdiff_t* offsets = nullptr;

@@ -2,6 +2,8 @@
 // functions marked for AVX2 use it, so the rest of the program runs anywhere.
 #include "saver/copy_kernels.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define TOLVI_HAVE_AVX2_KERNELS 1
 #include <immintrin.h>
@@ -21,6 +23,10 @@ TOLVI_KERNEL inline __m256i load8(const Pixel* from) {
 TOLVI_KERNEL inline void store8(Pixel* to, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
 }
+// `to` on a 32-byte boundary.
+TOLVI_KERNEL inline void store8a(Pixel* to, __m256i v) {
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to), v);
+}
 TOLVI_KERNEL inline __m128i load4(const Pixel* from) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
 }
@@ -28,7 +34,8 @@ TOLVI_KERNEL inline void store4(Pixel* to, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
 
-// n pixels: 32-byte moves, the last one overlapping the one before it.
+// n pixels: 32-byte moves, the last one overlapping the one before it; long
+// runs store to whole aligned 32 bytes after a first unaligned move.
 TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
   if (n < 4) {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
@@ -46,16 +53,18 @@ TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
     store8(to + n - 8, b);
     return;
   }
-  std::size_t i = 0;
+  store8(to, load8(from));
+  // The first pixel after `to` at a 32-byte boundary: 1 to 8 pixels on.
+  std::size_t i = 8 - (reinterpret_cast<std::uintptr_t>(to) & 31) / sizeof(Pixel);
   for (; i + 32 <= n; i += 32) {
     const __m256i a = load8(from + i), b = load8(from + i + 8);
     const __m256i c = load8(from + i + 16), d = load8(from + i + 24);
-    store8(to + i, a);
-    store8(to + i + 8, b);
-    store8(to + i + 16, c);
-    store8(to + i + 24, d);
+    store8a(to + i, a);
+    store8a(to + i + 8, b);
+    store8a(to + i + 16, c);
+    store8a(to + i + 24, d);
   }
-  for (; i + 8 <= n; i += 8) store8(to + i, load8(from + i));
+  for (; i + 8 <= n; i += 8) store8a(to + i, load8(from + i));
   if (i < n) store8(to + n - 8, load8(from + n - 8));
 }
 
@@ -134,7 +143,32 @@ TOLVI_KERNEL inline void turn_strip_rows(const TurnedRows& job, int y, const Pix
   }
 }
 
+// Rows [y, y + n), n <= 8, of a strip 16 wide, where columns without a writer
+// keep their pixels: eight rows are turned (the source read past the rows made,
+// which it has room for) and n of them written.
+TOLVI_KERNEL void turn_part_rows(const TurnedRows& job, int y, int n) {
+  alignas(32) static const Pixel kNothing[8] = {};
+  const Pixel* col[16];
+  alignas(32) int32_t keep[16];
+  for (int c = 0; c < 16; ++c) {
+    const bool none = job.offsets[c] == TurnedRows::kNoWriter;
+    col[c] = none ? kNothing : job.from + (job.offsets[c] + y);
+    keep[c] = none ? -1 : 0;
+  }
+  __m256i left[8], right[8];
+  turn_8x8(col, left);
+  turn_8x8(col + 8, right);
+  const __m256i keep_left = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
+  const __m256i keep_right = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep + 8));
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < n; ++r, to += job.to_stride) {
+    store8(to, _mm256_blendv_epi8(left[r], load8(to), keep_left));
+    store8(to + 8, _mm256_blendv_epi8(right[r], load8(to + 8), keep_right));
+  }
+}
+
 TOLVI_KERNEL void make_turned(const TurnedRows& job) {
+  if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
   int y = job.top;
   if (whole_strip(job)) {
     const Pixel* col[16];
@@ -144,7 +178,7 @@ TOLVI_KERNEL void make_turned(const TurnedRows& job) {
       for (const Pixel*& c : col) c += 8;
     }
   }
-  turn_rows_plainly(job, y, job.bottom);
+  for (; y < job.bottom; y += 8) turn_part_rows(job, y, job.bottom - y < 8 ? job.bottom - y : 8);
 }
 
 TOLVI_KERNEL void finish() {

@@ -98,7 +98,36 @@ void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
   }
 }
 
+// Rows [y, y + n), n <= 4, of a strip 16 wide, where columns without a writer
+// keep their pixels: four rows are turned (the source read past the rows made,
+// which it has room for) and n of them written.
+void turn_part_rows(const TurnedRows& job, int y, int n) {
+  alignas(16) static const Pixel kNothing[4] = {};
+  const Pixel* col[16];
+  alignas(16) int32_t keep[16];
+  for (int c = 0; c < 16; ++c) {
+    const bool none = job.offsets[c] == TurnedRows::kNoWriter;
+    col[c] = none ? kNothing : job.from + (job.offsets[c] + y);
+    keep[c] = none ? -1 : 0;
+  }
+  __m128i rows[4][4];  // [quarter][row]
+  __m128i kept[4];
+  for (int q = 0; q < 4; ++q) {
+    turn_4x4(col + 4 * q, rows[q]);
+    kept[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(keep + 4 * q));
+  }
+  Pixel* to = job.to + y * job.to_stride;
+  for (int r = 0; r < n; ++r, to += job.to_stride) {
+    for (int q = 0; q < 4; ++q) {
+      const __m128i old = load4(to + 4 * q);
+      store4(to + 4 * q,
+             _mm_or_si128(_mm_and_si128(kept[q], old), _mm_andnot_si128(kept[q], rows[q][r])));
+    }
+  }
+}
+
 void make_turned(const TurnedRows& job) {
+  if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
   int y = job.top;
   if (whole_strip(job)) {
     const Pixel* col[16];
@@ -108,7 +137,7 @@ void make_turned(const TurnedRows& job) {
       for (const Pixel*& c : col) c += 4;
     }
   }
-  turn_rows_plainly(job, y, job.bottom);
+  for (; y < job.bottom; y += 4) turn_part_rows(job, y, job.bottom - y < 4 ? job.bottom - y : 4);
 }
 
 void finish() {

@@ -34,37 +34,69 @@ struct CopyPlanes {
 
 // Copy lists with few copies reaching each row (bands of rows, a whole-picture
 // copy): every row is resolved from its last writer back, so each pixel of
-// `area` is written once.
+// `area` is written once. A row whose runs are those it had in the last frame
+// made here needs no work when the destination still holds that frame
+// (`kept`: nothing else wrote it since, and the source is unchanged).
 class RowCopies {
  public:
-  void make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area);
+  // Returns the rows it wrote, from the first to the last.
+  PixelRect make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
+                 bool kept, const CopyKernels& kernels);
 
  private:
   struct Span {
     int left, right;
   };
-  void make_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
+  // Destination pixels [left, right) of a row from the source at offset + x.
+  struct Fill {
+    int left, right;
+    std::ptrdiff_t offset;
+    bool operator==(const Fill&) const = default;
+  };
+  // Appends row y's fills, the last writer's first.
+  void plan_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
                 const uint32_t* first, const uint32_t* last, PixelRect area);
+  bool same_as_last(int row) const;
   std::vector<uint32_t> row_start_;
   std::vector<uint32_t> entries_;
   std::vector<Span> covered_;
   std::vector<Span> merged_;
+  // This frame's fills and the last one's, fill_start_[r] the first of row r.
+  std::vector<Fill> fills_, last_fills_;
+  std::vector<uint32_t> fill_start_, last_fill_start_;
+  PixelRect last_area_;
+  bool last_valid_ = false;
 };
 
+// Gives `store` n pixels (of no particular value), growing it to n exactly.
+inline void size_store(PixelVector& store, std::size_t n) {
+  if (n > store.capacity()) {
+    store.clear();
+    store.shrink_to_fit();
+    store.reserve(n);
+  }
+  store.resize(n);
+}
+
 // A picture's pixels column by column, kept while the picture is unchanged:
-// the source of the vertical bands, whose columns are then runs of memory.
+// the source of the vertical bands, whose columns are then runs of memory. It
+// is kept in `store`, which BlockColumns may share: only one of them holds it
+// at a time, so the second arrangement of the picture costs one picture's memory.
 class SourceColumns {
  public:
+  explicit SourceColumns(PixelVector& store) : store_(&store) {}
+  // Pixels readable past the last column, for reads of whole vectors.
+  static constexpr int kSlack = 8;
   // Brings the copy up to date with `picture` (a whole turn, once per picture).
   void follow(const Surface& picture);
-  // Gives the memory back; the next follow builds afresh.
-  void release();
+  // The store is given to another arrangement; the next follow builds afresh.
+  void forget() { width_ = height_ = -1; }
   // Pixel (x, y) of the picture is at()[x * height() + y].
-  const Pixel* at() const { return columns_.data(); }
+  const Pixel* at() const { return store_->data(); }
   int height() const { return height_; }
 
  private:
-  std::vector<Pixel, PixelAllocator<Pixel>> columns_;
+  PixelVector* store_;
   int width_ = -1, height_ = -1;
   uint64_t stamp_ = 0;
 };
@@ -109,18 +141,21 @@ class ColumnCopies {
 // A picture's pixels kept a second time in columns of blocks, kept while the
 // picture and the columns are unchanged: column k holds source columns
 // [origin + k step, origin + k step + width) row after row, so the rows of a
-// block the block effects copy are one run of memory.
+// block the block effects copy are one run of memory. Kept in `store`, which
+// SourceColumns may share.
 class BlockColumns {
  public:
-  void follow(const Surface& picture, int origin, int step, int width);
+  explicit BlockColumns(PixelVector& store) : store_(&store) {}
+  // Brings the arrangement up to date; true when it was built afresh.
+  bool follow(const Surface& picture, int origin, int step, int width);
   // Lets `copies` read whole blocks from here.
   void lend(RecordedCopies& copies) const;
-  // Gives the memory back; the next follow builds afresh.
-  void release();
+  // The store is given to another arrangement; the next follow builds afresh.
+  void forget() { width_ = height_ = -1; }
 
  private:
   void build_tables();
-  PixelVector pixels_;
+  PixelVector* store_;
   std::vector<int32_t> column_end_;
   std::vector<std::ptrdiff_t> column_at_;
   int width_ = -1, height_ = -1, origin_ = 0, step_ = 0, strip_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/surface.h"
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
+#include "saver/copy_workers.h"
 
 namespace tolvi {
 
@@ -46,11 +47,15 @@ class FrameCopies {
   // Drops the recorded copies (and what read_in_block_columns told).
   void discard();
   // Makes the recorded copies from `src` into `dst` and forgets them. Pixels of
-  // `dst` outside `shown` may be left as they were.
-  void flush(Surface& dst, const Surface& src, PixelRect shown);
+  // `dst` outside `shown` may be left as they were. Returns the rows of `dst`
+  // it may have changed ([top, bottom), empty when none).
+  PixelRect flush(Surface& dst, const Surface& src, PixelRect shown);
   bool empty() const { return pieces_.empty(); }
   // The kernels the copies are made with (copy_kernels() unless told otherwise).
   void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
+  // How many threads make the blocks: 1, 2, or 0 (the default) for two where a
+  // second core is there and they prove worth their CPU (WorkerChoice).
+  void use_workers(int count) { workers_wanted_ = count; }
 
  private:
   struct Sizes {
@@ -67,11 +72,15 @@ class FrameCopies {
     if (len > d_limit - d) len = d_limit - d;
     if (len > s_limit - s) len = s_limit - s;
   }
+  // Makes the pieces inside `area`; returns the rows it changed.
+  PixelRect make(Surface& dst, const Surface& src, PixelRect area);
   // The pieces cut to `area`, those left empty dropped.
   void cut_to(PixelRect area);
   bool few_writers_per_row(PixelRect area) const;
   // The pieces one after the other, each cut to `area` as it is made.
   void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks);
+  // The blocks in recorded order on `threads` threads.
+  void make_blocks(const RecordedCopies& copies, int threads);
   struct BlockHint {
     int origin = 0, step = 0, width = 0;
   };
@@ -80,11 +89,23 @@ class FrameCopies {
   Sizes sizes_;               // of the surfaces the pieces were clipped to
   bool sizes_mixed_ = false;  // pieces clipped to different sizes were recorded
   RowCopies rows_;
+  // What the rows were last made into: the destination's stamp just after,
+  // the source's, and the destination's pixels.
+  struct Made {
+    uint64_t dst_stamp = 0, src_stamp = 0;
+    const Pixel* pixels = nullptr;
+    bool operator==(const Made&) const = default;
+  };
+  Made rows_made_;
   ColumnCopies columns_;
-  SourceColumns source_columns_;  // the source of the vertical bands
-  BlockColumns block_columns_;    // the source of the blocks
-  BlockHint block_hint_;          // none while step is 0
+  PixelVector layout_store_;  // the source arranged for the vertical bands or the blocks
+  SourceColumns source_columns_{layout_store_};
+  BlockColumns block_columns_{layout_store_};
+  BlockHint block_hint_;  // none while step is 0
   const CopyKernels* kernels_ = &copy_kernels();
+  int workers_wanted_ = 0;
+  CopyWorkers workers_;
+  WorkerChoice worker_choice_;
 };
 
 }  // namespace tolvi

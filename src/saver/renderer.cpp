@@ -73,8 +73,14 @@ void Tolvi_A::finish_copies() {
 }
 
 void Tolvi_A::present_display() {
-  finish_copies();
-  host_.present(Display);
+  // Asked first: anything but this frame's copies that wrote Display since the
+  // last present makes the whole of it new.
+  const bool untouched = Display.stamp() == presented_stamp_;
+  PixelRect changed = copies_.flush(Display, Master, shown_part());
+  if (!untouched) changed = {0, 0, Display.width(), Display.height()};
+  if (changed.empty()) changed = {};
+  host_.present_rows(Display, changed.top, changed.bottom);
+  presented_stamp_ = Display.stamp();
 }
 
 // Effects 1 to 3: a band per row (1, 3) or column (2), each overlapping the next.
@@ -98,7 +104,8 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;
   if (step < 1) return FrameEnd::kDone;  // a step that would never reach the bound
-  copies_.read_in_block_columns(1, step, step);
+  // The blocks' columns start at 1, step by step, in the whole picture.
+  copies_.read_in_block_columns(1 - master_part().held.left, step, step);
   for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
     Wave_Arg = Loop_I * Wave_Freq + Phase;
     Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
@@ -123,7 +130,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
   const int32_t bound = Pic_W;
   const int32_t step = Block_Size;
   if (step < 1) return FrameEnd::kDone;
-  copies_.read_in_block_columns(1, step, step + 1);
+  copies_.read_in_block_columns(1 - master_part().held.left, step, step + 1);
   for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;

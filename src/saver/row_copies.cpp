@@ -2,12 +2,13 @@
 // fills only what the later ones left uncovered.
 #include <algorithm>
 
-#include "platform/pixel_copy.h"
+#include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 
 namespace tolvi {
 
-void RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area) {
+PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
+                          PixelRect area, bool kept, const CopyKernels& kernels) {
   const int rows = area.bottom - area.top;
   row_start_.assign(static_cast<std::size_t>(rows) + 2, 0);
   // Counting sort of (row, piece) in recorded order: row r's pieces at row_start_[r].
@@ -19,33 +20,60 @@ void RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes
     const CopyPiece& p = pieces[i];
     for (int y = p.dy; y < p.dy + p.h; ++y) entries_[row_start_[y - area.top + 1]++] = i;
   }
+  kept = kept && last_valid_ && last_area_.left == area.left && last_area_.right == area.right &&
+         last_area_.top == area.top && last_area_.bottom == area.bottom;
+  fills_.clear();
+  fill_start_.resize(static_cast<std::size_t>(rows) + 1);
   for (int r = 0; r < rows; ++r) {
-    make_row(pieces, planes, area.top + r, entries_.data() + row_start_[r],
+    fill_start_[r] = static_cast<uint32_t>(fills_.size());
+    plan_row(pieces, planes, area.top + r, entries_.data() + row_start_[r],
              entries_.data() + row_start_[r + 1], area);
   }
+  fill_start_[rows] = static_cast<uint32_t>(fills_.size());
+  PixelRect written{area.left, area.bottom, area.right, area.top};
+  for (int r = 0; r < rows; ++r) {
+    if (kept && same_as_last(r)) continue;
+    written.top = std::min(written.top, area.top + r);
+    written.bottom = area.top + r + 1;
+    Pixel* const to = planes.to + (area.top + r) * planes.to_stride;
+    for (uint32_t f = fill_start_[r]; f < fill_start_[r + 1]; ++f) {
+      const Fill& fill = fills_[f];
+      kernels.run(to + fill.left, planes.from + (fill.offset + fill.left),
+                  static_cast<std::size_t>(fill.right - fill.left));
+    }
+  }
+  fills_.swap(last_fills_);
+  fill_start_.swap(last_fill_start_);
+  last_area_ = area;
+  last_valid_ = true;
+  return written;
 }
 
-void RowCopies::make_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
+bool RowCopies::same_as_last(int row) const {
+  const uint32_t first = fill_start_[row], count = fill_start_[row + 1] - first;
+  const uint32_t last_first = last_fill_start_[row];
+  if (last_fill_start_[row + 1] - last_first != count) return false;
+  return std::equal(fills_.begin() + first, fills_.begin() + first + count,
+                    last_fills_.begin() + last_first);
+}
+
+void RowCopies::plan_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
                          const uint32_t* first, const uint32_t* last, PixelRect area) {
-  Pixel* const to = planes.to + y * planes.to_stride;
   covered_.clear();
   for (const uint32_t* e = last; e != first;) {
     const CopyPiece& p = pieces[*--e];
     const int a = p.dx, b = p.dx + p.w;
     // The source of destination pixel x is planes.from[offset + x].
     const std::ptrdiff_t offset = (p.sy + y - p.dy) * planes.from_stride + p.sx - p.dx;
-    const auto fill = [&](int x0, int x1) {
-      copy_pixels(to + x0, planes.from + (offset + x0), static_cast<std::size_t>(x1 - x0));
-    };
     int x = a;
     for (const Span& s : covered_) {
       if (s.right <= x) continue;
       if (s.left >= b) break;
-      if (s.left > x) fill(x, s.left);
+      if (s.left > x) fills_.push_back({x, s.left, offset});
       x = s.right;
       if (x >= b) break;
     }
-    if (x < b) fill(x, b);
+    if (x < b) fills_.push_back({x, b, offset});
     // covered_ |= [a, b), kept sorted and disjoint.
     merged_.clear();
     std::size_t i = 0;

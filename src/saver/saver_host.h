@@ -33,6 +33,14 @@ class SaverHost {
   // written only between presents, all at once, and not again until present has
   // returned, so a host may show it from its own pixels without a copy.
   virtual void present(const Surface& display) = 0;
+  // As present, where only rows [top, bottom) of Display (none when top >= bottom)
+  // may differ from the frame presented last, if that was this Display at the
+  // same place: a host may then send only those rows. The default sends all.
+  virtual void present_rows(const Surface& display, int top, int bottom) {
+    (void)top;
+    (void)bottom;
+    present(display);
+  }
   // Where Display keeps its pixels, when the host shows them from memory of its
   // own; null for the default storage.
   virtual PixelStorage* display_storage() { return nullptr; }

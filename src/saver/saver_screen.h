@@ -89,6 +89,8 @@ class Tolvi_A {
   // The kernels the frame's copies are made with (the widest this processor runs,
   // unless told otherwise).
   void use_copy_kernels(const CopyKernels& kernels) { copies_.use_kernels(kernels); }
+  // The threads that make them (see FrameCopies::use_workers).
+  void use_copy_workers(int count) { copies_.use_workers(count); }
 
   // Surfaces. Master and Display hold the parts master_part() and display_part().
   Surface Display;
@@ -167,10 +169,11 @@ class Tolvi_A {
   PictureRect dist_window_;
   PicturePart master_part_;
   PicturePart display_part_;
-  FrameCopies copies_;           // into Display, not yet made
-  CosineMemo cosines_;           // the block effects' cosines
-  bool picture_staged_ = false;  // Pic_Orgn holds the picture on show
-  std::string staged_path_;      // its file
+  FrameCopies copies_;            // into Display, not yet made
+  CosineMemo cosines_;            // the block effects' cosines
+  uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
+  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
+  std::string staged_path_;       // its file
   // A picture is loaded, staged and put up, yielding between the steps: ticks are
   // dropped, a new screen size waits.
   bool staging_ = false;

@@ -253,9 +253,27 @@ TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
   }
 }
 
+// One screen's frames against the plain copies, several in a row across the
+// phase's wrap.
+::testing::AssertionResult frames_as_plain(int w, int h, int16_t effect, Wave wave,
+                                           const CopyKernels& kernels, int workers) {
+  FrameRig rig(w, h, w, h, effect, wave);
+  rig.screen.use_copy_kernels(kernels);
+  rig.screen.use_copy_workers(workers);
+  Surface want(w, h, kBack);
+  rig.screen.Phase = 1065;
+  for (int phase : {1070, 1075, 5, 10}) {
+    rig.screen.run_frame();
+    reference_frame(want, rig.screen.Master, effect, wave, phase);
+    if (auto result = same(rig.screen.Display, want); !result) return result << ", phase " << phase;
+    rig.host.presented.clear();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Screen-sized and odd pictures, each effect at the ends of its parameter ranges,
-// several frames in a row across the phase's wrap, with every kernel set this
-// processor runs: each frame equals the one the plain copies make.
+// with every kernel set this processor runs, on one thread and (the blocks) on
+// two: each frame equals the one the plain copies make.
 TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
   struct Ends {
     Wave low, high;
@@ -274,23 +292,51 @@ TEST(BandedFrame, EveryKernelSetMakesThePlainFramesAtEveryEnd) {
     for (const Size size : sizes) {
       for (int16_t effect = 1; effect <= 5; ++effect) {
         const Wave lo = ends[effect].low, hi = ends[effect].high;
-        for (const Wave wave :
-             {lo, hi, Wave{lo.freq, hi.amp, hi.block}, Wave{hi.freq, lo.amp, lo.block}}) {
-          SCOPED_TRACE(::testing::Message()
-                       << kernels->name << ", " << size.w << "x" << size.h << ", effect " << effect
-                       << ", wave " << wave.freq << "/" << wave.amp << "/" << wave.block);
-          FrameRig rig(size.w, size.h, size.w, size.h, effect, wave);
-          rig.screen.use_copy_kernels(*kernels);
-          Surface want(size.w, size.h, kBack);
-          rig.screen.Phase = 1065;
-          for (int phase : {1070, 1075, 5, 10}) {
-            rig.screen.run_frame();
-            reference_frame(want, rig.screen.Master, effect, wave, phase);
-            ASSERT_TRUE(same(rig.screen.Display, want)) << "phase " << phase;
-            rig.host.presented.clear();
+        const Wave waves[] = {lo, hi, {lo.freq, hi.amp, hi.block}, {hi.freq, lo.amp, lo.block}};
+        for (const Wave wave : waves) {
+          for (const int workers : {1, 2}) {
+            if (workers == 2 && effect < 4) continue;  // only the blocks are split
+            EXPECT_TRUE(frames_as_plain(size.w, size.h, effect, wave, *kernels, workers))
+                << kernels->name << ", " << workers << " thread(s), " << size.w << "x" << size.h
+                << ", effect " << effect << ", wave " << wave.freq << "/" << wave.amp << "/"
+                << wave.block;
           }
         }
       }
+    }
+  }
+}
+
+// Each present names the rows that may have changed: every other row equals the
+// frame presented before. At the smallest amplitudes most rows of effects 1 and 3
+// stay as they were, and only a change-over or a write between frames makes all new.
+TEST(BandedFrame, RowsOutsideThoseSaidChangedAreAsPresentedBefore) {
+  for (int16_t effect = 1; effect <= 5; ++effect) {
+    for (const Wave wave : {Wave{1, 5, 10}, Wave{7, 30, 13}}) {
+      SCOPED_TRACE(::testing::Message() << "effect " << effect << ", amplitude " << wave.amp);
+      FrameRig rig(160, 120, 160, 120, effect, wave);
+      int fewer = 0;
+      for (int frame = 0; frame < 12; ++frame) {
+        if (frame == 6) rig.screen.Display.set(3, 100, 7);  // written between frames
+        rig.screen.run_frame();
+        const auto [top, bottom] = rig.host.changed_rows.back();
+        if (frame == 0 || frame == 6) {
+          EXPECT_EQ(top, 0);
+          EXPECT_EQ(bottom, 120);
+        }
+        if (frame == 0) continue;
+        if (bottom - top < 120) ++fewer;
+        const Surface& now = rig.host.presented.back();
+        const Surface& before = rig.host.presented[rig.host.presented.size() - 2];
+        for (int y = 0; y < 120; ++y) {
+          if (y >= top && y < bottom) continue;
+          for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(now.at(x, y), before.at(x, y))
+                << "frame " << frame << " pixel " << x << "," << y << " outside rows " << top << "-"
+                << bottom;
+        }
+      }
+      if ((effect == 1 || effect == 3) && wave.amp == 5) EXPECT_GT(fewer, 0);
     }
   }
 }

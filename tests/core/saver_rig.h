@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_loader.h"
@@ -56,6 +57,12 @@ class ScriptedHost : public SaverHost {
     calls.push_back("present");
     presented.push_back(display);
     presented_at.push_back(placements.empty() ? Placement{0, 0, 0, 0} : placements.back());
+  }
+  // The rows each present said may have changed (all of them for present itself).
+  std::vector<std::pair<int, int>> changed_rows;
+  void present_rows(const Surface& display, int top, int bottom) override {
+    changed_rows.emplace_back(top, bottom);
+    present(display);
   }
   void yield() override {
     ++yields;

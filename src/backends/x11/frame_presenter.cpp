@@ -52,7 +52,7 @@ void FramePresenter::place(int left, int top) {
   next_top_ = top;
 }
 
-void FramePresenter::present(const Surface& frame) {
+void FramePresenter::present(const Surface& frame, int top, int bottom) {
   ++presents_;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
   front_ = {next_left_, next_top_, frame.width(), frame.height()};
@@ -61,8 +61,11 @@ void FramePresenter::present(const Surface& frame) {
   front_pixels_ = image != nullptr ? frame.pixels().data() : nullptr;
   if (!empty && image == nullptr) copy_to_cairo(frame);
   if (image != nullptr && front_ == painted_) {
-    // Same place as the last paint: straight onto the window, paced by the clock.
-    put_shared(*image);
+    // Same place as the last paint: straight onto the window, paced by the clock;
+    // only the rows that changed when the window shows the frame before whole.
+    const bool whole = shown_serial_ != image_serial_;
+    put_shared(*image, whole ? 0 : top, whole ? frame.height() : bottom);
+    shown_serial_ = image_serial_;
     wait_for_due_tick();
     // A change-over run while waiting may have presented a new Display and freed
     // this one's memory with its image: only the image in use now is waited on.
@@ -70,6 +73,7 @@ void FramePresenter::present(const Surface& frame) {
     return;
   }
   // A new place (or no shared memory): GTK repaints the window, background included.
+  shown_serial_ = 0;
   const uint64_t wanted = paints_ + 1;
   gtk_widget_queue_draw(widget_);
   wait_for(paints_, wanted);
@@ -86,14 +90,16 @@ ShmImage* FramePresenter::shared_image(const Surface& frame) {
   GdkVisual* visual = gdk_window_get_visual(window);
   image_ = ShmImage::create(GDK_WINDOW_XDISPLAY(window), GDK_VISUAL_XVISUAL(visual),
                             gdk_visual_get_depth(visual), segment, frame.width(), frame.height());
+  ++image_serial_;
   return image_.get();
 }
 
 // Only the part of the frame inside the window goes to the server.
-void FramePresenter::put_shared(ShmImage& image) {
-  const int left = std::max(0, -front_.left), top = std::max(0, -front_.top);
+void FramePresenter::put_shared(ShmImage& image, int first, int last) {
+  const int left = std::max(0, -front_.left), top = std::max({0, -front_.top, first});
   const int right = std::min(front_.width, gtk_widget_get_allocated_width(widget_) - front_.left);
-  const int bottom = std::min(front_.height, gtk_widget_get_allocated_height(widget_) - front_.top);
+  const int bottom =
+      std::min({front_.height, gtk_widget_get_allocated_height(widget_) - front_.top, last});
   image.put(GDK_WINDOW_XID(gtk_widget_get_window(widget_)), left, top, right - left, bottom - top,
             front_.left + left, front_.top + top);
 }
@@ -115,7 +121,10 @@ void FramePresenter::copy_to_cairo(const Surface& frame) {
 
 // Shared pixels about to be given back: no paint may read them any more.
 void FramePresenter::forget(const void* pixels) {
-  if (image_ && image_->segment()->shmaddr == pixels) image_.reset();
+  if (image_ && image_->segment()->shmaddr == pixels) {
+    image_.reset();
+    shown_serial_ = 0;
+  }
   if (front_pixels_ == pixels) front_pixels_ = nullptr;
 }
 
@@ -148,6 +157,8 @@ gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer self
 void FramePresenter::draw(cairo_t* cr) {
   ++paints_;
   painted_ = front_;
+  // A paint shows the front frame whole, from the shared pixels when it has them.
+  shown_serial_ = front_pixels_ != nullptr && image_ ? image_serial_ : 0;
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   const bool has_frame = front_.width > 0 && front_.height > 0;
   // The background only around the frame: every pixel is written once.

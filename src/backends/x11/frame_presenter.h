@@ -9,6 +9,7 @@
 //    expose) paints that;
 //  - where the server cannot share memory, a copy of each frame in a cairo
 //    surface painted by GTK;
+//  - only the rows that changed, when the window already shows the rest;
 //  - the area around the picture in the background colour;
 //  - waiting without spinning for the frame clock's next frame, at most
 //    60 frames a second whatever the clock's rate (FramePacer), at most kPaintWaitMs when no
@@ -42,7 +43,11 @@ class FramePresenter {
   void place(int left, int top);
   // Shows `frame`, whose pixels must stay as they are until the next present,
   // and waits for the frame clock. Returns once the server has read the frame.
-  void present(const Surface& frame);
+  void present(const Surface& frame) { present(frame, 0, frame.height()); }
+  // As present, where only rows [top, bottom) differ from the frame presented
+  // last: when that frame is on the window from the same shared pixels at the
+  // same place, only those rows are put.
+  void present(const Surface& frame, int top, int bottom);
 
   uint64_t presents() const { return presents_; }
   uint64_t paints() const { return paints_; }
@@ -59,7 +64,8 @@ class FramePresenter {
   void paint_front(cairo_t* cr);
   // The image over the frame's shared pixels, or null when they are not shared.
   ShmImage* shared_image(const Surface& frame);
-  void put_shared(ShmImage& image);
+  // Rows [top, bottom) of the frame, as far as they lie inside the window.
+  void put_shared(ShmImage& image, int top, int bottom);
   void copy_to_cairo(const Surface& frame);
   void forget(const void* pixels);
   // Runs the main loop, blocking, until `counter` reaches `wanted` or kPaintWaitMs pass.
@@ -77,6 +83,8 @@ class FramePresenter {
   Placement painted_;                       // where the last paint put it
   const Pixel* front_pixels_ = nullptr;     // the last presented frame, in shared memory
   std::unique_ptr<ShmImage> image_;         // over front_pixels_
+  uint64_t image_serial_ = 0;               // counts the images made
+  uint64_t shown_serial_ = 0;               // the image the window shows whole, or 0
   cairo_surface_t* cairo_front_ = nullptr;  // the last frame otherwise
   uint64_t presents_ = 0;
   uint64_t paints_ = 0;

@@ -66,6 +66,7 @@ class HostedSaverHost final : public SaverWindow {
   void set_window_background(Pixel colour) override { presenter_.set_background(colour); }
   void place_display(int left, int top, int, int) override { presenter_.place(left, top); }
   void present(const Surface& display) override;
+  void present_rows(const Surface& display, int top, int bottom) override;
   PixelStorage* display_storage() override { return &presenter_.storage(); }
   void yield() override { yield_.yield(); }
   void enable_timers() override;
@@ -100,7 +101,11 @@ HostedSaverHost::HostedSaverHost(::Display* display, Window window,
       events_(display, [this](const XEvent& event) { handle(event); }) {}
 
 void HostedSaverHost::present(const Surface& display) {
-  presenter_.present(display);
+  present_rows(display, 0, display.height());
+}
+
+void HostedSaverHost::present_rows(const Surface& display, int top, int bottom) {
+  presenter_.present(display, top, bottom);
   yield_.mark_dirty();
 }
 

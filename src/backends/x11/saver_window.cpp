@@ -78,6 +78,7 @@ class GtkSaverHost final : public SaverWindow {
     presenter_.place(monitor_.x + left, monitor_.y + top);
   }
   void present(const Surface& display) override;
+  void present_rows(const Surface& display, int top, int bottom) override;
   PixelStorage* display_storage() override { return &presenter_.storage(); }
   void yield() override { yield_.yield(); }
   void enable_timers() override;
@@ -174,10 +175,14 @@ void GtkSaverHost::clear_to_background() {
 }
 
 void GtkSaverHost::present(const Surface& display) {
+  present_rows(display, 0, display.height());
+}
+
+void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif
-  presenter_.present(display);
+  presenter_.present(display, top, bottom);
   yield_.mark_dirty();
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_->Effect_No);

@@ -37,6 +37,7 @@ XWindowPresenter::XWindowPresenter(::Display* display, Window window, Visual* vi
     if (!over_frame_ || over_frame_->segment()->shmaddr != pixels) return;
     if (front_image_ == over_frame_.get()) front_image_ = nullptr;
     over_frame_.reset();
+    front_whole_ = false;
   };
 }
 
@@ -73,13 +74,20 @@ void XWindowPresenter::repaint() {
   XFlush(display_);
 }
 
-void XWindowPresenter::present(const Surface& frame) {
+void XWindowPresenter::present(const Surface& frame, int top, int bottom) {
   const Placement placement{next_left_, next_top_, frame.width(), frame.height()};
   if (placement != front_) background_painted_ = false;
+  const bool was_whole = placement == front_ && front_whole_;
   front_ = placement;
+  front_whole_ = false;
+  image_made_ = false;
   if (frame.width() > 0 && frame.height() > 0) upload(frame);
   fill_around_front();
-  put_front();
+  // Only the rows that changed, when the window shows the last frame from the same pixels.
+  const bool rows_only =
+      was_whole && !image_made_ && front_image_ != nullptr && front_image_ == over_frame_.get();
+  put_front(rows_only ? top : 0, rows_only ? bottom : INT_MAX);
+  front_whole_ = front_image_ != nullptr && front_image_ == over_frame_.get();
   XFlush(display_);
   wait_for_next_frame();
   if (front_image_ != nullptr) front_image_->wait_read();
@@ -89,9 +97,11 @@ ShmImage* XWindowPresenter::image_over(const Surface& frame) {
   XShmSegmentInfo* segment = storage_.segment_of(frame.pixels().data());
   if (segment == nullptr) return nullptr;
   if (!over_frame_ || over_frame_->segment() != segment || over_frame_->width() != frame.width() ||
-      over_frame_->height() != frame.height())
+      over_frame_->height() != frame.height()) {
     over_frame_ =
         ShmImage::create(display_, visual_, depth_, segment, frame.width(), frame.height());
+    image_made_ = true;
+  }
   return over_frame_.get();
 }
 
@@ -120,10 +130,12 @@ void XWindowPresenter::upload(const Surface& frame) {
   copy_to_image(frame, plain_, visual_);
 }
 
-void XWindowPresenter::put_front() {
+void XWindowPresenter::put_front(int top, int bottom) {
   if (front_.width <= 0 || front_.height <= 0) return;
   if (front_image_ != nullptr) {
-    front_image_->put(window_, front_.left, front_.top);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, front_.height);
+    front_image_->put(window_, 0, top, front_.width, bottom - top, front_.left, front_.top + top);
     return;
   }
   if (plain_ == nullptr) return;

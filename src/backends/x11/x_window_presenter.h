@@ -13,6 +13,7 @@
 //    the next frame is due, and may be entered again by a handler meanwhile.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -46,7 +47,11 @@ class XWindowPresenter {
   // Puts `frame` on the window and waits until the next frame is due. Its
   // pixels must stay as they are until the next present; when it returns the
   // server has read them.
-  void present(const Surface& frame);
+  void present(const Surface& frame) { present(frame, 0, frame.height()); }
+  // As present, where only rows [top, bottom) differ from the frame presented
+  // last: when that one was put from the same shared pixels at the same place,
+  // only those rows are put.
+  void present(const Surface& frame, int top, int bottom);
 
  private:
   struct Placement {
@@ -57,7 +62,8 @@ class XWindowPresenter {
   void upload(const Surface& frame);
   // The image over the frame's own shared pixels, or null when they are not shared.
   ShmImage* image_over(const Surface& frame);
-  void put_front();
+  // Rows [top, bottom) of the front frame (all of them by default).
+  void put_front(int top = 0, int bottom = INT_MAX);
   void fill_around_front();
   void wait_for_next_frame();
 
@@ -76,7 +82,9 @@ class XWindowPresenter {
   ShmPixelStorage storage_;
   std::unique_ptr<ShmImage> over_frame_;  // over the last frame's own pixels
   ShmImage* front_image_ = nullptr;       // the image the last frame is put from
-  std::unique_ptr<ShmImage> shared_;      // a copy of the last frame otherwise
+  bool front_whole_ = false;          // the window shows the front frame whole, from over_frame_
+  bool image_made_ = false;           // over_frame_ was made afresh by this present
+  std::unique_ptr<ShmImage> shared_;  // a copy of the last frame otherwise
   bool shared_unavailable_ = false;
   XImage* plain_ = nullptr;  // the last frame when the server shares no memory
   int64_t next_frame_us_ = 0;
