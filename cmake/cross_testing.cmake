@@ -7,12 +7,19 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(TOLVI_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-set(TOLVI_WINE_ENV WINEPREFIX=${TOLVI_WINE_PREFIX} WINEDEBUG=-all LANG=ja_JP.UTF-8
-                   "WINEDLLOVERRIDES=mscoree,mshtml=")
+if(TOLVI_WIN64)
+  set(TOLVI_WINE_ARCH win64)
+else()
+  set(TOLVI_WINE_ARCH win32)
+endif()
+set(TOLVI_WINE_ENV WINEARCH=${TOLVI_WINE_ARCH} WINEPREFIX=${TOLVI_WINE_PREFIX} WINEDEBUG=-all
+                   LANG=ja_JP.UTF-8 "WINEDLLOVERRIDES=mscoree,mshtml=")
 add_test(NAME wine_prefix_start
-         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix start ${TOLVI_WINE_PREFIX})
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix start ${TOLVI_WINE_PREFIX}
+                 ${TOLVI_WINE_ARCH})
 add_test(NAME wine_prefix_stop
-         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix stop ${TOLVI_WINE_PREFIX})
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix stop ${TOLVI_WINE_PREFIX}
+                 ${TOLVI_WINE_ARCH})
 set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 

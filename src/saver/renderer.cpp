@@ -19,6 +19,15 @@ namespace {
 constexpr int16_t kPhaseLast = 1074;
 constexpr int16_t kPhaseStep = 5;
 
+// Whether a piece reading [from, from + size) of the source meets [held_from, held_to),
+// the part of it Master holds. One that does not copies nothing: the block effects
+// pass it over, so that a picture far larger than the screen costs no more per frame
+// than the counting of its blocks (their angles and offsets are worked out only for
+// blocks that can reach the screen).
+bool spans_meet(int32_t from, int32_t size, int held_from, int held_to) {
+  return from < held_to && from + size > held_from;
+}
+
 }  // namespace
 
 void Tolvi_A::Timer1_Timer() {
@@ -112,7 +121,10 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;
     if (inner_step < 1) return FrameEnd::kDone;
+    const PictureRect held = master_part().held;
+    const bool column_held = spans_meet(Loop_I, Block_Size, held.left, held.right);
     for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
+      if (!column_held || !spans_meet(Loop_J, Block_Size, held.top, held.bottom)) continue;
       Wave_Arg2 = Loop_J * Wave_Freq + Phase;
       Wave_Ofs2 = round_half_even(cosines_.cos(Wave_Arg2, Deg_Rad) * Wave_Amp);
       copy_piece(Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size, Block_Size,
@@ -135,9 +147,12 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;
     if (inner_step < 1) return FrameEnd::kDone;
+    const PictureRect held = master_part().held;
+    const bool column_held = spans_meet(Loop_I, Block_Size + 1, held.left, held.right);
     for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
       // After a rebuild inside a yield the counters may lie outside the new table.
       if (Loop_I > dist_columns_ || Loop_J > dist_rows_) return FrameEnd::kFailed;
+      if (!column_held || !spans_meet(Loop_J, Block_Size + 1, held.top, held.bottom)) continue;
       Wave_Arg = Phase + dist_at(Loop_I, Loop_J) * Wave_Freq;
       Wave_Ofs = cosines_.cos(Wave_Arg, Deg_Rad) * Wave_Amp;
       const int32_t size = Block_Size + 1;

@@ -42,8 +42,8 @@ std::vector<Surface> screens(const testing::ScriptedHost& host) {
   return out;
 }
 
-// One saver run: each effect in turn at the largest amplitude of its range, a few
-// frames each, with a change-over to the next picture inside the second frame.
+// One saver run: on each picture in turn, each effect at the largest amplitude of its
+// range for two frames; then a change-over to the next picture inside a frame.
 template <class Rig>
 std::vector<Surface> run_show(Rig& rig, int16_t size_mode,
                               const std::vector<std::pair<int, int>>& pictures) {
@@ -58,20 +58,21 @@ std::vector<Surface> run_show(Rig& rig, int16_t size_mode,
     int16_t effect;
     int32_t freq, amp, block;
   };
-  for (const Wave w : {Wave{1, 7, 100, 0}, Wave{2, 13, 100, 0}, Wave{3, 5, 20, 0},
-                       Wave{4, 2, 30, 10}, Wave{5, 3, 15, 26}, Wave{5, 4, 15, 10}}) {
-    rig.screen.Effect_No = w.effect;
-    rig.screen.Wave_Freq = w.freq;
-    rig.screen.Wave_Amp = w.amp;
-    rig.screen.Block_Size = w.block;
-    for (int frame = 0; frame < 3; ++frame) {
-      const int change_at = rig.host.yields + 40;
-      rig.host.on_yield = [&rig, change_at, frame] {
-        if (frame == 1 && rig.host.yields == change_at) rig.screen.Timer2_Timer();
-      };
-      rig.screen.run_frame();
-      rig.host.on_yield = nullptr;
+  for (std::size_t picture = 0; picture < pictures.size(); ++picture) {
+    for (const Wave w : {Wave{1, 7, 100, 0}, Wave{2, 13, 100, 0}, Wave{3, 5, 20, 0},
+                         Wave{4, 2, 30, 10}, Wave{5, 3, 15, 26}, Wave{5, 4, 15, 10}}) {
+      rig.screen.Effect_No = w.effect;
+      rig.screen.Wave_Freq = w.freq;
+      rig.screen.Wave_Amp = w.amp;
+      rig.screen.Block_Size = w.block;
+      for (int frame = 0; frame < 2; ++frame) rig.screen.run_frame();
     }
+    const int change_at = rig.host.yields + 40;
+    rig.host.on_yield = [&rig, change_at] {
+      if (rig.host.yields == change_at) rig.screen.Timer2_Timer();
+    };
+    rig.screen.run_frame();
+    rig.host.on_yield = nullptr;
   }
   return screens(rig.host);
 }
@@ -113,7 +114,7 @@ TEST(HeldPart, FramesOnTheScreenAreThoseOfTheWholePicture) {
     const std::vector<Surface> got = run_show(held, c.mode, c.pictures);
     const std::vector<Surface> want = run_show(whole, c.mode, c.pictures);
     ASSERT_EQ(got.size(), want.size());
-    ASSERT_GT(got.size(), 18u);
+    ASSERT_GT(got.size(), 2 * 6 * c.pictures.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       const auto g = got[i].pixels();
       const auto w = want[i].pixels();

@@ -137,6 +137,31 @@ TEST(HostileFiles, ADecoderThatCrashesGivesBackgroundForOneIntervalAndTheShowGoe
   EXPECT_TRUE(run.tolvi.running());
 }
 
+// The saver's peak resident memory, in MiB; 0 when it cannot be read.
+long peak_mib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+TEST(HostileFiles, ASettingsFileThatIsAFifoOrADeviceReadsAsMissing) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    SaverRun run(640, 480);
+    const std::string ini = run.tolvi.ini_path();
+    std::remove(ini.c_str());
+    ASSERT_EQ(fifo ? mkfifo(ini.c_str(), 0644) : symlink("/dev/zero", ini.c_str()), 0);
+    run.tolvi.start({"/s"}, run.x.display_name());
+    ASSERT_TRUE(run.window_shown());  // neither waited on nor read
+    EXPECT_LT(peak_mib(run.tolvi.pid()), 400);
+    run.x.key("a");
+    EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+  }
+}
+
 TEST(HostileFiles, AHostileDecoderIsLockedDownAndTheShowGoesOnAfterOneIntervalOfBackground) {
   // The program with a hostile decoder mode (tests/decoder_probe/): for b.bmp it tries to
   // reach the display, the network, the home folder and the saver, then fails.

@@ -407,5 +407,31 @@ TEST(Saver, OnSeveralMonitorsTheDesktopPictureIsThePrimaryMonitors) {
   EXPECT_GT(from_primary, 480 * 480 / 2);
 }
 
+TEST(Saver, TheShowFollowsAChangeOfTheScreensSize) {
+  SaverRun run(1280, 480);
+  run.add_picture("p.bmp", bmp_bytes(200, 100, position_colour));
+  run.start({{kKeySize, "2"}});
+  ASSERT_TRUE(run.window_shown());
+  const auto shows_at = [&](int left) {
+    return is_position_colour(run.x.pixel(left + 100, 190 + 50));
+  };
+  ASSERT_TRUE(run.x.wait_until([&] { return shows_at(540); }, kStartSeconds));
+  // The one output goes to a 640 x 480 mode, as a monitor's change of resolution.
+  const std::string xrandr = "xrandr -display " + run.x.display_name();
+  ASSERT_EQ(
+      std::system((xrandr + " --newmode m640 25.175 640 656 752 800 480 490 492 525 && " + xrandr +
+                   " --addmode screen m640 && " + xrandr + " --output screen --mode m640")
+                      .c_str()),
+      0);
+  ASSERT_TRUE(run.x.wait_until(
+      [&] {
+        const auto g = run.x.geometry(run.x.find_windows(kCaption).front());
+        return g.width == 640 && g.height == 480 && shows_at(220);
+      },
+      kStartSeconds));
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

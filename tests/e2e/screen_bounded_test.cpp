@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,34 @@ TEST(ScreenBounded, TheWindowShowsTheBackgroundWhileASlowFirstPictureLoadsAndAKe
   const double exit_seconds = seconds_since(pressed);
   std::printf("key to exit during the first load: %.0f ms\n", exit_seconds * 1000);
   EXPECT_LT(exit_seconds, kKeyExitSeconds);
+}
+
+TEST(ScreenBounded, APictureLargerThanTheScreenShowsItsMiddleWavedAsAWholeOneWould) {
+  // 1000 x 800 on 320 x 240, held only in part: centred at (-340, -280), every pixel on
+  // the screen comes from within the effects' largest displacement (100) of the
+  // picture's own pixel there.
+  SaverRun run(320, 240);
+  run.add_picture("p.bmp", bmp_bytes(1000, 800, position_colour));
+  run.start({{kKeySize, "2"}, {kKeyInterval, "60"}});
+  ASSERT_TRUE(run.window_shown());
+  ASSERT_TRUE(run.x.wait_until([&] { return is_position_colour(run.x.pixel(160, 120)); }, 10));
+  for (int sample = 0; sample < 5; ++sample) {
+    const Capture screen = run.x.capture(0, 0, 320, 240);
+    int pictured = 0;
+    for (int y = 0; y < 240; y += 7) {
+      for (int x = 0; x < 320; x += 7) {
+        const uint32_t c = screen.at(x, y);
+        if (!is_position_colour(c)) continue;
+        ++pictured;
+        ASSERT_LE(std::abs(position_x(c) - (x + 340)), 100) << x << "," << y;
+        ASSERT_LE(std::abs(position_y(c) - (y + 280)), 100) << x << "," << y;
+      }
+    }
+    EXPECT_GT(pictured, 46 * 35 / 2);  // the picture, not the background, fills the screen
+    pause_ms(150);
+  }
+  run.x.key("a");
+  EXPECT_EQ(run.tolvi.wait_for_exit(kQuickExitSeconds), 0);
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ class WineDialog : public testing::Test {
   XServer::Geometry frame;
   int left = 0, top = 0;  // the client area's corner on the screen
 
-  // Starts `tolvi.scr /c` and waits until the dialog is drawn.
-  void open() {
-    tolvi.start({"/c"});
+  // Starts `tolvi.scr /c` (or `switch`) and waits until the dialog is drawn.
+  void open(const std::string& switch_text = "/c") {
+    tolvi.start({switch_text});
     ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kWineStart));
     window = x.find_windows(kCaption).front();
     frame = x.geometry(window);
@@ -244,6 +244,22 @@ TEST_F(WineDialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {
   pause_ms(200);
   EXPECT_NE(x.cursor_hot_spot(), (std::pair<int, int>{12, 1}));
   tolvi.process().kill();
+}
+
+TEST_F(WineDialog, WithAHandleTheDialogIsOwnedByThatWindowAndModalOverIt) {
+  WineProcess page;  // stands in for the screen-saver settings page
+  page.start(preview_host_program(), {"300", "200", "Screen saver settings"});
+  const std::optional<std::string> handle = page.read_line(kWineStart);
+  ASSERT_TRUE(handle.has_value());
+  open("/c:" + *handle);
+  page.send("owned");
+  EXPECT_EQ(page.read_line(kWait), "0 1");  // disabled, and owning the dialog
+  click(lbl_Can);
+  EXPECT_EQ(tolvi.process().wait_for_exit(kWait), 0);
+  page.send("owned");
+  EXPECT_EQ(page.read_line(kWait), "1 0");
+  page.send("quit");
+  EXPECT_EQ(page.wait_for_exit(kWait), 0);
 }
 
 TEST_F(WineDialog, CancelAndTheCloseBoxWriteNothing) {

@@ -4,11 +4,12 @@
 // the saver and its decoder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,9 +38,16 @@ std::string saver_ini(const std::string& folder) {
          "\r\n画像処理方法= 0\r\n画像のｻｲｽﾞ= 3\r\n背景色= 0\r\nｲﾝﾀｰﾊﾞﾙ= 1\r\n";
 }
 
+// The file's bytes; what was read so far when a process's file goes away meanwhile.
 std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return text;
 }
 
 // Live processes (not dead ones waiting to be reaped) whose command line holds `a`

@@ -25,6 +25,7 @@ constexpr auto kPollStep = std::chrono::milliseconds(10);
 constexpr const char* kPrefixScript = TOLVI_SOURCE_DIR "/scripts/wine-prefix";
 
 void set_wine_environment() {
+  setenv("WINEARCH", "win32", 1);  // tolvi.scr is a 32-bit program
   setenv("WINEPREFIX", TOLVI_WINE_PREFIX, 1);
   setenv("WINEDEBUG", "-all", 1);
   setenv("LANG", "ja_JP.UTF-8", 1);

@@ -31,9 +31,10 @@ constexpr rlim_t kSpareDescriptors = 8;  // for the served files' copies
 constexpr int kNamespaces = CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWIPC | CLONE_NEWNS;
 
 // A checking build (AddressSanitizer) ends with a leak check that stops the process
-// through ptrace from a cloned thread and reads /proc/self/maps, which the namespaces,
-// Landlock and the filter all refuse: there the decoder keeps its environment, limits
-// and no_new_privs only. The normal build is where the lock-down is tested.
+// through ptrace from a cloned thread and reads /proc/self/maps, which the process limit,
+// the namespaces, Landlock and the filter all refuse: there the decoder keeps only the
+// cleared environment, the descriptor limit and no_new_privs. The normal build is where
+// the lock-down is tested.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kLockDown = false;
 #elif defined(__has_feature)
@@ -47,13 +48,14 @@ bool limit(int resource, rlim_t value) {
   return setrlimit(resource, &both) == 0;
 }
 
-// No new process, and descriptors only for the served files' copies.
+// No new process (not in the checking build), and descriptors only for the served
+// files' copies.
 bool limit_processes_and_files() {
   int highest = 0;
   for (int fd = 0; fd < 1024; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0) highest = fd;
   }
-  return limit(RLIMIT_NPROC, 0) &&
+  return (!kLockDown || limit(RLIMIT_NPROC, 0)) &&
          limit(RLIMIT_NOFILE, static_cast<rlim_t>(highest) + 1 + kSpareDescriptors);
 }
 

@@ -107,8 +107,8 @@ void Win32DialogHost::size_link_to_text() {
 
 void Win32DialogHost::run_modal() {
   if (unloaded_ || !window_) return;
-  const bool owner_enabled = !hidden_owner_ && IsWindowEnabled(owner_);
-  if (owner_enabled) EnableWindow(owner_, FALSE);
+  owner_disabled_ = !hidden_owner_ && IsWindowEnabled(owner_);
+  if (owner_disabled_) EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
   MSG msg;
@@ -116,7 +116,14 @@ void Win32DialogHost::run_modal() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  if (owner_enabled) EnableWindow(owner_, TRUE);
+  enable_owner();
+}
+
+void Win32DialogHost::enable_owner() {
+  // Before the dialog goes, so that the activation returns to the owner; and before
+  // the process ends, which leaves another program's window as it is.
+  if (owner_disabled_) EnableWindow(owner_, TRUE);
+  owner_disabled_ = false;
 }
 
 // --- Window ---
@@ -149,11 +156,13 @@ void Win32DialogHost::animate_rects(const ScreenRect& from, const ScreenRect& to
 
 void Win32DialogHost::unload() {
   unloaded_ = true;
+  enable_owner();
   ShowWindow(window_, SW_HIDE);
   PostMessageW(window_, WM_NULL, 0, 0);  // wakes the modal loop to see it
 }
 
 void Win32DialogHost::end_process() {
+  enable_owner();
   ExitProcess(0);
 }
 

@@ -65,6 +65,7 @@ class Win32DialogHost : public DialogWindow {
  private:
   void create_window();
   void create_children();
+  void enable_owner();
   void size_link_to_text();
   void paint();
   void draw_texts(HDC dc);
@@ -77,7 +78,8 @@ class Win32DialogHost : public DialogWindow {
 
   AnimateRectsFn animate_;
   HWND owner_ = nullptr;
-  bool hidden_owner_ = false;  // owner_ is a hidden window of our own
+  bool hidden_owner_ = false;    // owner_ is a hidden window of our own
+  bool owner_disabled_ = false;  // disabled by us while the dialog runs
   HWND window_ = nullptr;
   HWND list_ = nullptr;
   HWND bar_ = nullptr;

@@ -42,13 +42,15 @@ std::string browse_for_folder(HWND owner, const std::string& title) {
   info.pidlRoot = nullptr;
   info.pszDisplayName = display_name;
   info.lpszTitle = wide_title.c_str();
-  info.ulFlags = 0;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;  // folders of the file system only
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (!item) return {};
-  wchar_t path[kPathChars] = {};
-  const bool ok = SHGetPathFromIDListW(item, path);
+  std::wstring path(kLongPathChars, L'\0');
+  const bool ok = SHGetPathFromIDListEx(item, path.data(), kLongPathChars, GPFIDL_DEFAULT);
   CoTaskMemFree(item);
-  return ok ? narrow(path) : std::string();
+  if (!ok) return {};
+  path.resize(path.find(L'\0'));
+  return narrow(path);
 }
 
 void message_box(HWND owner, const std::string& text) {

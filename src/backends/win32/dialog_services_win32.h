@@ -17,7 +17,8 @@
 namespace tolvi::win32 {
 
 inline constexpr const wchar_t* kMessageBoxCaption = L"Tolvi";
-inline constexpr int kPathChars = MAX_PATH;  // the browser's buffers, 260 characters
+inline constexpr int kPathChars = MAX_PATH;     // the browser's display name, 260 characters
+inline constexpr DWORD kLongPathChars = 32768;  // the longest path Windows has
 
 // The colour chooser's record: opens on no colour (0), offers `custom` (16
 // slots) and cannot define new colours.

@@ -7,6 +7,7 @@
 #include "backends/win32/isolated_loader.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/win32_backend.h"
+#include "backends/win32/window_handle.h"
 #include "platform/backend_contract.h"
 #include "startup/program.h"
 
@@ -18,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::string text = narrow(arguments);
   int status = 0;
   {
-    Win32Backend backend;  // let go (OLE with it) before the process ends
+    // Let go (OLE with it) before the process ends. /c:HWND names the dialog's owner.
+    Win32Backend backend(dialog_owner(text));
     status = tolvi::Run_Program({text}, nullptr, backend);
   }
   ExitProcess(static_cast<UINT>(status));

@@ -17,6 +17,7 @@
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/window_class.h"
+#include "backends/win32/window_handle.h"
 #include "preview/preview_geometry.h"
 #include "preview/preview_host.h"
 #include "preview/preview_picture.h"
@@ -82,7 +83,7 @@ HWND create_child(HWND host, const PixelRect& place) {
 class Win32PreviewHost final : public PreviewHost {
  public:
   std::optional<HostRect> pane(uint32_t handle) override {
-    HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
+    HWND host = window_from_value(handle);
     RECT client{};
     if (host == nullptr || !IsWindow(host) || !GetClientRect(host, &client)) return std::nullopt;
     return HostRect{0, 0, client.right, client.bottom};
@@ -96,7 +97,7 @@ class Win32PreviewHost final : public PreviewHost {
 };
 
 int Win32PreviewHost::show(uint32_t handle, const PixelRect& place, const Surface& picture) {
-  HWND host = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
+  HWND host = window_from_value(handle);
   g_preview.host = host;
   g_preview.picture = picture;
   HWND window = create_child(host, place);

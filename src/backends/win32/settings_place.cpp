@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "backends/win32/decoder_process.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/win32_file_system.h"
 #include "backends/win32/win32_text_encoding.h"
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const wchar_t* kIniName = L"Tolvi.ini";
 constexpr const wchar_t* kAppDataFolder = L"Tolvi";
-constexpr DWORD kLongPath = 32768;
+constexpr ULONGLONG kRetrySharingMs = 1000;
+constexpr DWORD kRetryStepMs = 50;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // The largest settings file read: anything larger reads as missing.
 constexpr LONGLONG kMaxSettingsFileBytes = LONGLONG{1} << 20;
@@ -26,18 +28,13 @@ std::wstring parent_of(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-std::wstring module_path() {
-  std::wstring path(kLongPath, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), kLongPath);
-  path.resize(length < kLongPath ? length : 0);
-  return path;
-}
-
 std::wstring app_data_folder() {
-  wchar_t folder[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
-    return {};
-  return std::wstring(folder) + L"\\" + kAppDataFolder;
+  PWSTR folder = nullptr;
+  std::wstring path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)))
+    path = std::wstring(folder) + L"\\" + kAppDataFolder;
+  CoTaskMemFree(folder);
+  return path;
 }
 
 // Makes `folder` and its missing parents.
@@ -60,7 +57,7 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 std::string program_folder() {
-  return narrow(parent_of(module_path()));
+  return narrow(parent_of(this_program_path()));
 }
 
 bool folder_writable(const std::string& folder) {
@@ -125,6 +122,32 @@ std::optional<std::string> Win32SettingsStorage::read_file(const std::string& pa
   return bytes;
 }
 
+// Whether a failed replace may be another program holding the file for a moment
+// (a virus scanner, an indexer, a synchronising client).
+bool held_by_another(DWORD error, const std::wstring& target) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const DWORD word = GetFileAttributesW(target.c_str());
+  return word != INVALID_FILE_ATTRIBUTES &&
+         (word & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+// Moves `from` over `to`, trying again for up to kRetrySharingMs while another
+// program holds `to`. The last error is the move's.
+bool move_over(const std::wstring& from, const std::wstring& to) {
+  const ULONGLONG deadline = GetTickCount64() + kRetrySharingMs;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if (!held_by_another(error, to) || GetTickCount64() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(kRetryStepMs);
+  }
+}
+
 FileWriteResult failure(DWORD error) {
   return {false, system_error_text(error)};
 }
@@ -140,9 +163,7 @@ FileWriteResult Win32SettingsStorage::replace_file(const std::string& path, std:
   const bool written = write_all(file, bytes) && FlushFileBuffers(file);
   const DWORD write_error = written ? ERROR_SUCCESS : GetLastError();
   CloseHandle(file);
-  if (written && MoveFileExW(temporary.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return {};
+  if (written && move_over(temporary, target)) return {};
   const DWORD error = written ? GetLastError() : write_error;
   DeleteFileW(temporary.c_str());
   return failure(error);

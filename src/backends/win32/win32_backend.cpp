@@ -16,13 +16,14 @@
 
 namespace tolvi::win32 {
 
-Win32Backend::Win32Backend()
+Win32Backend::Win32Backend(HWND dialog_owner)
     : services_{win32_file_system(),
                 win32_settings_storage(),
                 win32_settings_location(),
                 win32_text_encoding(),
                 pictures_,
-                win32_clock()} {}
+                win32_clock()},
+      dialog_owner_(dialog_owner) {}
 
 Win32Backend::~Win32Backend() {
   if (ole_started_) OleUninitialize();
@@ -47,7 +48,7 @@ Opened<SaverWindow> Win32Backend::saver_window(const Settings&, bool cursor_hidd
 Opened<DialogWindow> Win32Backend::dialog_window() {
   // The folder browser needs OLE; it is let go when the back end is.
   ole_started_ = SUCCEEDED(OleInitialize(nullptr));
-  return {std::make_unique<Win32DialogHost>(nullptr), 0};
+  return {std::make_unique<Win32DialogHost>(dialog_owner_), 0};
 }
 
 Opened<PreviewHost> Win32Backend::preview_host() {

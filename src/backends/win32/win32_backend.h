@@ -4,6 +4,8 @@
 // ShowCursor. No hosted show: Windows starts a screen saver with its switches.
 #pragma once
 
+#include <windows.h>
+
 #include "backends/win32/isolated_loader.h"
 #include "platform/backend_contract.h"
 
@@ -11,7 +13,8 @@ namespace tolvi::win32 {
 
 class Win32Backend final : public Backend {
  public:
-  Win32Backend();
+  // `dialog_owner`: the window /c:HWND named, the settings dialog's owner (or null).
+  explicit Win32Backend(HWND dialog_owner = nullptr);
   ~Win32Backend() override;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
@@ -30,6 +33,7 @@ class Win32Backend final : public Backend {
   IsolatedLoader pictures_;  // each picture decoded in a process of its own
   Services services_;
   bool ole_started_ = false;
+  HWND dialog_owner_;
 };
 
 }  // namespace tolvi::win32

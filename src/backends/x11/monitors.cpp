@@ -21,4 +21,11 @@ MonitorRect primary_monitor(::Display* display) {
   return found;
 }
 
+int watch_monitors(::Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base)) return -1;
+  XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+  return event_base + RRScreenChangeNotify;
+}
+
 }  // namespace tolvi::x11

@@ -12,4 +12,8 @@ struct MonitorRect {
 // The primary monitor, else the first one XRandR lists, else the whole screen.
 MonitorRect primary_monitor(::Display* display);
 
+// Asks for the events that tell of a change of the screen's monitors or size; the
+// event type that tells it, or -1 where the server has no XRandR.
+int watch_monitors(::Display* display);
+
 }  // namespace tolvi::x11

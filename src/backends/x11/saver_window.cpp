@@ -11,6 +11,10 @@
 //  - any key or button press ending the saver, pointer motion ignored;
 //  - the blank cursor over the window from start to end when asked;
 //  - the desktop snapshot, taken before the window is shown;
+//  - a change of the monitors or of the screen's size (XRandR) re-sizes the window
+//    over them all and re-sizes the show on the primary monitor (Screen_Resized),
+//    as hosted mode follows its window; the desktop picture then is the one taken
+//    before the show, stretched to the new size;
 //  - ending at once with status 0.
 #include <unistd.h>
 
@@ -70,11 +74,11 @@ class GtkSaverHost final : public SaverWindow {
   // The show's screen is the primary monitor; the window covers every monitor.
   int screen_width() override { return monitor_.width; }
   int screen_height() override { return monitor_.height; }
-  bool capture_desktop(Surface& out) override {
-    return capture_screen(out, monitor_.x, monitor_.y, monitor_.width, monitor_.height);
-  }
+  bool capture_desktop(Surface& out) override;
   void set_window_background(Pixel color) override;
   void place_display(int left, int top, int, int) override {
+    display_left_ = left;
+    display_top_ = top;
     presenter_.place(monitor_.x + left, monitor_.y + top);
   }
   void present(const Surface& display) override;
@@ -97,6 +101,8 @@ class GtkSaverHost final : public SaverWindow {
   static gboolean on_button_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
+  static GdkFilterReturn filter_screen_change(GdkXEvent* xevent, GdkEvent*, gpointer self);
+  void monitors_changed();
   void print_frame_stats();
 
   GtkWidget* window_;
@@ -110,6 +116,11 @@ class GtkSaverHost final : public SaverWindow {
   glib::SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   glib::FrameStats stats_;
+  int screen_change_event_ = -1;
+  int display_left_ = 0;  // Display's place on the primary monitor
+  int display_top_ = 0;
+  Surface desktop_;  // the screen as it was before the show
+  bool desktop_taken_ = false;
 };
 
 GtkSaverHost::GtkSaverHost(bool cursor_hidden)
@@ -146,6 +157,45 @@ void GtkSaverHost::connect_events() {
   g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
+  // GDK follows outputs and their modes, not the monitors XRandR describes: the
+  // screen-change event itself tells of either.
+  screen_change_event_ = watch_monitors(x_display_);
+  gdk_window_add_filter(nullptr, filter_screen_change, this);
+}
+
+GdkFilterReturn GtkSaverHost::filter_screen_change(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+  auto* host = static_cast<GtkSaverHost*>(self);
+  auto* event = static_cast<XEvent*>(xevent);
+  if (host->screen_change_event_ < 0 || event->type != host->screen_change_event_)
+    return GDK_FILTER_CONTINUE;
+  host->monitors_changed();
+  return GDK_FILTER_CONTINUE;  // GDK follows the change too
+}
+
+bool GtkSaverHost::capture_desktop(Surface& out) {
+  if (!desktop_taken_) {
+    desktop_taken_ = true;
+    if (!capture_screen(desktop_, monitor_.x, monitor_.y, monitor_.width, monitor_.height))
+      return false;
+    out = desktop_;
+    return true;
+  }
+  // The show's window covers the screen now: the picture taken before, at the new size.
+  if (desktop_.width() <= 0 || desktop_.height() <= 0) return false;
+  Surface stretched(monitor_.width, monitor_.height);
+  stretch_copy(stretched, 0, 0, monitor_.width, monitor_.height, desktop_, 0, 0, desktop_.width(),
+               desktop_.height());
+  out = std::move(stretched);
+  return true;
+}
+
+void GtkSaverHost::monitors_changed() {
+  monitor_ = primary_monitor(x_display_);
+  cover_all_monitors();
+  // The primary monitor may have moved without a new size: Display goes with it.
+  place_display(display_left_, display_top_, 0, 0);
+  if (gtk_widget_get_visible(window_)) clear_to_background();
+  if (saver_ != nullptr) saver_->Screen_Resized();
 }
 
 void GtkSaverHost::cover_all_monitors() {

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -187,7 +189,7 @@ TEST(InPlaceRewrite, AFileKilledAtAnyByteReadsAsTheOldTextOrTheNew) {
 }
 
 TEST(InPlaceRewrite, KillsDuringRewritesOfALargeFileLeaveTheOldOrTheNewText) {
-  constexpr int kKills = 30;
+  constexpr int kKills = 40;
   TempFolder dir;
   const std::string ini = dir.file("Tolvi.ini");
   // Our section first, then half a mebibyte of numbered lines of someone else's: each
@@ -198,10 +200,17 @@ TEST(InPlaceRewrite, KillsDuringRewritesOfALargeFileLeaveTheOldOrTheNewText) {
   dir.write("Tolvi.ini", "[Section]\n" + other);
   Settings first, second;
   second.Order_Mode = 1;
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Save_Settings("/b", second, 255, 60, ini_at(ini)).ok);
   const std::string new_text = dir.read("Tolvi.ini");
   ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);
   const std::string old_text = dir.read("Tolvi.ini");
+  // Kills land anywhere in the first few saves.
+  const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count() /
+                       2;
+  const auto kill_within_us = static_cast<unsigned>(std::max<int64_t>(4 * save_us, 1000));
   // The folder refuses nobody a new file; the file is everyone's.
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
@@ -219,7 +228,7 @@ TEST(InPlaceRewrite, KillsDuringRewritesOfALargeFileLeaveTheOldOrTheNewText) {
                       ini_at(ini));
       }
     }
-    usleep(500 + random() % 20000);
+    usleep(random() % kill_within_us);
     kill(saver, SIGKILL);
     waitpid(saver, nullptr, 0);
     const std::optional<std::string> text = posix_settings_storage().read_file(ini);

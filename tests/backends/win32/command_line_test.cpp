@@ -1,8 +1,14 @@
 #include "backends/win32/command_line.h"
 
 #include "backends/win32/decoder_process.h"
+#include "backends/win32/window_handle.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
 
 namespace tolvi::win32 {
 namespace {
@@ -53,6 +59,22 @@ TEST(ArgumentTail, ThisProgramsNamesStartWithItsFullPath) {
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front(), this_program_path());
   EXPECT_EQ(argument_tail((L"\"" + names.front() + L"\" /s").c_str(), names), L"/s");
+}
+
+TEST(WindowHandles, AreWidenedWithTheirSignAsWindowsDoes) {
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(window_from_value(0x1234)), uintptr_t{0x1234});
+  EXPECT_EQ(reinterpret_cast<intptr_t>(window_from_value(0x80001234u)),
+            intptr_t{static_cast<int32_t>(0x80001234u)});
+  EXPECT_EQ(dialog_owner("/c"), nullptr);
+  EXPECT_EQ(dialog_owner("/c:0"), nullptr);
+  EXPECT_EQ(dialog_owner("/c:12345"), nullptr);  // no such window
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  EXPECT_EQ(dialog_owner("/c:" + std::to_string(value)), window);
+  EXPECT_EQ(dialog_owner("/C:" + std::to_string(value)), window);
+  DestroyWindow(window);
 }
 
 }  // namespace

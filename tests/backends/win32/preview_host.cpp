@@ -4,10 +4,14 @@
 //   preview-host [WIDTH HEIGHT [CAPTION]]
 //   preview-host --display WIDTH HEIGHT   sets the display mode, prints the result
 //                                         (0: done) and ends, with no window
+//   preview-host --monitors   prints "L T R B P" for each monitor (P: 1 for the
+//                             primary) and ends, with no window
 // Prints the window handle in decimal, then answers commands on standard input:
 //   children   prints "N W H": the number of child windows and the first one's client size
 //   close      destroys the window (and with it its children), prints "closed"
 //   activate   brings the window to the foreground, prints "active"
+//   owned      prints "E N": 1 when the window is enabled, and how many windows
+//              of any program it owns
 //   quit       ends the program
 #include <windows.h>
 
@@ -21,13 +25,26 @@
 namespace {
 
 constexpr UINT kCommand = WM_APP + 1;
-enum Command : WPARAM { kChildren, kClose, kActivate, kQuit };
+enum Command : WPARAM { kChildren, kClose, kActivate, kOwned, kQuit };
 
 BOOL CALLBACK count_child(HWND child, LPARAM data) {
   auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
   if (found->first == nullptr) found->first = child;
   ++found->second;
   return TRUE;
+}
+
+BOOL CALLBACK count_owned(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<std::pair<HWND, int>*>(data);
+  if (GetWindow(window, GW_OWNER) == found->first) ++found->second;
+  return TRUE;
+}
+
+void report_owned(HWND host) {
+  std::pair<HWND, int> found{host, 0};
+  EnumWindows(count_owned, reinterpret_cast<LPARAM>(&found));
+  std::printf("%d %d\n", IsWindowEnabled(host) ? 1 : 0, found.second);
+  std::fflush(stdout);
 }
 
 void report_children(HWND host) {
@@ -47,6 +64,7 @@ DWORD WINAPI read_commands(void* main_thread) {
     if (std::strncmp(line, "children", 8) == 0) PostThreadMessageW(thread, kCommand, kChildren, 0);
     if (std::strncmp(line, "close", 5) == 0) PostThreadMessageW(thread, kCommand, kClose, 0);
     if (std::strncmp(line, "activate", 8) == 0) PostThreadMessageW(thread, kCommand, kActivate, 0);
+    if (std::strncmp(line, "owned", 5) == 0) PostThreadMessageW(thread, kCommand, kOwned, 0);
     if (std::strncmp(line, "quit", 4) == 0) break;
   }
   PostThreadMessageW(thread, kCommand, kQuit, 0);
@@ -73,7 +91,22 @@ long change_display(int width, int height) {
   return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
 }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("%ld %ld %ld %ld %d\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
 int main() {
+  if (argument(1, L"") == L"--monitors") {
+    EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+    std::fflush(stdout);
+    return 0;
+  }
   if (argument(1, L"") == L"--display") {
     const int width = std::wcstol(argument(2, L"0").c_str(), nullptr, 10);
     const int height = std::wcstol(argument(3, L"0").c_str(), nullptr, 10);
@@ -97,6 +130,7 @@ int main() {
     if (msg.hwnd == nullptr && msg.message == kCommand) {
       if (msg.wParam == kQuit) break;
       if (msg.wParam == kChildren) report_children(host);
+      if (msg.wParam == kOwned) report_owned(host);
       if (msg.wParam == kActivate) {
         SetForegroundWindow(host);
         std::printf("active\n");

@@ -68,4 +68,17 @@ TEST(ScrResources, TheProgramMayUseTheWholeAddressSpaceWindowsGivesIt) {
   EXPECT_NE(header.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE, 0);
 }
 
+TEST(ScrResources, TheManifestAsksForRealPixelsOnEveryMonitorAndLongPaths) {
+  HMODULE scr = LoadLibraryExW(scr_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(scr, nullptr);
+  HRSRC found = FindResourceW(scr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(scr, found)));
+  const std::string manifest(data, SizeofResource(scr, found));
+  FreeLibrary(scr);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor<"), std::string::npos);
+  EXPECT_NE(manifest.find("<longPathAware"), std::string::npos);
+  EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
+}
+
 }  // namespace

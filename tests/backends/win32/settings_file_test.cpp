@@ -2,9 +2,12 @@
 // in, and a whole read and write through the core on a Unicode path.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "backends/win32/settings_place.h"
 #include "backends/win32/wide_text.h"
@@ -75,6 +78,38 @@ TEST(Win32SettingsStorage, AFailedReplaceLeavesTheFileAndSaysWhy) {
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(win32_settings_storage().read_file(path), "[Section]\r\n");
   EXPECT_EQ(win32_settings_storage().read_file(folder.file("missing.ini")), std::nullopt);
+}
+
+TEST(Win32SettingsStorage, AReplaceWaitsAMomentForAnotherProgramHoldingTheFile) {
+  testing::TempFolder folder;
+  const std::string path = folder.write("Tolvi.ini", "old");
+  // Held without any sharing, as a scanner might: let go after 300 ms, or never.
+  for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go ? "let go" : "held");
+    HANDLE held = CreateFileW(widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release;
+    if (let_go)
+      release = std::thread([held] {
+        Sleep(300);
+        CloseHandle(held);
+      });
+    const ULONGLONG start = GetTickCount64();
+    const FileWriteResult result = win32_settings_storage().replace_file(path, "new");
+    const ULONGLONG took = GetTickCount64() - start;
+    if (let_go) {
+      release.join();
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(file_bytes(path), "new");
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_FALSE(result.error.empty());
+      EXPECT_GE(took, 1000u);  // it tried for a second before it gave up
+      CloseHandle(held);
+      EXPECT_EQ(file_bytes(path), "new");
+    }
+  }
 }
 
 TEST(Win32SettingsStorage, OnlyAFileOfAtMostOneMebibyteIsRead) {
