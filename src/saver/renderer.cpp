@@ -67,12 +67,11 @@ void Tolvi_A::Draw_Wave(int16_t effect) {
 
 void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
   // Clipped to the whole pictures, as between surfaces of their whole sizes; what is
-  // left of it lies in the parts held wherever it can reach the screen.
+  // left of it lies in the parts held wherever it can reach the screen. The parts
+  // lie inside the whole pictures, so the copy clipped to the parts (as the
+  // recording clips it to Display and Master) is that same copy, cut to them.
   const PicturePart to = display_part();
   const PicturePart from = master_part();
-  clip_span(dx, sx, w, to.whole.width, from.whole.width);
-  clip_span(dy, sy, h, to.whole.height, from.whole.height);
-  if (w <= 0 || h <= 0) return;
   copies_.copy(Display, dx - to.held.left, dy - to.held.top, w, h, Master, sx - from.held.left,
                sy - from.held.top);
 }

@@ -265,10 +265,6 @@ void GtkDialogHost::set_bar_value(int value) {
   if (bar_.set_value(value)) bar_changed();
 }
 
-int GtkDialogHost::bar_value() {
-  return bar_.value();
-}
-
 // --- Services ---
 
 std::optional<int32_t> GtkDialogHost::choose_color(const std::array<int32_t, 16>& custom) {

@@ -64,7 +64,6 @@ class GtkDialogHost : public DialogWindow {
   std::optional<std::string> list_selected() override;
   void list_set_horizontal_extent(int pixels) override;
   void set_bar_value(int value) override;
-  int bar_value() override;
   std::optional<int32_t> choose_color(const std::array<int32_t, 16>& custom) override;
   bool open_link(const std::string& address) override;
   std::string choose_folder(const std::string& title) override;

@@ -239,7 +239,7 @@ void Win32DialogHost::list_set_horizontal_extent(int pixels) {
 void Win32DialogHost::set_bar_value(int value) {
   if (value < kIntervalMin || value > kIntervalMax || value == bar_value()) return;
   SetScrollPos(bar_, SB_CTL, value, TRUE);
-  if (form()) form()->HS_Change();
+  if (form()) form()->HS_Change(value);
 }
 
 int Win32DialogHost::bar_value() {

@@ -51,7 +51,7 @@ class Win32DialogHost : public DialogWindow {
   std::optional<std::string> list_selected() override;
   void list_set_horizontal_extent(int pixels) override;
   void set_bar_value(int value) override;
-  int bar_value() override;
+  int bar_value();
   std::array<int32_t, 16> system_colors() override;
   std::optional<int32_t> choose_color(const std::array<int32_t, 16>& custom) override;
   bool open_link(const std::string& address) override;

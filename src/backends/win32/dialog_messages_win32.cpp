@@ -151,7 +151,7 @@ void Win32DialogHost::scrolled(WPARAM wparam) {
   next = std::clamp(next, kIntervalMin, kIntervalMax);
   if (next == value) return;
   SetScrollPos(bar_, SB_CTL, next, TRUE);
-  if (form()) form()->HS_Change();
+  if (form()) form()->HS_Change(next);
 }
 
 void Win32DialogHost::command(WPARAM wparam, LPARAM lparam) {
