@@ -236,7 +236,17 @@ void GtkDialogHost::list_add(const std::string& name) {
 }
 
 void GtkDialogHost::list_selection_changed() {
-  if (form() && !list_filling_) form()->List_1_Click();
+  if (!form() || list_filling_ || list_click_ != 0) return;
+  // Not inside the list's own event handler: a thumbnail that loads slowly waits (and
+  // yields) outside it, so the list takes further keys and clicks meanwhile.
+  list_click_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* host = static_cast<GtkDialogHost*>(self);
+        host->list_click_ = 0;
+        if (!host->unloaded_) host->form()->List_1_Click();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 int GtkDialogHost::list_count() {

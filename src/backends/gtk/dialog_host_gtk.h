@@ -80,7 +80,8 @@ class GtkDialogHost : public DialogWindow {
   void pointer_moved(double x, double y);
   void close_box();
   void apply_cursors();
-  // The list's selection changed: a click on an entry unless the list is being filled or emptied.
+  // The list's selection changed: a click on an entry unless the list is being filled or
+  // emptied. The click runs once the list has finished with the event that changed it.
   void list_selection_changed();
 
  protected:
@@ -105,6 +106,7 @@ class GtkDialogHost : public DialogWindow {
   GtkListStore* list_store_ = nullptr;
   GtkTreeViewColumn* list_column_ = nullptr;
   bool list_filling_ = false;
+  guint list_click_ = 0;  // the idle source that runs the list's click
   ScrollBarModel bar_;
   guint bar_timer_ = 0;
   bool bar_repeating_ = false;
