@@ -162,13 +162,11 @@ bool Tolvi_A::stage_file(const std::string& path) {
 void Tolvi_A::KeyDown() {
   Run_Flag = false;
   Unload();
-  host_.end_process();
 }
 
 void Tolvi_A::MouseDown() {
   Run_Flag = false;
   Unload();
-  host_.end_process();
 }
 
 void Tolvi_A::Unload() {

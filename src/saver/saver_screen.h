@@ -34,9 +34,9 @@ class Tolvi_A {
   // The screen took a new size (a host's window was resized): the picture on
   // show is staged afresh for it and shown as a change-over shows a picture.
   void Screen_Resized();
-  void KeyDown();    // any key: ends the saver
-  void MouseDown();  // any button, on the window or on Display: ends the saver
-  void Unload();
+  void KeyDown();              // any key: ends the saver
+  void MouseDown();            // any button, on the window or on Display: ends the saver
+  [[noreturn]] void Unload();  // the cursor shown again for /s, then the process ended
 
   // Procedures of the window.
   // Advances Img_Pos and stages that picture into Master; a new play order after the last.
@@ -64,7 +64,6 @@ class Tolvi_A {
     return Dist_Table[static_cast<std::size_t>(column - w.left) * w.height() + (row - w.top)];
   }
   int32_t dist_columns() const { return dist_columns_; }
-  int32_t dist_rows() const { return dist_rows_; }
   // Every copy into Display is recorded and made just before Display is presented
   // (see FrameCopies); an unpresented frame drops them, and a whole copy supersedes
   // them. This makes the ones recorded so far at once, for whoever must read

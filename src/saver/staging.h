@@ -15,7 +15,6 @@ namespace tolvi {
 constexpr int16_t kSizeMode640 = 0;
 constexpr int16_t kSizeMode800 = 1;
 constexpr int16_t kSizeModeOwn = 2;
-constexpr int16_t kSizeModeFull = 3;
 
 // Target size of a size mode: 640 x 480, 800 x 600, the picture's own size, or the
 // screen for mode 3 and every value other than 0 to 2.

@@ -61,10 +61,8 @@ class DialogHost {
   // --- Buttons, captions, value boxes, swatch ---
   virtual void show_state(ControlId button, StatePicture picture) = 0;
   virtual void set_text(ControlId label, const std::string& text) = 0;
-  virtual std::string text(ControlId label) = 0;
   // The swatch's background colour, 0x00BBGGRR.
   virtual void set_swatch(int32_t colorref) = 0;
-  virtual int32_t swatch() = 0;
 
   // --- List_1 (sorts itself) ---
   virtual void list_clear() = 0;
@@ -75,8 +73,8 @@ class DialogHost {
   virtual void list_set_horizontal_extent(int pixels) = 0;
 
   // --- HS (range kIntervalMin..kIntervalMax; the caller keeps within it) ---
+  // Moves the thumb; the bar tells its changes to Tolvi_P's HS_Change with the value.
   virtual void set_bar_value(int value) = 0;
-  virtual int bar_value() = 0;
 
   // --- Pointers ---
   // The control shows the dialog's own pointer.

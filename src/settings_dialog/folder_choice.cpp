@@ -34,7 +34,7 @@ void Tolvi_P::lbl_Folder_MouseUp() {
     host_.set_pointer(PointerShape::kDefault);
     return;
   }
-  host_.set_text(ControlId::Folder_Path, path);
+  show_folder(path);
   Dlg_Count = 0;
   DialogScanProgress progress(host_);
   for (const int16_t attribute : kPassAttributes) {
@@ -52,14 +52,13 @@ void Tolvi_P::lbl_Folder_MouseUp() {
 
 void Tolvi_P::lbl_Clear_MouseUp() {
   host_.list_clear();
-  host_.set_text(ControlId::Folder_Path, "");
+  show_folder("");
 }
 
 void Tolvi_P::List_1_Click() {
   const std::optional<std::string> entry = host_.list_selected();
   if (!entry) return;
-  wanted_thumbnail_ =
-      host_.text(ControlId::Folder_Path) + services_.files.path_convention().separator + *entry;
+  wanted_thumbnail_ = folder_text_ + services_.files.path_convention().separator + *entry;
   // The dialog stays live while a picture loads (the loader yields): a click meanwhile
   // makes the load under way give up, and the loop below takes the newest.
   if (thumbnail_loading_) return;

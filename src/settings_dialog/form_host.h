@@ -75,9 +75,7 @@ class FormHost : public DialogHost {
   void move_control(ControlId control, int left, int top, int width, int height) override;
   void show_state(ControlId button, StatePicture picture) override;
   void set_text(ControlId label, const std::string& text) override;
-  std::string text(ControlId label) override { return state(label).text; }
   void set_swatch(int32_t colorref) override;
-  int32_t swatch() override { return swatch_; }
   void use_dialog_pointer(ControlId control) override;
   void set_pointer(PointerShape shape) override;
   // The standard desktop scheme's; a back end that can ask the system does.
@@ -102,7 +100,6 @@ class FormHost : public DialogHost {
   // The pointer shown at (x, y) of the canvas, and over the list.
   PointerKind pointer_at(int x, int y) const;
   PointerKind list_pointer() const;
-  PointerShape pointer_shape() const { return pointer_shape_; }
 
   const ControlState& state(ControlId id) const { return controls_[index(id)]; }
 
@@ -121,7 +118,7 @@ class FormHost : public DialogHost {
   std::array<Surface, kControlCount> images_{};
   Surface texture_;
   StatePictures pictures_;
-  int32_t swatch_ = 0x00FFFFFF;  // white at design
+  int32_t swatch_ = colorref_from_pixel(kSwatchDesignColor);
   std::optional<ControlId> pressed_;
   PointerShape pointer_shape_ = PointerShape::kDefault;
 };

@@ -76,7 +76,7 @@ void Tolvi_P::load_frame() {
 
 // The folder, the list and its count, the emptied size caption, the kind buttons.
 void Tolvi_P::load_list_and_kinds() {
-  host_.set_text(ControlId::Folder_Path, settings_.Img_Dir);
+  show_folder(settings_.Img_Dir);
   host_.list_clear();
   fill_list_from_catalogue();
   if (settings_.File_Count != 0) show_list_count();
@@ -93,7 +93,7 @@ void Tolvi_P::load_choices() {
   Set_Size(settings_.Size_Mode);
   // The swatch refuses what is not a colour, and stays white.
   if (settings_.Back_Color >= 0 && settings_.Back_Color <= kMaxColor) {
-    host_.set_swatch(settings_.Back_Color);
+    show_swatch(settings_.Back_Color);
   }
 }
 
@@ -101,8 +101,19 @@ void Tolvi_P::load_choices() {
 void Tolvi_P::load_interval() {
   if (settings_.Interval_Sec >= kIntervalMin && settings_.Interval_Sec <= kIntervalMax) {
     host_.set_bar_value(settings_.Interval_Sec);
+    interval_ = settings_.Interval_Sec;
   }
-  HS_Change();
+  HS_Change(interval_);
+}
+
+void Tolvi_P::show_folder(const std::string& path) {
+  folder_text_ = path;
+  host_.set_text(ControlId::Folder_Path, path);
+}
+
+void Tolvi_P::show_swatch(int32_t colorref) {
+  swatch_color_ = colorref;
+  host_.set_swatch(colorref);
 }
 
 void Tolvi_P::fill_list_from_catalogue() {
@@ -137,7 +148,7 @@ void Tolvi_P::Toggle_Kind(int16_t index) {
   host_.show_state(kKindButtons[index], was_on ? StatePicture::Img_Off : StatePicture::Img_On_Y);
   settings_.Kind_On[index] = was_on ? 0 : 1;
 
-  settings_.Img_Dir = host_.text(ControlId::Folder_Path);
+  settings_.Img_Dir = folder_text_;
   if (!Folder_Exists(settings_.Img_Dir, services_.files)) return;
   Make_File_List(settings_, settings_.Img_Dir, services_.files);
   host_.list_clear();
@@ -146,8 +157,9 @@ void Tolvi_P::Toggle_Kind(int16_t index) {
   show_list_count();
 }
 
-void Tolvi_P::HS_Change() {
-  host_.set_text(ControlId::lbl_Sec, std::to_string(host_.bar_value()));
+void Tolvi_P::HS_Change(int value) {
+  interval_ = value;
+  host_.set_text(ControlId::lbl_Sec, std::to_string(value));
 }
 
 void Tolvi_P::mouse_down(ControlId id) {
@@ -204,14 +216,14 @@ void Tolvi_P::run_push_action(ControlId button) {
 
 void Tolvi_P::choose_color() {
   const std::optional<int32_t> picked = host_.choose_color(host_.system_colors());
-  if (picked) host_.set_swatch(*picked);
+  if (picked) show_swatch(*picked);
 }
 
 void Tolvi_P::ok() {
-  settings_.Img_Dir = host_.text(ControlId::Folder_Path);
+  settings_.Img_Dir = folder_text_;
   const IniFile file = ini_file(services_);
   const FileWriteResult saved =
-      Save_Settings(settings_.Img_Dir, settings_, host_.swatch(), host_.bar_value(), file);
+      Save_Settings(settings_.Img_Dir, settings_, swatch_color_, interval_, file);
   // A save that failed is said so before the dialog ends, never passed off as done.
   if (!saved.ok) host_.message_box(file.path + ": " + saved.error);
   unload();

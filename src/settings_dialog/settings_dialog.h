@@ -32,8 +32,8 @@ class Tolvi_P {
   // The mouse button came up; delivered to the control that took the press,
   // wherever the pointer is now.
   void mouse_up(ControlId control);
-  // HS changed its value or its thumb moved while dragged.
-  void HS_Change();
+  // HS changed its value to `value`, or its thumb moved there while dragged.
+  void HS_Change(int value);
   // The frame's close box: unloads without saving. The modal display then returns.
   void close_box();
 
@@ -76,8 +76,17 @@ class Tolvi_P {
   // Loads the thumbnail of the picture at `path` into Pic_F, Pic_K and the size caption.
   void load_thumbnail(const std::string& path);
 
+  // The folder box's text and the swatch's colour, shown and kept here.
+  void show_folder(const std::string& path);
+  void show_swatch(int32_t colorref);
+
   Settings& settings_;
   DialogHost& host_;
+  // What the folder box, the swatch and the bar show, kept here as they are
+  // changed: never read back from the window's controls.
+  std::string folder_text_;
+  int32_t swatch_color_ = colorref_from_pixel(kSwatchDesignColor);
+  int interval_ = kIntervalMin;  // the bar's design value
   Services services_;
   // The own size of the picture in Pic_F, which holds it fitted into the thumbnail box;
   // Pic_F's own size until a picture has loaded.

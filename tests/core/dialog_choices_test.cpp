@@ -201,7 +201,8 @@ TEST_F(DialogChoices, AKindSwitchRescansTheFolderShownNow) {
   open({{kKeys[0], pictures_folder()}, {kKeys[3], "0"}});
   EXPECT_TRUE(host.list.empty());
   test.files.add(dir + "/other/z.bmp");
-  host.texts[Folder_Path] = dir + "/other";
+  host.folder_answer = dir + "/other";  // shown, but scanned without the kind
+  press(lbl_Folder);
   form.mouse_down(lbl_Kind_0);
   EXPECT_EQ(settings.Img_Dir, dir + "/other");
   EXPECT_EQ(host.list, (std::vector<std::string>{"z.bmp"}));
@@ -211,7 +212,7 @@ TEST_F(DialogChoices, AKindSwitchRescansTheFolderShownNow) {
 TEST_F(DialogChoices, AKindSwitchOnAMissingFolderChangesOnlyTheSwitch) {
   touch("a.bmp");
   open({{kKeys[0], pictures_folder()}});
-  host.texts[Folder_Path] = dir + "/gone";
+  test.files.fail_listing(pictures_folder() + "/*.*", "gone");  // the folder shown went away
   form.mouse_down(lbl_Kind_0);
   EXPECT_EQ(settings.Kind_On[0], 0);
   EXPECT_EQ(host.states[lbl_Kind_0], Img_Off);
@@ -263,11 +264,9 @@ TEST_F(DialogChoices, AKindOfTwoNeedsTwoPressesToComeOn) {
 
 TEST_F(DialogChoices, TheBarsValueIsShownLiveAndWritten) {
   open();
-  host.bar = 23;  // the thumb dragged, not yet released
-  form.HS_Change();
+  form.HS_Change(23);  // the thumb dragged, not yet released
   EXPECT_EQ(host.texts[lbl_Sec], "23");
-  host.bar = 35;
-  form.HS_Change();
+  form.HS_Change(35);
   press_ok();
   EXPECT_EQ(saved()[8], "35");
 }

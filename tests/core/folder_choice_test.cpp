@@ -164,6 +164,12 @@ Surface picture_of(int w, int h, Pixel color) {
 }
 
 struct ThumbnailClick : FolderChoice {
+  // The folder shown, as the browser gives it; its entries are listed by hand.
+  void show_folder(const std::string& path) {
+    host.folder_answer = path;
+    dialog.lbl_Folder_MouseUp();
+    host.pointers.clear();
+  }
   void click(const std::string& name) {
     host.select(name);
     dialog.List_1_Click();
@@ -180,7 +186,7 @@ TEST_F(ThumbnailClick, ShowsSizeAndFitsTheSelectedPicture) {
                         {"c.bmp", 256, 256, 100, 100},
                         {"d.jpg", 640, 427, 100, 67},
                         {"e.gif", 40, 20, 100, 50}};
-  host.texts[ControlId::Folder_Path] = "/pics";
+  show_folder("/pics");
   for (const Case& c : cases) {
     host.list_add(c.name);
     pictures.pictures["/pics/" + std::string(c.name)] = picture_of(c.w, c.h, rgb(10, 20, 30));
@@ -207,7 +213,7 @@ TEST_F(ThumbnailClick, ShowsSizeAndFitsTheSelectedPicture) {
 }
 
 TEST_F(ThumbnailClick, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
-  host.texts[ControlId::Folder_Path] = "/pics";
+  show_folder("/pics");
   host.list_add("broken.jpg");
   host.list_add("good.bmp");
   pictures.pictures["/pics/good.bmp"] = picture_of(400, 300, rgb(200, 0, 0));
@@ -225,7 +231,7 @@ TEST_F(ThumbnailClick, AFailedLoadKeepsThePreviousPictureOrTheGreyScratchBox) {
 }
 
 TEST_F(ThumbnailClick, AClickDuringALoadSupersedesItAndClosingEndsIt) {
-  host.texts[ControlId::Folder_Path] = "/pics";
+  show_folder("/pics");
   for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) host.list_add(name);
   pictures.pictures["/pics/a.bmp"] = picture_of(400, 300, rgb(200, 0, 0));
   pictures.pictures["/pics/b.bmp"] = picture_of(300, 400, rgb(0, 200, 0));
@@ -254,7 +260,7 @@ TEST_F(ThumbnailClick, AClickDuringALoadSupersedesItAndClosingEndsIt) {
 }
 
 TEST_F(ThumbnailClick, CancelDuringALoadEndsTheDialogAtOnce) {
-  host.texts[ControlId::Folder_Path] = "/pics";
+  show_folder("/pics");
   host.list_add("a.bmp");
   pictures.pictures["/pics/a.bmp"] = picture_of(400, 300, rgb(200, 0, 0));
   pictures.on_load = [&] {

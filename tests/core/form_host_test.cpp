@@ -39,7 +39,6 @@ class CanvasHost : public FormHost {
   std::optional<std::string> list_selected() override { return std::nullopt; }
   void list_set_horizontal_extent(int) override {}
   void set_bar_value(int) override {}
-  int bar_value() override { return kIntervalMin; }
   std::optional<int32_t> choose_color(const std::array<int32_t, 16>&) override {
     return std::nullopt;
   }

@@ -108,9 +108,7 @@ class ScriptedDialogHost : public DialogHost {
     texts[label] = text;
     text_history[label].push_back(text);
   }
-  std::string text(ControlId label) override { return texts[label]; }
   void set_swatch(int32_t colorref) override { swatch_color = colorref; }
-  int32_t swatch() override { return swatch_color; }
   void list_clear() override {
     list.clear();
     selected = -1;
@@ -125,7 +123,6 @@ class ScriptedDialogHost : public DialogHost {
   }
   void list_set_horizontal_extent(int pixels) override { list_extent = pixels; }
   void set_bar_value(int value) override { bar = value; }
-  int bar_value() override { return bar; }
   void use_dialog_pointer(ControlId control) override { dialog_pointer.insert(control); }
   void set_pointer(PointerShape shape) override { pointers.push_back(shape); }
   std::array<int32_t, 16> system_colors() override { return classic_system_colors(); }

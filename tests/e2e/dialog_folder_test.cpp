@@ -307,10 +307,10 @@ TEST_F(DialogFolder, AThumbnailThatLoadsSlowlyLeavesTheDialogLive) {
   click_first_entry();  // a.wmf
   ASSERT_TRUE(x.wait_until(decoding, 10));
   const std::vector<pid_t> first = child_processes(tolvi.pid());
-  // A later choice supersedes it: b.bmp's thumbnail comes well before a.wmf's decoding
-  // could have ended.
+  // A later choice, by key, supersedes it: b.bmp's thumbnail comes well before a.wmf's
+  // decoding could have ended.
   const auto chosen = std::chrono::steady_clock::now();
-  click_entry(1);  // b.bmp
+  x.key("Down");
   ASSERT_TRUE(x.wait_until([&] { return thumbnail_pixel(50, 37) == kRed; }, 2 * kAnswerSeconds));
   std::printf("thumbnail of a later choice shown %.0f ms after it\n", ms_since(chosen));
   // Its decoder was ended (and reaped) when it was given up.
@@ -318,7 +318,7 @@ TEST_F(DialogFolder, AThumbnailThatLoadsSlowlyLeavesTheDialogLive) {
     EXPECT_TRUE(x.wait_until([&] { return kill(decoder, 0) != 0; }, 5));
   }
   // Cancel during a slow load ends the dialog.
-  click_first_entry();
+  x.key("Up");  // a.wmf again
   ASSERT_TRUE(x.wait_until(decoding, 10));
   const auto pressed = std::chrono::steady_clock::now();
   press(ControlId::lbl_Can);

@@ -196,7 +196,7 @@ void GtkDialogHost::draw_bar(cairo_t* cr) {
 
 void GtkDialogHost::bar_changed() {
   queue_control(ControlId::HS);
-  if (form()) form()->HS_Change();
+  if (form()) form()->HS_Change(bar_.value());
 }
 
 void GtkDialogHost::bar_press(double x) {

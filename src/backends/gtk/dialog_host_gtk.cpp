@@ -236,7 +236,17 @@ void GtkDialogHost::list_add(const std::string& name) {
 }
 
 void GtkDialogHost::list_selection_changed() {
-  if (form() && !list_filling_) form()->List_1_Click();
+  if (!form() || list_filling_ || list_click_ != 0) return;
+  // Not inside the list's own event handler: a thumbnail that loads slowly waits (and
+  // yields) outside it, so the list takes further keys and clicks meanwhile.
+  list_click_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* host = static_cast<GtkDialogHost*>(self);
+        host->list_click_ = 0;
+        if (!host->unloaded_) host->form()->List_1_Click();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 int GtkDialogHost::list_count() {
@@ -263,10 +273,6 @@ void GtkDialogHost::list_set_horizontal_extent(int pixels) {
 
 void GtkDialogHost::set_bar_value(int value) {
   if (bar_.set_value(value)) bar_changed();
-}
-
-int GtkDialogHost::bar_value() {
-  return bar_.value();
 }
 
 // --- Services ---

@@ -64,7 +64,6 @@ class GtkDialogHost : public DialogWindow {
   std::optional<std::string> list_selected() override;
   void list_set_horizontal_extent(int pixels) override;
   void set_bar_value(int value) override;
-  int bar_value() override;
   std::optional<int32_t> choose_color(const std::array<int32_t, 16>& custom) override;
   bool open_link(const std::string& address) override;
   std::string choose_folder(const std::string& title) override;
@@ -81,7 +80,8 @@ class GtkDialogHost : public DialogWindow {
   void pointer_moved(double x, double y);
   void close_box();
   void apply_cursors();
-  // The list's selection changed: a click on an entry unless the list is being filled or emptied.
+  // The list's selection changed: a click on an entry unless the list is being filled or
+  // emptied. The click runs once the list has finished with the event that changed it.
   void list_selection_changed();
 
  protected:
@@ -106,6 +106,7 @@ class GtkDialogHost : public DialogWindow {
   GtkListStore* list_store_ = nullptr;
   GtkTreeViewColumn* list_column_ = nullptr;
   bool list_filling_ = false;
+  guint list_click_ = 0;  // the idle source that runs the list's click
   ScrollBarModel bar_;
   guint bar_timer_ = 0;
   bool bar_repeating_ = false;

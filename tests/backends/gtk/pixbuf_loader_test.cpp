@@ -84,17 +84,6 @@ TEST_F(PixbufLoaderTest, BitmapAndJpegComeOutAtTheirOwnSize) {
   EXPECT_TRUE(close_to(jpeg.at(28, 8), rgb(0, 0, 255), 40));
 }
 
-TEST_F(PixbufLoaderTest, GifGivesItsFirstFrameWithTransparencyInWhite) {
-  Surface gif;
-  ASSERT_TRUE(load(testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 3, 2), gif));
-  ASSERT_EQ(gif.width(), 4);
-  ASSERT_EQ(gif.height(), 2);
-  const Pixel want[2][4] = {{rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), kWhite},
-                            {kWhite, rgb(0, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0)}};
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(gif.at(x, y), want[y][x]) << x << "," << y;
-}
-
 TEST_F(PixbufLoaderTest, PlaceableWmfTakesItsWindowsSize) {
   struct Case {
     int units_w, units_h, inch, width, height;

@@ -1,5 +1,6 @@
-// The OLE picture loader on real files: the four kinds at their own sizes,
-// transparency on white, and everything that is not one of them failing.
+// The OLE picture loader on real files: the kinds at their own sizes, WMF at its
+// inch, and everything that is not one of them failing (the first frame of a GIF
+// and the rest the contract promises: tests/contract/).
 #include "backends/win32/ole_picture_loader.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,6 @@ TEST_F(OleLoaderTest, BitmapAndJpegComeOutAtTheirOwnSize) {
   ASSERT_TRUE(load(Data(sample.begin(), sample.end()), picture));
   EXPECT_EQ(picture.width(), 197);
   EXPECT_EQ(picture.height(), 144);
-}
-
-TEST_F(OleLoaderTest, GifGivesItsFirstFrameWithTransparencyInWhite) {
-  Surface gif;
-  ASSERT_TRUE(load(tolvi::testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 3, 2), gif));
-  ASSERT_EQ(gif.width(), 4);
-  ASSERT_EQ(gif.height(), 2);
-  const Pixel want[2][4] = {{rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), kWhite},
-                            {kWhite, rgb(0, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0)}};
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(gif.at(x, y), want[y][x]) << x << "," << y;
 }
 
 TEST_F(OleLoaderTest, PlaceableWmfTakesItsUnitsTimes96OverItsInch) {

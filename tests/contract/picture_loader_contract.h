@@ -1,0 +1,112 @@
+// What every back end's PictureLoader promises (platform/picture_loader.h), as a
+// typed suite instantiated once per back end with its rig (contract_rig.h): the
+// kinds at their own size, the first frame of a GIF with its transparency in
+// white, a fitted load, and failures that leave the target alone.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/picture_loader.h"
+#include "support/picture_bytes.h"
+
+namespace tolvi::contract {
+
+using Data = std::vector<uint8_t>;
+
+constexpr Pixel kWhite = 0x00FFFFFF;
+
+// An uncompressed 24-bit BMP of w x h, bottom-up: left half red, right half blue.
+inline Data half_red_half_blue_bmp(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  testing::Bytes b;
+  b.text("BM").u32(54 + stride * h).u32(0).u32(54);
+  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(stride * h).u32(2835).u32(2835).u32(0).u32(0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) b.u8(x < w / 2 ? 0 : 255).u8(0).u8(x < w / 2 ? 255 : 0);
+    for (int pad = w * 3; pad < stride; ++pad) b.u8(0);
+  }
+  return b.data;
+}
+
+template <class Rig>
+class PictureLoaderContract : public ::testing::Test {
+ protected:
+  // Loads `data` through a file and, from memory, through the back end's decoder:
+  // both must agree.
+  bool load(const Data& data, Surface& out) {
+    auto loader = rig.loader();
+    const std::string path = rig.write("picture", std::string(data.begin(), data.end()));
+    return testing::load_file_and_bytes(
+        *loader, [this](const Data& d, Surface& s) { return rig.from_bytes(d, s); }, path, data,
+        out);
+  }
+  Rig rig;
+};
+
+TYPED_TEST_SUITE_P(PictureLoaderContract);
+
+TYPED_TEST_P(PictureLoaderContract, ABitmapComesOutAtItsOwnSizePixelForPixel) {
+  Surface picture;
+  ASSERT_TRUE(this->load(half_red_half_blue_bmp(6, 3), picture));
+  ASSERT_EQ(picture.width(), 6);
+  ASSERT_EQ(picture.height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(picture.at(x, y), x < 3 ? rgb(255, 0, 0) : rgb(0, 0, 255));
+}
+
+TYPED_TEST_P(PictureLoaderContract, AGifGivesItsFirstFrameWithTransparencyInWhite) {
+  Surface gif;
+  ASSERT_TRUE(this->load(testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 3, 2), gif));
+  ASSERT_EQ(gif.width(), 4);
+  ASSERT_EQ(gif.height(), 2);
+  const Pixel want[2][4] = {{rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255), kWhite},
+                            {kWhite, rgb(0, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0)}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(gif.at(x, y), want[y][x]) << x << "," << y;
+}
+
+TYPED_TEST_P(PictureLoaderContract, AFittedLoadGivesThePictureFittedIntoTheBoxAndItsOwnSize) {
+  auto loader = this->rig.loader();
+  const Data bmp = half_red_half_blue_bmp(400, 300);
+  const std::string path = this->rig.write("wide.bmp", std::string(bmp.begin(), bmp.end()));
+  Surface out;
+  Size own;
+  ASSERT_TRUE(loader->load_fitted(path, {100, 100}, out, own));
+  EXPECT_EQ(own, (Size{400, 300}));
+  ASSERT_EQ(out.width(), 100);
+  ASSERT_EQ(out.height(), 75);
+  EXPECT_EQ(out.at(10, 37), rgb(255, 0, 0));
+  EXPECT_EQ(out.at(90, 37), rgb(0, 0, 255));
+}
+
+TYPED_TEST_P(PictureLoaderContract, WhatIsNoPictureOrNoFileFailsAndLeavesTheTargetAlone) {
+  Data corrupt_gif = testing::gif(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, -1);
+  corrupt_gif.resize(20);
+  const std::pair<const char*, Data> cases[] = {
+      {"empty", {}},
+      {"text", Data{'h', 'e', 'l', 'l', 'o', '\n'}},
+      {"corrupt gif", corrupt_gif},
+  };
+  for (const auto& [name, data] : cases) {
+    SCOPED_TRACE(name);
+    Surface target(3, 2, rgb(1, 2, 3));
+    EXPECT_FALSE(this->load(data, target));
+    EXPECT_EQ(target.width(), 3);
+    EXPECT_EQ(target.at(2, 1), rgb(1, 2, 3));
+  }
+  auto loader = this->rig.loader();
+  Surface target(3, 2, rgb(1, 2, 3));
+  EXPECT_FALSE(loader->load(this->rig.path("missing.bmp"), target));
+  EXPECT_EQ(target.at(0, 0), rgb(1, 2, 3));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(PictureLoaderContract, ABitmapComesOutAtItsOwnSizePixelForPixel,
+                            AGifGivesItsFirstFrameWithTransparencyInWhite,
+                            AFittedLoadGivesThePictureFittedIntoTheBoxAndItsOwnSize,
+                            WhatIsNoPictureOrNoFileFailsAndLeavesTheTargetAlone);
+
+}  // namespace tolvi::contract
