@@ -27,31 +27,54 @@ std::size_t handback_capacity(std::optional<Size> box) {
   return sizeof(HandbackHeader) + static_cast<std::size_t>(pixels) * kPixelBytes;
 }
 
-bool write_handback(std::span<uint8_t> memory, const Surface& picture, Size own) {
+Surface handback_part(const Surface& picture, std::optional<Size> box,
+                      std::optional<PictureView> view, PictureRect& held) {
+  Surface fitted;
+  const Surface* whole = &picture;
+  if (box) {
+    fit_picture(picture, *box, fitted);
+    whole = &fitted;
+  }
+  const Size size{whole->width(), whole->height()};
+  held = view ? held_part(size, *view) : PictureRect{0, 0, size.width, size.height};
+  if (held == PictureRect{0, 0, size.width, size.height}) return box ? std::move(fitted) : picture;
+  Surface cut;
+  cut_picture(*whole, held, cut);
+  return cut;
+}
+
+bool write_handback(std::span<uint8_t> memory, const Surface& pixels, Size own,
+                    const PictureRect& held) {
   HandbackHeader header;
   header.own_width = own.width;
   header.own_height = own.height;
-  header.width = picture.width();
-  header.height = picture.height();
-  const std::span<const Pixel> pixels = picture.pixels();
-  if (memory.size() < sizeof header || memory.size() - sizeof header < pixels.size_bytes())
+  header.width = pixels.width();
+  header.height = pixels.height();
+  header.held_left = held.left;
+  header.held_top = held.top;
+  const std::span<const Pixel> data = pixels.pixels();
+  if (memory.size() < sizeof header || memory.size() - sizeof header < data.size_bytes())
     return false;
   std::memcpy(memory.data(), &header, sizeof header);
-  if (!pixels.empty())
-    std::memcpy(memory.data() + sizeof header, pixels.data(), pixels.size_bytes());
+  if (!data.empty()) std::memcpy(memory.data() + sizeof header, data.data(), data.size_bytes());
   return true;
 }
 
-bool read_handback(std::span<const uint8_t> memory, std::optional<Size> box, Surface& out,
-                   Size& own) {
+bool read_handback(std::span<const uint8_t> memory, std::optional<Size> box,
+                   std::optional<PictureView> view, Surface& out, Size& own, PicturePart* part) {
   HandbackHeader header;
   if (memory.size() < sizeof header) return false;
   std::memcpy(&header, memory.data(), sizeof header);
   const Size picture_size{header.own_width, header.own_height};
-  const Size size{header.width, header.height};
   if (header.magic != HandbackHeader::kMagic || !handback_size_allowed(picture_size)) return false;
-  if (size != (box ? fit_size(*box, picture_size) : picture_size)) return false;
-  if (size.width < 0 || size.height < 0) return false;
+  // Exactly the part asked for: of the fit (or the own size), cut to the view.
+  const Size whole = box ? fit_size(*box, picture_size) : picture_size;
+  const PictureRect held =
+      view ? held_part(whole, *view) : PictureRect{0, 0, whole.width, whole.height};
+  const Size size{header.width, header.height};
+  if (header.held_left != held.left || header.held_top != held.top ||
+      size != Size{held.width(), held.height()} || size.width < 0 || size.height < 0)
+    return false;
   const uint64_t wanted = uint64_t{static_cast<uint32_t>(size.width)} *
                           static_cast<uint32_t>(size.height) * kPixelBytes;
   if (memory.size() - sizeof header < wanted) return false;
@@ -60,6 +83,7 @@ bool read_handback(std::span<const uint8_t> memory, std::optional<Size> box, Sur
   if (bytes > 0) std::memcpy(picture.pixels().data(), memory.data() + sizeof header, bytes);
   out = std::move(picture);
   own = picture_size;
+  if (part != nullptr) *part = {whole, held};
   return true;
 }
 

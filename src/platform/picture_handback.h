@@ -1,6 +1,7 @@
 // The hand-back of a decoded picture from a decoder process, as bytes in memory
-// shared with it: a header with the picture's own size and the size of the pixels
-// that follow (the fit into a box when one was asked, else the own size), then the
+// shared with it: a header with the picture's own size, the size of the pixels that
+// follow and where they lie in the picture (the fit into a box when one was asked,
+// else the own size; cut to the part a view can show when one was asked), then the
 // pixels row by row. The caller checks every figure against what it asked and
 // against the memory it holds before it copies a pixel.
 #pragma once
@@ -11,6 +12,7 @@
 #include <span>
 
 #include "platform/picture_fit.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 
 namespace tolvi {
@@ -19,12 +21,14 @@ constexpr int kMaxHandbackSide = 16384;
 constexpr int64_t kMaxHandbackPixels = 100'000'000;
 
 struct HandbackHeader {
-  static constexpr uint32_t kMagic = 0x6C6F5432;
+  static constexpr uint32_t kMagic = 0x6C6F5433;
   uint32_t magic = kMagic;
   int32_t own_width = 0;
   int32_t own_height = 0;
-  int32_t width = 0;
+  int32_t width = 0;  // of the part handed back
   int32_t height = 0;
+  int32_t held_left = 0;  // where it lies in the fitted picture
+  int32_t held_top = 0;
 };
 
 // A picture size the saver accepts: both sides within the side cap, the area
@@ -35,14 +39,23 @@ bool handback_size_allowed(Size size);
 // accepted picture; without a box, a picture at the pixel cap.
 std::size_t handback_capacity(std::optional<Size> box);
 
-// Writes `picture` (`own`: the picture's own size) into `memory`; false when it
-// does not fit there.
-bool write_handback(std::span<uint8_t> memory, const Surface& picture, Size own);
+// What a decoder hands back for `picture` at its own size: fitted into `box` when
+// one is given, then cut to the part `view` can show when one is given; `held` is
+// where that lies in the fit.
+Surface handback_part(const Surface& picture, std::optional<Size> box,
+                      std::optional<PictureView> view, PictureRect& held);
 
-// Takes the picture out of `memory` into `out` and its own size into `own`; false,
-// with both unchanged, when the header is not what was asked (`box`: the fit asked
-// for, none for the own size) or the pixels would run past `memory`.
-bool read_handback(std::span<const uint8_t> memory, std::optional<Size> box, Surface& out,
-                   Size& own);
+// Writes `pixels` (the part `held` of a picture of `own` pixels, fitted as asked)
+// into `memory`; false when it does not fit there.
+bool write_handback(std::span<uint8_t> memory, const Surface& pixels, Size own,
+                    const PictureRect& held);
+
+// Takes the picture out of `memory` into `out`, its own size into `own` and, when
+// given, the part it is into `part`; false, with all unchanged, when the header is
+// not what was asked (`box`: the fit asked for, none for the own size; `view`: the
+// part asked for, none for the whole) or the pixels would run past `memory`.
+bool read_handback(std::span<const uint8_t> memory, std::optional<Size> box,
+                   std::optional<PictureView> view, Surface& out, Size& own,
+                   PicturePart* part = nullptr);
 
 }  // namespace tolvi

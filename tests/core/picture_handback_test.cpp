@@ -21,21 +21,43 @@ Surface numbered(int w, int h) {
 TEST(PictureHandback, WhatIsWrittenIsTakenBackAtTheOwnSizeOrFitted) {
   const Surface picture = numbered(40, 20);
   std::vector<uint8_t> memory(handback_capacity(std::nullopt) / 1000);
-  ASSERT_TRUE(write_handback(memory, picture, {40, 20}));
+  ASSERT_TRUE(write_handback(memory, picture, {40, 20}, {0, 0, 40, 20}));
   Surface out;
   Size own;
-  ASSERT_TRUE(read_handback(memory, std::nullopt, out, own));
+  ASSERT_TRUE(read_handback(memory, std::nullopt, std::nullopt, out, own));
   EXPECT_EQ(own, (Size{40, 20}));
   EXPECT_TRUE(std::equal(out.pixels().begin(), out.pixels().end(), picture.pixels().begin()));
 
   Surface fitted;
   fit_picture(numbered(400, 200), {50, 50}, fitted);  // 50 x 25
   std::vector<uint8_t> small(handback_capacity(Size{50, 50}));
-  ASSERT_TRUE(write_handback(small, fitted, {400, 200}));
-  ASSERT_TRUE(read_handback(small, Size{50, 50}, out, own));
+  ASSERT_TRUE(write_handback(small, fitted, {400, 200}, {0, 0, 50, 25}));
+  ASSERT_TRUE(read_handback(small, Size{50, 50}, std::nullopt, out, own));
   EXPECT_EQ(own, (Size{400, 200}));
   EXPECT_EQ(out.width(), 50);
   EXPECT_EQ(out.height(), 25);
+}
+
+TEST(PictureHandback, APartHandedBackIsTheHeldPartOfTheFitAndSaysWhereItLies) {
+  const Surface picture = numbered(300, 100);
+  const PictureView view{{100, 50}, 10};
+  for (const std::optional<Size> box : {std::optional<Size>{}, std::optional<Size>{{150, 150}}}) {
+    PictureRect held;
+    const Surface part = handback_part(picture, box, view, held);
+    const Size whole = box ? fit_size(*box, {300, 100}) : Size{300, 100};
+    ASSERT_EQ(held, held_part(whole, view));
+    std::vector<uint8_t> memory(handback_capacity(box));
+    ASSERT_TRUE(write_handback(memory, part, {300, 100}, held));
+    Surface out;
+    Size own;
+    PicturePart got;
+    ASSERT_TRUE(read_handback(memory, box, view, out, own, &got));
+    EXPECT_EQ(got, (PicturePart{whole, held}));
+    EXPECT_TRUE(std::equal(out.pixels().begin(), out.pixels().end(), part.pixels().begin()));
+    // The whole picture, or another part, is not what was asked.
+    EXPECT_FALSE(read_handback(memory, box, PictureView{{120, 50}, 10}, out, own));
+    EXPECT_FALSE(read_handback(memory, box, std::nullopt, out, own));
+  }
 }
 
 TEST(PictureHandback, EveryFitOfAnAcceptedPictureFitsTheCapacityForItsBox) {
@@ -50,7 +72,7 @@ TEST(PictureHandback, EveryFitOfAnAcceptedPictureFitsTheCapacityForItsBox) {
 TEST(PictureHandback, AHeaderOtherThanAskedOrPixelsPastTheMemoryAreRefused) {
   const Surface picture = numbered(8, 4);
   std::vector<uint8_t> good(sizeof(HandbackHeader) + 8 * 4 * sizeof(Pixel));
-  ASSERT_TRUE(write_handback(good, picture, {8, 4}));
+  ASSERT_TRUE(write_handback(good, picture, {8, 4}, {0, 0, 8, 4}));
   const auto header_with = [&](auto change) {
     std::vector<uint8_t> bytes = good;
     HandbackHeader h;
@@ -83,12 +105,13 @@ TEST(PictureHandback, AHeaderOtherThanAskedOrPixelsPastTheMemoryAreRefused) {
     SCOPED_TRACE(c.name);
     Surface out(2, 2, 0x00ABCDEF);
     Size own{3, 3};
-    EXPECT_FALSE(read_handback(c.bytes, c.box, out, own));
+    EXPECT_FALSE(read_handback(c.bytes, c.box, std::nullopt, out, own));
     EXPECT_EQ(out.width(), 2);
     EXPECT_EQ(out.at(1, 1), 0x00ABCDEFu);
     EXPECT_EQ(own, (Size{3, 3}));
   }
-  EXPECT_FALSE(write_handback(std::span<uint8_t>(good.data(), good.size() - 1), picture, {8, 4}));
+  EXPECT_FALSE(write_handback(std::span<uint8_t>(good.data(), good.size() - 1), picture, {8, 4},
+                              {0, 0, 8, 4}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // has an X server and a prefix of its own, set up so.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -15,57 +14,23 @@
 namespace tolvi::e2e {
 namespace {
 
-constexpr const char* kPrefixScript = TOLVI_SOURCE_DIR "/scripts/wine-prefix";
-constexpr const char* kPrefix = TOLVI_WINE_PREFIX "-monitors";
 constexpr double kStartSeconds = 20.0;
 constexpr double kExitSeconds = 5.0;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-bool run(const std::string& command) {
-  return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0;
-}
-
 // An X server of 1280 x 480 as two monitors, the primary the right half, and a
-// Wine prefix that reads them through Xinerama; the session's own are set aside
-// meanwhile.
+// Wine prefix that reads them through Xinerama.
 class TwoMonitors : public ::testing::Test {
  protected:
-  void SetUp() override {
-    x_.set_monitors({{640, 0, 640, 480}, {0, 0, 640, 480}});
-    const std::string start = std::string(kPrefixScript) + " start " + kPrefix;
-    ASSERT_TRUE(run(start));
-    ASSERT_TRUE(run("wine reg add 'HKCU\\Software\\Wine\\X11 Driver' /v UseXRandR /d N /f"));
-    // The monitors are read when the prefix's desktop starts: start it afresh.
-    ASSERT_TRUE(run(std::string(kPrefixScript) + " stop " + kPrefix));
-    ASSERT_TRUE(run(start));
-  }
-  void TearDown() override { run(std::string(kPrefixScript) + " stop " + kPrefix); }
+  void SetUp() override { ASSERT_TRUE(wine_.ready()); }
 
-  XServer x_{1280, 480};
-  ScopedVariable display_{"DISPLAY", x_.display_name()};
-  ScopedVariable prefix_{"WINEPREFIX", kPrefix};
+  PrivateWine wine_{1280,
+                    480,
+                    "monitors",
+                    {"'HKCU\\Software\\Wine\\X11 Driver' /v UseXRandR /d N"},
+                    {{640, 0, 640, 480}, {0, 0, 640, 480}}};
+  XServer& x_ = wine_.x();
 };
 
 TEST_F(TwoMonitors, TheShowIsOnThePrimaryTheOtherIsCoveredAndAClickOnEitherEndsIt) {

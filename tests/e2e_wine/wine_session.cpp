@@ -163,4 +163,45 @@ WineTolvi::WineTolvi() : scr_(dir_.file("tolvi.scr")) {
   fs::copy_file(TOLVI_WIN32_BUILD_DIR "/tolvi.scr", scr_, fs::copy_options::overwrite_existing);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (old_)
+    setenv(name_, old_->c_str(), 1);
+  else
+    unsetenv(name_);
+}
+
+namespace {
+
+bool run_quietly(const std::string& command) {
+  return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+PrivateWine::PrivateWine(int width, int height, const std::string& prefix,
+                         const std::vector<std::string>& settings,
+                         const std::vector<XServer::Monitor>& monitors)
+    : x_(width, height),
+      prefix_(TOLVI_WINE_PREFIX "-" + prefix),
+      display_("DISPLAY", x_.display_name()),
+      wine_prefix_("WINEPREFIX", prefix_) {
+  if (!monitors.empty()) x_.set_monitors(monitors);
+  const std::string start = std::string(kPrefixScript) + " start " + prefix_;
+  if (!run_quietly(start)) return;
+  for (const std::string& setting : settings)
+    if (!run_quietly("wine reg add " + setting + " /f")) return;
+  // Settings such as the monitors and the dots per inch are read when the desktop starts.
+  if (!run_quietly(std::string(kPrefixScript) + " stop " + prefix_)) return;
+  ready_ = run_quietly(start);
+}
+
+PrivateWine::~PrivateWine() {
+  run_quietly(std::string(kPrefixScript) + " stop " + prefix_);
+}
+
 }  // namespace tolvi::e2e

@@ -79,4 +79,42 @@ class WineTolvi {
 // The small host window program of the preview tests.
 std::string preview_host_program();
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// An X server and a Wine prefix of a test's own (`prefix` a folder name beside the
+// session's prefix), for settings the session's cannot have: the registry values
+// `settings` ("KEY /v NAME [/t TYPE] /d DATA", as `reg add` takes them) are set and
+// the prefix's desktop started afresh to read them (and the X server's `monitors`, when
+// given, set before). The session's are set aside
+// meanwhile; programs started in the object's life run here.
+class PrivateWine {
+ public:
+  PrivateWine(int width, int height, const std::string& prefix,
+              const std::vector<std::string>& settings,
+              const std::vector<XServer::Monitor>& monitors = {});
+  ~PrivateWine();
+  PrivateWine(const PrivateWine&) = delete;
+  PrivateWine& operator=(const PrivateWine&) = delete;
+  XServer& x() { return x_; }
+  bool ready() const { return ready_; }
+
+ private:
+  XServer x_;
+  std::string prefix_;
+  ScopedVariable display_;
+  ScopedVariable wine_prefix_;
+  bool ready_ = false;
+};
+
 }  // namespace tolvi::e2e

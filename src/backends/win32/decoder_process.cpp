@@ -16,7 +16,9 @@ namespace tolvi::win32 {
 namespace {
 
 constexpr const wchar_t* kDecoderSwitch = L"--picture-decoder";
-constexpr std::size_t kDecoderArgs = 6;  // switch, picture, mapping, capacity, box w, box h
+// switch, picture, mapping, capacity, box width and height, view screen width and
+// height, view margin
+constexpr std::size_t kDecoderArgs = 9;
 
 // The decoder's limits: the system decoder's own bitmap and our picture at the pixel
 // cap, the fitted copy, and the program's libraries.
@@ -72,11 +74,14 @@ HANDLE inheritable(HANDLE h) {
 }
 
 std::wstring decoder_command(const std::wstring& program, HANDLE picture, HANDLE mapping,
-                             std::size_t capacity, Size box) {
+                             std::size_t capacity, const DecodeJob& job) {
+  const Size box = job.box.value_or(Size{});
+  const PictureView view = job.view.value_or(PictureView{});
   std::wostringstream text;
   text << L'"' << program << L"\" " << kDecoderSwitch << L' '
        << reinterpret_cast<uintptr_t>(picture) << L' ' << reinterpret_cast<uintptr_t>(mapping)
-       << L' ' << capacity << L' ' << box.width << L' ' << box.height;
+       << L' ' << capacity << L' ' << box.width << L' ' << box.height << L' ' << view.screen.width
+       << L' ' << view.screen.height << L' ' << std::max(view.margin, 0);
   return text.str();
 }
 
@@ -120,11 +125,12 @@ bool await_decoder(HANDLE process, const DecodeJob& job) {
       return false;
     }
     const auto left = static_cast<DWORD>(deadline - now);
-    const DWORD slice = job.wait ? std::min(kWaitSliceMs, left) : left;
+    const DWORD slice = job.wait || job.give_up ? std::min(kWaitSliceMs, left) : left;
     const DWORD waited = WaitForSingleObject(process, slice);
     if (waited == WAIT_OBJECT_0) break;
-    if (waited != WAIT_TIMEOUT) {
+    if (waited != WAIT_TIMEOUT || (job.give_up && job.give_up())) {
       TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
       return false;
     }
     if (job.wait) job.wait();
@@ -134,8 +140,8 @@ bool await_decoder(HANDLE process, const DecodeJob& job) {
 }
 
 // The hand-back in `mapping`, checked against what was asked.
-bool take_result(HANDLE mapping, std::size_t capacity, std::optional<Size> box, Surface& out,
-                 Size& own) {
+bool take_result(HANDLE mapping, std::size_t capacity, const DecodeJob& job, Surface& out,
+                 Size& own, PicturePart* part) {
   HandbackHeader header;
   {
     const View head(mapping, FILE_MAP_READ, sizeof header);
@@ -147,7 +153,7 @@ bool take_result(HANDLE mapping, std::size_t capacity, std::optional<Size> box, 
                                              static_cast<uint32_t>(header.height) * sizeof(Pixel);
   if (bytes > capacity) return false;
   const View whole(mapping, FILE_MAP_READ, static_cast<std::size_t>(bytes));
-  return whole.valid() && read_handback(whole.bytes(), box, out, own);
+  return whole.valid() && read_handback(whole.bytes(), job.box, job.view, out, own, part);
 }
 
 }  // namespace
@@ -165,7 +171,7 @@ std::wstring this_program_path() {
   }
 }
 
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
   if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
   const std::size_t capacity = handback_capacity(job.box);
   const Handle mapping(make_mapping(capacity));
@@ -177,9 +183,8 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
   const std::wstring program = job.decoder.empty() ? this_program_path() : job.decoder;
   HANDLE handles[2] = {picture_copy.get(), mapping_copy.get()};
   PROCESS_INFORMATION started{};
-  if (!start_suspended(
-          decoder_command(program, handles[0], handles[1], capacity, job.box.value_or(Size{})),
-          handles, started))
+  if (!start_suspended(decoder_command(program, handles[0], handles[1], capacity, job), handles,
+                       started))
     return false;
   const Handle process(started.hProcess);
   const Handle thread(started.hThread);
@@ -190,7 +195,7 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own) {
   ResumeThread(thread.get());
   if (!await_decoder(process.get(), job)) return false;
   try {
-    return take_result(mapping.get(), capacity, job.box, out, own);
+    return take_result(mapping.get(), capacity, job, out, own, part);
   } catch (const std::bad_alloc&) {
     return false;  // no room for the picture here: a failed load
   }
@@ -220,15 +225,13 @@ bool decode_and_hand_back(const DecoderArgs& args, const DecodeFunction& decode)
   if (!bytes || !decode(*bytes, picture)) return false;
   const Size own{picture.width(), picture.height()};
   if (!handback_size_allowed(own)) return false;
-  if (args.box) {
-    Surface fitted;
-    fit_picture(picture, *args.box, fitted);
-    picture = std::move(fitted);
-  }
-  const std::size_t needed = sizeof(HandbackHeader) + picture.pixels().size_bytes();
+  PictureRect held;
+  const Surface pixels = handback_part(picture, args.box, args.view, held);
+  picture = Surface();
+  const std::size_t needed = sizeof(HandbackHeader) + pixels.pixels().size_bytes();
   if (needed > args.capacity) return false;
   const View view(args.mapping, FILE_MAP_WRITE, needed);
-  return view.valid() && write_handback(view.bytes(), picture, own);
+  return view.valid() && write_handback(view.bytes(), pixels, own, held);
 }
 
 }  // namespace
@@ -239,14 +242,18 @@ std::optional<DecoderArgs> parse_decoder_args(const std::wstring& arguments) {
   if (w.size() != kDecoderArgs || w[0] != kDecoderSwitch) return std::nullopt;
   for (std::size_t i = 1; i < kDecoderArgs; ++i)
     if (!parse_number(w[i], n[i - 1])) return std::nullopt;
-  constexpr uint64_t kMaxBoxSide = 1u << 20;
-  if (n[3] > kMaxBoxSide || n[4] > kMaxBoxSide) return std::nullopt;
+  constexpr uint64_t kMaxSide = 1u << 20;
+  for (std::size_t i = 3; i < kDecoderArgs - 1; ++i)
+    if (n[i] > kMaxSide) return std::nullopt;
   DecoderArgs args;
   args.picture = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(n[0]));
   args.mapping = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(n[1]));
   args.capacity = static_cast<std::size_t>(n[2]);
   const Size box{static_cast<int32_t>(n[3]), static_cast<int32_t>(n[4])};
   if (box.width > 0 && box.height > 0) args.box = box;
+  const Size screen{static_cast<int32_t>(n[5]), static_cast<int32_t>(n[6])};
+  if (screen.width > 0 && screen.height > 0)
+    args.view = PictureView{screen, static_cast<int>(n[7])};
   return args;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/picture_fit.h"
+#include "platform/picture_view.h"
 #include "platform/surface.h"
 
 namespace tolvi::win32 {
@@ -30,29 +31,34 @@ constexpr int kDecodeSeconds = 15;
 
 // What a decoder process is asked.
 struct DecodeJob {
-  std::wstring decoder;        // the program to start; empty: this program
-  HANDLE picture = nullptr;    // the open picture file; stays open
-  std::optional<Size> box;     // fit into it (fit_picture); the own size when none
-  std::function<void()> wait;  // called every few milliseconds while it runs
+  std::wstring decoder;             // the program to start; empty: this program
+  HANDLE picture = nullptr;         // the open picture file; stays open
+  std::optional<Size> box;          // fit into it (fit_picture); the own size when none
+  std::optional<PictureView> view;  // then cut to held_part; the whole when none
+  std::function<void()> wait;       // called every few milliseconds while it runs
+  std::function<bool()> give_up;    // asked as often: true kills it (a failed decode)
   int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
 };
 
 // Decodes the job's picture into `out` in a decoder process; `own` receives its own
-// size. False, with `out` and `own` unchanged, when the decoder cannot start, fails,
-// crashes, hits a limit, runs out of time or hands back something else than asked.
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own);
+// size and `part` (when given) which part of the fitted picture `out` holds. False,
+// with all unchanged, when the decoder cannot start, fails, crashes, hits a limit, runs
+// out of time, is given up, or hands back something else than asked.
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part = nullptr);
 
 // The decoder's side. `decode` turns the bytes of the picture into a surface at its
 // own size.
 using DecodeFunction = std::function<bool(const std::string& bytes, Surface& out)>;
 
 // What the decoder is told on its command line: the inherited picture file and
-// mapping, the mapping's size, and the box (none: the own size).
+// mapping, the mapping's size, the box (none: the own size) and the view (none: the
+// whole picture).
 struct DecoderArgs {
   HANDLE picture = nullptr;
   HANDLE mapping = nullptr;
   std::size_t capacity = 0;
   std::optional<Size> box;
+  std::optional<PictureView> view;
 };
 std::optional<DecoderArgs> parse_decoder_args(const std::wstring& arguments);
 

@@ -55,10 +55,10 @@ std::wstring first_installed_family(const std::vector<std::wstring>& families) {
   return chosen;
 }
 
-HFONT create_dialog_font(bool underlined) {
+HFONT create_dialog_font(bool underlined, int scale) {
   static const std::wstring family = first_installed_family(dialog_font_families());
   LOGFONTW font{};
-  font.lfHeight = -kFontPixels;  // the characters' height, without the leading
+  font.lfHeight = -kFontPixels * scale;  // the characters' height, without the leading
   font.lfWeight = FW_NORMAL;
   font.lfUnderline = underlined ? TRUE : FALSE;
   font.lfCharSet = SHIFTJIS_CHARSET;

@@ -14,7 +14,8 @@ std::vector<std::wstring> dialog_font_families();
 // The first family of `families` that the system lists; the first of them when it lists none.
 std::wstring first_installed_family(const std::vector<std::wstring>& families);
 
-// The dialog's font at its pixel size in the Japanese character set; the caller deletes it.
-HFONT create_dialog_font(bool underlined);
+// The dialog's font at its pixel size times `scale` in the Japanese character set; the
+// caller deletes it.
+HFONT create_dialog_font(bool underlined, int scale = 1);
 
 }  // namespace tolvi::win32

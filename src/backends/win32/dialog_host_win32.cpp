@@ -1,6 +1,9 @@
 #include "backends/win32/dialog_host_win32.h"
 
+#include <utility>
+
 #include "backends/win32/dialog_font_win32.h"
+#include "backends/win32/dialog_scale_win32.h"
 #include "backends/win32/dialog_services_win32.h"
 #include "backends/win32/message_yield.h"
 #include "backends/win32/wide_text.h"
@@ -35,8 +38,6 @@ Win32DialogHost::Win32DialogHost(HWND owner, AnimateRectsFn animate)
       animate_(animate),
       owner_(owner) {
   cursors_ = load_dialog_cursors();
-  font_ = create_dialog_font(false);
-  link_font_ = create_dialog_font(true);
   create_window();
 }
 
@@ -63,7 +64,43 @@ void Win32DialogHost::create_window() {
   window_ = made;
   if (!window_) return;
   create_children();
+  apply_scale(whole_scale(window_dpi(window_)));
   size_link_to_text();
+}
+
+RECT Win32DialogHost::scaled(const Rect& r) const {
+  return {r.left * scale_, r.top * scale_, (r.left + r.width) * scale_,
+          (r.top + r.height) * scale_};
+}
+
+void Win32DialogHost::apply_scale(int scale) {
+  scale_ = scale;
+  for (HFONT f : {font_, link_font_}) {
+    if (f) DeleteObject(f);
+  }
+  font_ = create_dialog_font(false, scale_);
+  link_font_ = create_dialog_font(true, scale_);
+  canvas_dib_ = std::make_unique<DibSection>(kClientWidth * scale_, kClientHeight * scale_);
+  canvas_dirty_ = true;
+  for (const auto& [control, id] : {std::pair{list_, ControlId::List_1}, {bar_, ControlId::HS}}) {
+    const RECT r = scaled(state(id).rect);
+    MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list_extent_ * scale_), 0);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Win32DialogHost::dpi_changed(WPARAM wparam, LPARAM lparam) {
+  const int scale = whole_scale(HIWORD(wparam));
+  const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+  if (scale != scale_) apply_scale(scale);
+  RECT r{0, 0, kClientWidth * scale_, kClientHeight * scale_};
+  AdjustWindowRectEx(&r, kWindowStyle, FALSE, 0);
+  const int left = suggested != nullptr ? suggested->left : 0;
+  const int top = suggested != nullptr ? suggested->top : 0;
+  SetWindowPos(window_, nullptr, left, top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32DialogHost::create_children() {
@@ -75,7 +112,6 @@ void Win32DialogHost::create_children() {
                           LBS_NOINTEGRALHEIGHT,
                       l.left, l.top, l.width, l.height, window_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), instance, nullptr);
-  SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   const Rect b = state(ControlId::HS).rect;
   bar_ = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
                          b.left, b.top, b.width, b.height, window_,
@@ -99,7 +135,7 @@ void Win32DialogHost::size_link_to_text() {
   SIZE size{};
   if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
       size.cx > 0) {
-    link.rect.width = size.cx;
+    link.rect.width = (size.cx + scale_ - 1) / scale_;  // in design units
   }
   SelectObject(dc, old);
   ReleaseDC(window_, dc);
@@ -129,7 +165,7 @@ void Win32DialogHost::enable_owner() {
 // --- Window ---
 
 void Win32DialogHost::place_window(int client_width, int client_height) {
-  RECT r{0, 0, client_width, client_height};
+  RECT r{0, 0, client_width * scale_, client_height * scale_};
   AdjustWindowRectEx(&r, kWindowStyle, FALSE, 0);
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
@@ -194,7 +230,8 @@ std::optional<std::string> Win32DialogHost::list_selected() {
 }
 
 void Win32DialogHost::list_set_horizontal_extent(int pixels) {
-  SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(pixels), 0);
+  list_extent_ = pixels;
+  SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(pixels * scale_), 0);
 }
 
 // --- Bar ---

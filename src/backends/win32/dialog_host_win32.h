@@ -3,6 +3,9 @@
 // font over it, and native child controls for the list and the bar. Mouse
 // presses are hit-tested against the form table and forwarded to Tolvi_P.
 //
+// At the monitor's dots per inch the window takes a whole multiple of its design
+// size (dialog_scale_win32.h), and is laid out again when they change.
+//
 // Realised control kinds:
 //   kPanel, kCaption, kValueBox, kSwatch, kPushButton, kChoiceButton,
 //   kToggleButton, kPicture, kLink: painted on the client area
@@ -13,6 +16,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "backends/win32/dialog_assets_win32.h"
@@ -66,6 +70,10 @@ class Win32DialogHost : public DialogWindow {
   void create_window();
   void create_children();
   void enable_owner();
+  // Takes the whole factor `scale` of the design size: fonts, canvas, child controls.
+  void apply_scale(int scale);
+  void dpi_changed(WPARAM wparam, LPARAM lparam);
+  RECT scaled(const Rect& r) const;
   void size_link_to_text();
   void paint();
   void draw_texts(HDC dc);
@@ -86,8 +94,10 @@ class Win32DialogHost : public DialogWindow {
   HFONT font_ = nullptr;
   HFONT link_font_ = nullptr;
   DialogCursors cursors_;
-  Surface canvas_{kClientWidth, kClientHeight};
-  DibSection canvas_dib_{kClientWidth, kClientHeight};  // the canvas with its texts, off screen
+  Surface canvas_{kClientWidth, kClientHeight};  // the form at its design size
+  std::unique_ptr<DibSection> canvas_dib_;  // the canvas at the scale, with its texts, off screen
+  int scale_ = 1;                           // whole factor of the 96-dpi design size
+  int list_extent_ = 0;                     // the list's horizontal extent at the design size
   bool canvas_dirty_ = true;
   bool unloaded_ = false;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/win32/dialog_host_win32.h"
+#include "backends/win32/dialog_scale_win32.h"
 #include "backends/win32/wide_text.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -50,6 +51,9 @@ LRESULT Win32DialogHost::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       if (form()) form()->close_box();
       return 0;
+    case WM_DPICHANGED:
+      dpi_changed(wparam, lparam);
+      return 0;
     default:
       break;
   }
@@ -59,22 +63,21 @@ LRESULT Win32DialogHost::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 void Win32DialogHost::invalidate(const Rect& area) {
   canvas_dirty_ = true;
   if (!window_) return;
-  const RECT r{area.left, area.top, area.left + area.width, area.top + area.height};
+  const RECT r = scaled(area);
   InvalidateRect(window_, &r, FALSE);
 }
 
 void Win32DialogHost::paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (canvas_dib_.valid()) {
+  if (canvas_dib_ && canvas_dib_->valid()) {
     if (canvas_dirty_) FormHost::paint(canvas_);
     canvas_dirty_ = false;
     GdiFlush();
-    const std::span<const Pixel> pixels = std::as_const(canvas_).pixels();
-    std::copy(pixels.begin(), pixels.end(), canvas_dib_.bits());
-    draw_texts(canvas_dib_.dc());
+    scale_up(std::as_const(canvas_), scale_, canvas_dib_->bits());
+    draw_texts(canvas_dib_->dc());
     const RECT& r = ps.rcPaint;
-    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, canvas_dib_.dc(), r.left, r.top,
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, canvas_dib_->dc(), r.left, r.top,
            SRCCOPY);
   }
   EndPaint(window_, &ps);
@@ -90,11 +93,12 @@ void Win32DialogHost::draw_texts(HDC dc) {
     const int length = static_cast<int>(text.size());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), length, &size);
-    const TextOrigin at = text_origin(run, size.cx, size.cy);
-    const int x = static_cast<int>(std::floor(at.x));
-    const int y = static_cast<int>(std::floor(at.y));
-    const RECT box{run.box.left, run.box.top, run.box.left + run.box.width,
-                   run.box.top + run.box.height};
+    // Placed in design units, drawn at the scale.
+    const TextOrigin at =
+        text_origin(run, (size.cx + scale_ / 2) / scale_, (size.cy + scale_ / 2) / scale_);
+    const int x = static_cast<int>(std::floor(at.x * scale_));
+    const int y = static_cast<int>(std::floor(at.y * scale_));
+    const RECT box = scaled(run.box);
     ExtTextOutW(dc, x, y, run.clip ? ETO_CLIPPED : 0, &box, text.c_str(), static_cast<UINT>(length),
                 nullptr);
   }
@@ -105,7 +109,7 @@ void Win32DialogHost::draw_texts(HDC dc) {
 
 void Win32DialogHost::mouse_down(LPARAM lparam) {
   SetCapture(window_);  // the release comes here wherever the pointer is then
-  press_at(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+  press_at(GET_X_LPARAM(lparam) / scale_, GET_Y_LPARAM(lparam) / scale_);
 }
 
 void Win32DialogHost::mouse_up() {
@@ -179,7 +183,7 @@ bool Win32DialogHost::set_cursor(HWND over) {
   POINT p{};
   GetCursorPos(&p);
   ScreenToClient(window_, &p);
-  SetCursor(cursor(pointer_at(p.x, p.y)));
+  SetCursor(cursor(pointer_at(p.x / scale_, p.y / scale_)));
   return true;
 }
 

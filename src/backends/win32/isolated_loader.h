@@ -10,6 +10,9 @@
 //   process has no room for.
 // - While it waits, the loader calls the wait function it was given (the saver
 //   dispatches its messages there, so input still ends it); without one it blocks.
+//   A load the give-up function calls off (the dialog's thumbnail when another is
+//   wanted) ends its decoder and fails.
+// - A part load hands back only the part of the picture the view can show.
 #pragma once
 
 #include <functional>
@@ -28,14 +31,19 @@ class IsolatedLoader final : public PictureLoader {
 
   bool load(const std::string& path, Surface& out) override;
   bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
+  bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
+                 Surface& out, PicturePart& part) override;
   void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
+  void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
   // The wall time a decoder gets (tests shorten it).
   void set_time_limit_ms(int64_t ms) { time_limit_ms_ = ms; }
 
  private:
-  bool decode(const std::string& path, std::optional<Size> box, Surface& out, Size& own);
+  bool decode(const std::string& path, std::optional<Size> box, std::optional<PictureView> view,
+              Surface& out, Size& own, PicturePart* part);
 
   std::function<void()> wait_;
+  std::function<bool()> give_up_;
   std::wstring decoder_;
   int64_t time_limit_ms_ = int64_t{kDecodeSeconds} * 1000;
 };

@@ -48,6 +48,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   if (mode == "hang") Sleep(INFINITE);
   if (mode == "silent") return 0;
-  if (mode == "wrong-fit") return hand_back_header(arguments, {HandbackHeader::kMagic, 3, 2, 3, 2});
+  if (mode == "wrong-fit")
+    return hand_back_header(arguments, {HandbackHeader::kMagic, 3, 2, 3, 2, 0, 0});
   return win32::decoder_main(arguments, fake_picture);
 }

@@ -76,6 +76,43 @@ TEST_F(IsolatedLoaderTest, TheProgramsDecoderGivesTheInProcessPixels) {
   }
 }
 
+TEST_F(IsolatedLoaderTest, APartLoadHandsBackOnlyWhatTheViewCanShow) {
+  IsolatedLoader loader(windows_path(TOLVI_SCR_PATH));
+  const auto sample = asset(kSampleAsset);  // 197 x 144
+  const std::vector<uint8_t> data(sample.begin(), sample.end());
+  const std::string path = folder_.write("picture.jpg", text(data));
+  Surface whole;
+  ASSERT_TRUE(load_picture_bytes(data, whole));
+  const PictureView view{{80, 60}, 8};
+  for (const std::optional<Size> box : {std::optional<Size>{}, std::optional<Size>{{640, 480}}}) {
+    Surface fitted = whole;
+    if (box) fit_picture(whole, *box, fitted);
+    const Size size{fitted.width(), fitted.height()};
+    const PictureRect held = held_part(size, view);
+    Surface want;
+    cut_picture(fitted, held, want);
+    Surface got;
+    PicturePart part;
+    ASSERT_TRUE(loader.load_part(path, box, view, got, part));
+    EXPECT_EQ(part, (PicturePart{size, held}));
+    ASSERT_EQ(got.width(), held.width());
+    ASSERT_EQ(got.height(), held.height());
+    EXPECT_TRUE(std::equal(got.pixels().begin(), got.pixels().end(), want.pixels().begin()));
+  }
+}
+
+TEST_F(IsolatedLoaderTest, ALoadGivenUpEndsItsDecoderAndFails) {
+  fake_mode(L"hang");
+  IsolatedLoader loader(windows_path(TOLVI_FAKE_DECODER_PATH));
+  int asked = 0;
+  loader.set_give_up([&] { return ++asked > 20; });
+  Surface out(2, 2, 0x00654321);
+  Size own;
+  EXPECT_FALSE(loader.load_fitted(folder_.write("p.bmp", "BM"), {30, 30}, out, own));
+  EXPECT_GT(asked, 20);
+  EXPECT_EQ(out.at(1, 1), 0x00654321u);
+}
+
 TEST_F(IsolatedLoaderTest, WhatIsNoPictureOrNoFileFailsAndLeavesTheTargetAlone) {
   IsolatedLoader loader(windows_path(TOLVI_SCR_PATH));
   const std::string paths[] = {folder_.write("text.bmp", "not a bmp"),

@@ -1,0 +1,113 @@
+// What every back end's saver window promises (saver/saver_host.h,
+// platform/backend_contract.h), as a typed suite instantiated once per back end
+// with its rig: the background over the screen once shown, Display where it was
+// placed, whole frames only, and a present asked for from inside a yield or from
+// inside another present (as a timer tick or a paint may) shown in its turn.
+//
+// A rig opens the window (`open()`), says what the screen shows at a point
+// (`pixel(x, y)`, after what the window sent has been drawn), and runs the back
+// end's loop while a condition waits (`wait_until`).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/surface.h"
+#include "saver/saver_host.h"
+
+namespace tolvi::contract {
+
+constexpr Pixel kBackground = rgb(0, 0, 255);
+constexpr Pixel kFirst = rgb(255, 0, 0);
+constexpr Pixel kSecond = rgb(0, 255, 0);
+constexpr int kDisplayW = 64, kDisplayH = 48;
+
+template <class Rig>
+class SaverWindowContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = rig.open();
+    ASSERT_NE(window, nullptr);
+    window->set_window_background(kBackground);
+    left = (window->screen_width() - kDisplayW) / 2;
+    top = (window->screen_height() - kDisplayH) / 2;
+    window->place_display(left, top, kDisplayW, kDisplayH);
+    window->show_window();
+  }
+  Surface frame(Pixel colour) {
+    Surface s(kDisplayW, kDisplayH, colour);
+    return s;
+  }
+  // Every pixel of Display's place shows `colour`, and a pixel beside it the background.
+  bool shows(Pixel colour) {
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {kDisplayW - 1, kDisplayH - 1},
+                               {kDisplayW / 2, kDisplayH / 2},
+                               {kDisplayW - 1, 0}}) {
+      if (rig.pixel(left + x, top + y) != colour) return false;
+    }
+    return rig.pixel(left - 2, top + kDisplayH / 2) == kBackground;
+  }
+
+  Rig rig;
+  std::unique_ptr<SaverWindow> window;
+  int left = 0, top = 0;
+};
+
+TYPED_TEST_SUITE_P(SaverWindowContract);
+
+TYPED_TEST_P(SaverWindowContract, TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced) {
+  EXPECT_TRUE(this->rig.wait_until([&] {
+    return this->rig.pixel(0, 0) == kBackground &&
+           this->rig.pixel(this->window->screen_width() - 1, this->window->screen_height() - 1) ==
+               kBackground;
+  }));
+  const Surface first = this->frame(kFirst);
+  this->window->present(first);
+  EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kFirst); }));
+}
+
+TYPED_TEST_P(SaverWindowContract, FramesShowWholeNeverPartOfOne) {
+  Surface frames[2] = {this->frame(kFirst), this->frame(kSecond)};
+  for (int i = 0; i < 20; ++i) {
+    this->window->present(frames[i % 2]);
+    this->window->yield();
+    // Whatever the screen shows of Display is one frame or the other, whole.
+    const Pixel corner = this->rig.pixel(this->left, this->top);
+    const Pixel far = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
+    if (corner == kBackground) continue;  // not drawn yet
+    EXPECT_EQ(corner, far) << "frame " << i;
+  }
+  EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kSecond); }));
+}
+
+TYPED_TEST_P(SaverWindowContract, APresentFromInsideAYieldOrAPresentIsShownInItsTurn) {
+  Surface display = this->frame(kFirst);
+  // From inside a yield (a timer tick's frame): shown.
+  this->rig.from_the_loop([&] {
+    fill_rect(display, 0, 0, kDisplayW, kDisplayH, kSecond);
+    this->window->present(display);
+  });
+  this->window->yield();
+  EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kSecond); }));
+  // From inside a present that waits for its frame tick (a change-over run
+  // meanwhile draws Display afresh and presents it): both return, and the
+  // screen shows what Display holds last.
+  fill_rect(display, 0, 0, kDisplayW, kDisplayH, kFirst);
+  bool nested_ran = false;
+  this->rig.from_the_loop([&] {
+    fill_rect(display, 0, 0, kDisplayW, kDisplayH, kSecond);
+    this->window->present(display);
+    nested_ran = true;
+  });
+  this->window->present(display);
+  EXPECT_TRUE(this->rig.wait_until([&] { return nested_ran && this->shows(kSecond); }));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(SaverWindowContract,
+                            TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced,
+                            FramesShowWholeNeverPartOfOne,
+                            APresentFromInsideAYieldOrAPresentIsShownInItsTurn);
+
+}  // namespace tolvi::contract
