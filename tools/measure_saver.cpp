@@ -216,6 +216,12 @@ void prepare_folder(const fs::path& folder, const std::string& tolvi) {
   char ini[512];
   std::snprintf(ini, sizeof ini, kIniTemplate, (folder / "pictures").c_str());
   std::ofstream(folder / "Tolvi.ini") << ini;
+  // A runtime folder of its own: the saver's one-per-user claim lives there, so a
+  // saver or dialog the same user runs elsewhere does not stop this one.
+  const fs::path runtime = folder / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 bool measure_running(pid_t pid, pid_t xvfb, double seconds, RunResult& result) {

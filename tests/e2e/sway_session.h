@@ -63,6 +63,8 @@ class SwaySession {
   }
   static std::vector<std::string> typing_command(const std::string& text, int delay_ms);
 
+  // The compositor's socket, for a client of this process (WAYLAND_DISPLAY).
+  std::string socket_path() const { return runtime_.file("wayland-1"); }
   // A folder the session's user may write in, removed with the session.
   const TempDir& shared() const { return shared_; }
 

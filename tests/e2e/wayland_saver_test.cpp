@@ -414,5 +414,33 @@ TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
   if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
 }
 
+// Without the layer shell nothing keeps the keyboard with the show: a window
+// that takes it ends the show, so no key goes to a window nobody can see.
+TEST(WaylandSaver, OnWestonAWindowTakingTheKeyboardEndsTheShow) {
+  constexpr int kW = 640, kH = 480;
+  XServer x(kW, kH);
+  WestonSession weston(x.display_name(), kW, kH);
+  ASSERT_TRUE(weston.ready()) << weston.log();
+  Program tolvi;
+  TempDir pictures;
+  pictures.share();
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const pid_t pid = weston.start({tolvi.binary(), "/s"}, out.file("tolvi.err"));
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(x.wait_until([&] { return x.pixel(2, kH - 2) == kBlue; }, kShowSeconds));
+  const pid_t window = weston.start({"weston-simple-shm"}, out.file("window.err"));
+  int status = -1;
+  EXPECT_TRUE(
+      SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kShowSeconds))
+      << "the show went on without the keyboard";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  ::kill(window, SIGKILL);
+  waitpid(window, nullptr, 0);
+}
+
 }  // namespace
 }  // namespace tolvi::e2e

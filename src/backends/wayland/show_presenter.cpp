@@ -13,6 +13,8 @@ namespace {
 // Longest wait for a frame callback: a surface the compositor does not show
 // gets none, and the caller must go on drawing all the same.
 constexpr guint kFrameWaitMs = 50;
+// The wait instead of a frame that cannot be shown.
+constexpr guint kNoFrameWaitMs = 1000 / glib::FramePacer::kMaxFramesPerSecond;
 // Callbacks waited for at most before a frame is shown anyway.
 constexpr int kMostTicksSkipped = 8;
 // Buffers at most: two in turn, a third while the compositor holds both.
@@ -53,9 +55,13 @@ ShmBuffer* ShowPresenter::free_buffer() {
 }
 
 void ShowPresenter::present(const Surface& frame) {
-  if (width_ <= 0 || height_ <= 0) return;
-  ShmBuffer* buffer = free_buffer();
-  if (buffer == nullptr) return;
+  ShmBuffer* buffer = width_ > 0 && height_ > 0 ? free_buffer() : nullptr;
+  if (buffer == nullptr) {
+    // Nothing to show it in (no size yet, no memory): the frame is dropped, and
+    // the caller is still held to the frame rate rather than drawing flat out.
+    glib::run_loop_until([] { return false; }, kNoFrameWaitMs);
+    return;
+  }
   const bool whole = draw_into(*buffer, frame);
   commit(*buffer, whole);
   wait_for_frame();

@@ -83,6 +83,7 @@ class WaylandSaverHost final : public SaverWindow {
   void focus_out();
   void end_show();
   static gboolean check_focus(gpointer self);
+  static gboolean resize_later(gpointer self);
 
   bool start(bool snapshot_wanted);
 
@@ -106,7 +107,8 @@ class WaylandSaverHost final : public SaverWindow {
   int shown_width_ = 0;     // the size it was given
   int shown_height_ = 0;
   bool focused_ = false;
-  glib::FrameStats stats_;  // measurement builds only
+  bool resize_due_ = false;  // the show's output changed: its size is taken when idle
+  glib::FrameStats stats_;   // measurement builds only
 };
 
 WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection, Pixel background,
@@ -191,7 +193,13 @@ void WaylandSaverHost::cover(Output& output) {
 }
 
 void WaylandSaverHost::output_ready(Output& output) {
-  if (&output == show_->output()) return show_resized();
+  if (&output == show_->output()) {
+    // A new scale comes with a configure of the new size in the same burst of
+    // events: the size is taken once both are in, not twice.
+    if (!resize_due_) g_idle_add(resize_later, this);
+    resize_due_ = true;
+    return;
+  }
   const auto found = others_.find(&output);
   if (found == others_.end()) return cover(output);
   found->second->commit_background();  // a new scale or size
@@ -286,6 +294,13 @@ void WaylandSaverHost::end_process() {
 void WaylandSaverHost::focus_out() {
   focused_ = false;
   if (fallback_) g_idle_add(check_focus, this);
+}
+
+gboolean WaylandSaverHost::resize_later(gpointer self) {
+  auto* host = static_cast<WaylandSaverHost*>(self);
+  host->resize_due_ = false;
+  host->show_resized();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean WaylandSaverHost::check_focus(gpointer self) {
