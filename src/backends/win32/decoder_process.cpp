@@ -26,6 +26,17 @@ constexpr uint64_t kDecoderMemoryBytes = uint64_t{2} << 30;
 constexpr int64_t kDecoderCpuMs = 8'000;
 constexpr DWORD kWaitSliceMs = 2;  // between calls of the job's wait
 
+HANDLE g_running = nullptr;  // the decoder a load waits for
+
+// Names the decoder a load waits for while it lives.
+class Running {
+ public:
+  explicit Running(HANDLE process) { g_running = process; }
+  ~Running() { g_running = nullptr; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
+
 class Handle {
  public:
   explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
@@ -171,6 +182,10 @@ std::wstring this_program_path() {
   }
 }
 
+void end_running_decoder() {
+  if (g_running != nullptr) TerminateProcess(g_running, 1);
+}
+
 bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
   if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
   const std::size_t capacity = handback_capacity(job.box);
@@ -193,7 +208,10 @@ bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePar
     return false;
   }
   ResumeThread(thread.get());
-  if (!await_decoder(process.get(), job)) return false;
+  {
+    const Running running(process.get());
+    if (!await_decoder(process.get(), job)) return false;
+  }
   try {
     return take_result(mapping.get(), capacity, job, out, own, part);
   } catch (const std::bad_alloc&) {

@@ -46,6 +46,11 @@ struct DecodeJob {
 // out of time, is given up, or hands back something else than asked.
 bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part = nullptr);
 
+// Ends the decoder a load waits for now, if any: the program calls it as it ends, so
+// the decoder goes at once (its job, closed with the program, would end it too, in
+// the system's own time).
+void end_running_decoder();
+
 // The decoder's side. `decode` turns the bytes of the picture into a surface at its
 // own size.
 using DecodeFunction = std::function<bool(const std::string& bytes, Surface& out)>;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backends/win32/decoder_process.h"
 #include "backends/win32/dialog_font_win32.h"
 #include "backends/win32/dialog_scale_win32.h"
 #include "backends/win32/dialog_services_win32.h"
@@ -199,6 +200,7 @@ void Win32DialogHost::unload() {
 
 void Win32DialogHost::end_process() {
   enable_owner();
+  end_running_decoder();
   ExitProcess(0);
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdio>
 
+#include "backends/win32/decoder_process.h"
 #include "backends/win32/desktop_capture.h"
 #include "backends/win32/frame_presenter.h"
 #include "backends/win32/message_yield.h"
@@ -155,6 +156,7 @@ void Win32SaverHost::end_process() {
       presenter_.waiting_seconds());
   std::fflush(stderr);
 #endif
+  end_running_decoder();
   ExitProcess(0);
 }
 
