@@ -50,13 +50,16 @@ class Daemon : public testing::Test {
     ASSERT_TRUE(daemon->wait_ready(kReadySeconds)) << daemon->log();
   }
 
-  // The processes the daemon started, once there are `count` of them.
+  // The processes the daemon started, once there are `count` of them and each
+  // names its window: a process caught while it is still starting the program
+  // shows the program but no environment yet.
   std::vector<HostedProcess> wait_for_processes(size_t count) {
     std::vector<HostedProcess> found;
     run.x.wait_until(
         [&] {
           found = processes_of(run.tolvi.binary());
-          return found.size() == count;
+          return found.size() == count &&
+                 std::all_of(found.begin(), found.end(), [](auto& p) { return p.window != 0; });
         },
         kLaunchSeconds);
     return found;

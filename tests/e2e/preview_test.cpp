@@ -18,6 +18,8 @@ namespace tolvi::e2e {
 namespace {
 
 constexpr double kEndSeconds = 1.0;
+// Starting takes a few seconds on a loaded machine, two previews at once more.
+constexpr double kStartSeconds = 20.0;
 
 // The embedded sample, decoded as the program decodes it.
 Surface decoded_sample() {
@@ -60,18 +62,20 @@ std::vector<Window> children(Display* display, Window window) {
   return result;
 }
 
-// The one child of `host` once it is mapped; 0 when there is none within a few seconds.
+// The one child of `host` once it is mapped; 0 when there is none in kStartSeconds.
 Window mapped_child(XServer& x, Window host) {
   Window child = 0;
-  x.wait_until([&] {
-    const auto list = children(x.display(), host);
-    XWindowAttributes a{};
-    child = list.size() == 1 && XGetWindowAttributes(x.display(), list[0], &a) &&
-                    a.map_state == IsViewable
-                ? list[0]
-                : 0;
-    return child != 0;
-  });
+  x.wait_until(
+      [&] {
+        const auto list = children(x.display(), host);
+        XWindowAttributes a{};
+        child = list.size() == 1 && XGetWindowAttributes(x.display(), list[0], &a) &&
+                        a.map_state == IsViewable
+                    ? list[0]
+                    : 0;
+        return child != 0;
+      },
+      kStartSeconds);
   return child;
 }
 
@@ -136,7 +140,8 @@ TEST(Preview, FillsEachHostWithTheStretchedSampleAndEndsWithIt) {
     EXPECT_EQ(p.width, h.width);
     EXPECT_EQ(p.height, h.height);
     const Surface expected = stretched_sample(h.width, h.height);
-    EXPECT_TRUE(x.wait_until([&] { return differing_pixels(x, h.left, h.top, expected) == 0; }))
+    EXPECT_TRUE(x.wait_until([&] { return differing_pixels(x, h.left, h.top, expected) == 0; },
+                             kStartSeconds))
         << differing_pixels(x, h.left, h.top, expected) << " pixels differ";
   }
 

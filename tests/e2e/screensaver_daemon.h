@@ -41,7 +41,8 @@ class ScreenSaverDaemon {
 };
 
 // The live (not ended, not zombie) processes running `binary`, with the
-// window each was given in XSCREENSAVER_WINDOW.
+// window each was given in XSCREENSAVER_WINDOW (0 while a process is still
+// starting the program: its environment cannot be read yet).
 std::vector<HostedProcess> processes_of(const std::string& binary);
 
 }  // namespace tolvi::e2e

@@ -58,6 +58,10 @@ class WineDialog : public testing::Test {
 
   // Starts `tolvi.scr /c` (or `switch`) and waits until the dialog is drawn.
   void open(const std::string& switch_text = "/c") {
+    // The X server shares its windows among the tests: a dialog that ended a moment ago
+    // may still be shown, and would pass for this one until it goes.
+    ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kCaption).empty(); }, kWait))
+        << "an earlier dialog is still shown";
     tolvi.start({switch_text});
     ASSERT_TRUE(x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kWineStart));
     window = x.find_windows(kCaption).front();
@@ -161,13 +165,13 @@ TEST_F(WineDialog, PressesOfEachFamilyAndOkWriteTheSettingsInCodePage932) {
   // A choice acts on the press, with any mouse button.
   point_at(lbl_Rdm_Seq_1);
   x.button(3, true);
-  EXPECT_TRUE(x.wait_until([&] { return yellowish(at_picture(lbl_Rdm_Seq_1)); }));
+  EXPECT_TRUE(x.wait_until([&] { return yellowish(at_picture(lbl_Rdm_Seq_1)); }, kWait));
   x.button(3, false);
   click(lbl_Size_1, 2);
   click(lbl_Kind_1);
-  EXPECT_TRUE(greyish(at_picture(lbl_Rdm_Seq_0)));
-  EXPECT_TRUE(greyish(at_picture(lbl_Size_2)));
-  EXPECT_TRUE(greyish(at_picture(lbl_Kind_1)));
+  EXPECT_TRUE(x.wait_until([&] { return greyish(at_picture(lbl_Rdm_Seq_0)); }, kWait));
+  EXPECT_TRUE(x.wait_until([&] { return greyish(at_picture(lbl_Size_2)); }, kWait));
+  EXPECT_TRUE(x.wait_until([&] { return greyish(at_picture(lbl_Kind_1)); }, kWait));
   // Two clicks on the track right of the thumb page by 10, the right arrow steps by 1.
   const Rect bar = outer_rect(HS);
   for (int dx : {bar.width - 22, bar.width - 22, bar.width - 5}) {
@@ -178,7 +182,7 @@ TEST_F(WineDialog, PressesOfEachFamilyAndOkWriteTheSettingsInCodePage932) {
   // A push button shows its pressed picture while held and acts on the release.
   point_at(lbl_OK);
   x.button(1, true);
-  ASSERT_TRUE(x.wait_until([&] { return bluish(at_picture(lbl_OK)); }));
+  EXPECT_TRUE(x.wait_until([&] { return bluish(at_picture(lbl_OK)); }, kWait));  // released below
   EXPECT_TRUE(tolvi.process().running());
   x.button(1, false);
   EXPECT_EQ(tolvi.process().wait_for_exit(kWait), 0);
@@ -272,7 +276,9 @@ TEST_F(WineDialog, CancelAndTheCloseBoxWriteNothing) {
       // The release counts wherever the pointer is by then.
       point_at(lbl_Can);
       x.button(1, true);
-      ASSERT_TRUE(x.wait_until([&] { return bluish(at_picture(lbl_Can)); }));
+      // An expectation, not an assertion: the button is released below whatever
+      // happens, or the next test would start with it held.
+      EXPECT_TRUE(x.wait_until([&] { return bluish(at_picture(lbl_Can)); }, kWait));
       x.move_pointer(5, 5);
       pause_ms(100);
       EXPECT_TRUE(tolvi.process().running());

@@ -55,6 +55,9 @@ bool MainLoopYield::quiet() {
 bool MainLoopYield::probe() {
   GMainContext* context = g_main_context_default();
   if (!g_main_context_acquire(context)) return true;
+  // The clock is read before the loop reads it for the timeout: a thread held up
+  // in between makes the due time early (one more full pass), never late.
+  const int64_t now = g_get_monotonic_time();
   gint max_priority = 0;
   g_main_context_prepare(context, &max_priority);
   gint timeout = -1;
@@ -65,7 +68,6 @@ bool MainLoopYield::probe() {
     if (fd_count_ <= static_cast<int>(fds_.size())) break;
     fds_.resize(static_cast<std::size_t>(fd_count_));
   }
-  const int64_t now = g_get_monotonic_time();
   g_poll(fds_.data(), static_cast<guint>(fd_count_), 0);
   const bool ready = g_main_context_check(context, max_priority, fds_.data(), fd_count_) != FALSE;
   g_main_context_release(context);

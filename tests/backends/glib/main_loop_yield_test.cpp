@@ -15,12 +15,13 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 // Yields as a renderer does, band after band, for `ms` milliseconds; the last
-// yield comes after them, however late the thread was scheduled.
+// yield comes after them, however late the thread was scheduled (a thread held
+// up between a yield and the clock's reading would otherwise end the loop with
+// no yield after the time it waited for).
 void yield_for(MainLoopYield& yield, int ms) {
   const auto end = steady_clock::now() + milliseconds(ms);
-  do {
-    yield.yield();
-  } while (steady_clock::now() < end);
+  while (steady_clock::now() < end) yield.yield();
+  yield.yield();
 }
 
 struct Firings {

@@ -153,7 +153,9 @@ TEST_F(IsolatedLoaderTest, AMisbehavingDecoderIsAFailedLoadInGoodTime) {
     EXPECT_EQ(out.width(), 2);
     EXPECT_EQ(out.at(1, 1), 0x00654321u);
     EXPECT_EQ(own, (Size{7, 7}));
-    EXPECT_GT(waits, 0);
+    // A decoder that ends within the first slice of the wait (or before a loaded
+    // machine runs the waiting thread again) is taken without a call of the wait
+    // function; one that hangs keeps calling it.
     if (hangs) {
       EXPECT_GE(took, 1500u);
       EXPECT_GT(waits, 100);
