@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <wayland-client.h>
@@ -13,7 +14,9 @@ namespace tolvi::wayland {
 
 namespace {
 
-constexpr int kMostRoundtrips = 100;  // a copy takes one output frame or two
+// A copy takes an output frame or two, longer from a loaded compositor; round trips
+// come much faster than frames, so the wait is bounded by time, not by their count.
+constexpr auto kMostWait = std::chrono::seconds(2);
 
 struct Capture {
   uint32_t format = 0;
@@ -69,7 +72,8 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {
     on_buffer, on_flags, on_ready, on_failed, on_damage, on_dmabuf, on_buffer_done};
 
 bool wait_for(WaylandConnection& connection, const Capture& c, const bool& done) {
-  for (int i = 0; i < kMostRoundtrips && !done && !c.failed; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + kMostWait;
+  while (!done && !c.failed && std::chrono::steady_clock::now() < deadline) {
     if (!connection.roundtrip()) return false;
   }
   return done && !c.failed;
