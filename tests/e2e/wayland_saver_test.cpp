@@ -32,7 +32,7 @@ constexpr int kPictureW = 200, kPictureH = 100;
 // Where the picture lies at its own size (size mode 2) on a 640 x 480 output.
 constexpr Rect kShown{220, 190, kPictureW, kPictureH};
 constexpr double kShowSeconds = 10.0;
-// swaybar draws a while after sway is up, later still on a loaded machine.
+// swaybar draws a while after sway is up, later on a loaded machine.
 constexpr double kBarSeconds = 20.0;
 constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
 
@@ -341,12 +341,7 @@ TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
       << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
 }
 
-// Disabled until two intermittent faults are understood: on headless sway 1.7 the
-// bar sometimes never draws on an output (about 1 run in 12, the capture stays
-// sway's plain grey for 20 s), and now and then the waved desktop does not show
-// within the deadline while the saver runs (about 1 run in 10). Run it with
-// --gtest_also_run_disabled_tests.
-TEST(WaylandSaver, DISABLED_WithoutPicturesTheDesktopIsWaved) {
+TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
   WaylandShow show(false);
   ASSERT_TRUE(show.sway.ready()) << show.sway.log();
   std::vector<std::set<uint32_t>> desktop_colours;
