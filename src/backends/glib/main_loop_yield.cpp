@@ -7,7 +7,7 @@ namespace {
 // How often the quiet path asks the kernel whether a watched descriptor has
 // input: an event is handled at most this late, for a system call per band
 // at most every this many microseconds.
-constexpr int64_t kFdPollIntervalUs = 100;
+constexpr int64_t kFdPollIntervalUs = 1000;
 
 bool any_input(std::vector<GPollFD>& fds, int count) {
   if (count == 0) return false;
@@ -23,7 +23,29 @@ gboolean set_flag(gpointer flag) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean dispatch_at_ready_time(GSource* source, GSourceFunc callback, gpointer data) {
+  g_source_set_ready_time(source, -1);
+  return callback != nullptr ? callback(data) : G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kReadyTimeSource = {nullptr, nullptr, dispatch_at_ready_time,
+                                 nullptr, nullptr, nullptr};
+
 }  // namespace
+
+void run_loop_until_time(int64_t time_us) {
+  if (g_get_monotonic_time() >= time_us) return;
+  bool reached = false;
+  // A source of its own: a GLib timeout counts whole milliseconds from now, this
+  // one wakes at the microsecond asked for (or the loop's next millisecond).
+  GSource* wake = g_source_new(&kReadyTimeSource, sizeof(GSource));
+  g_source_set_ready_time(wake, time_us);
+  g_source_set_callback(wake, set_flag, &reached, nullptr);
+  g_source_attach(wake, nullptr);
+  while (!reached && g_get_monotonic_time() < time_us) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(wake);
+  g_source_unref(wake);
+}
 
 void run_loop_until(const std::function<bool()>& done, guint timeout_ms) {
   bool timed_out = false;

@@ -55,5 +55,9 @@ class MainLoopYield {
 // Runs the default main context, blocking, until `done` holds or `timeout_ms`
 // have passed. Other events (ticks, input, a nested call of this) run meanwhile.
 void run_loop_until(const std::function<bool()>& done, guint timeout_ms);
+// Runs the default main context, blocking, until the monotonic clock reaches
+// `time_us` (g_get_monotonic_time; at most a millisecond later, as the loop
+// rounds its waits). Other events run meanwhile, as above.
+void run_loop_until_time(int64_t time_us);
 
 }  // namespace tolvi::glib

@@ -97,5 +97,38 @@ TEST(MainLoopYield, HandlersMayYieldAgainAndWhatTheyAddRuns) {
   EXPECT_FALSE(g_main_context_pending(nullptr));
 }
 
+struct Waits {
+  int64_t nested_until = 0;
+  int64_t nested_returned = 0;
+};
+
+// A present waiting for a frame's time from a handler that runs while another waits.
+gboolean wait_nested(gpointer data) {
+  auto* waits = static_cast<Waits*>(data);
+  run_loop_until_time(waits->nested_until);
+  waits->nested_returned = g_get_monotonic_time();
+  return G_SOURCE_REMOVE;
+}
+
+// Both waits end, none before its time, whichever of them is due first, and the
+// events that come meanwhile run.
+TEST(MainLoopYield, WaitsUntilATimeRunEventsAndNest) {
+  for (const int64_t nested_after_us : {4000, 30000}) {
+    SCOPED_TRACE(nested_after_us);
+    const int64_t start = g_get_monotonic_time();
+    Waits waits{start + nested_after_us};
+    Firings timer;
+    g_timeout_add(2, note_firing, &timer);
+    g_timeout_add(1, wait_nested, &waits);
+    const int64_t until = start + 12000;
+    run_loop_until_time(until);
+    EXPECT_GE(g_get_monotonic_time(), until);
+    EXPECT_EQ(timer.count, 1);
+    ASSERT_NE(waits.nested_returned, 0);
+    EXPECT_GE(waits.nested_returned, waits.nested_until);
+  }
+  run_loop_until_time(0);  // a time gone by: returns at once
+}
+
 }  // namespace
 }  // namespace tolvi::glib
