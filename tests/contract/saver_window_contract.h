@@ -75,9 +75,9 @@ TYPED_TEST_P(SaverWindowContract, FramesShowWholeNeverPartOfOne) {
     this->window->yield();
     // Whatever the screen shows of Display is one frame or the other, whole.
     const Pixel corner = this->rig.pixel(this->left, this->top);
-    const Pixel far = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
+    const Pixel opposite = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
     if (corner == kBackground) continue;  // not drawn yet
-    EXPECT_EQ(corner, far) << "frame " << i;
+    EXPECT_EQ(corner, opposite) << "frame " << i;
   }
   EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kSecond); }));
 }
