@@ -65,6 +65,38 @@ TEST(MainLoopYield, InputOnAWatchedDescriptorIsHandledBetweenTimers) {
   close(fds[1]);
 }
 
+void busy_wait_us(int64_t us) {
+  const int64_t end = g_get_monotonic_time() + us;
+  while (g_get_monotonic_time() < end) {
+  }
+}
+
+// Quick yields look at the clock only every few calls; yields that come slowly after
+// them (thick bands) look at every call again, so input waits a few of them at most.
+TEST(MainLoopYield, SlowYieldsAfterQuickOnesStillHandleInputSoon) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int handled = 0;
+  const guint watch = g_unix_fd_add(fds[0], G_IO_IN, read_byte, &handled);
+  MainLoopYield yield(nullptr);
+  yield.yield();
+  for (int i = 0; i < 100000; ++i) yield.yield();
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  int slow_yields = 0;
+  while (handled == 0 && slow_yields < 1000) {
+    busy_wait_us(300);
+    yield.yield();
+    ++slow_yields;
+  }
+  EXPECT_EQ(handled, 1);
+  // The quick ones' last round (16 calls at most), then the descriptors' poll, once a
+  // millisecond: four or five of these.
+  EXPECT_LE(slow_yields, 24);
+  g_source_remove(watch);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 struct Nested {
   MainLoopYield* yield;
   int inner_fired = 0;
