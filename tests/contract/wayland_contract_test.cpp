@@ -22,6 +22,8 @@ namespace tolvi::contract {
 namespace {
 
 constexpr int kOutputW = 320, kOutputH = 240;
+// Every frame is read back through grim, slow on a loaded machine.
+constexpr double kWaitSeconds = 10.0;
 
 // A clock for the saver the window is attached to; it never draws.
 class NoonClock final : public Clock {
@@ -64,7 +66,7 @@ class WaylandRig {
           }
           return done();
         },
-        5.0);
+        kWaitSeconds);
   }
   void from_the_loop(std::function<void()> call) {
     g_idle_add(run_once, new std::function<void()>(std::move(call)));

@@ -129,7 +129,7 @@ SwayDesktop::SwayDesktop(int width, int height) : width_(width), height_(height)
 
   const std::string log_path = dir_.file("sway.log");
   const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = sway_.fork_leader();
   if (pid == 0) {
     die_with_parent(parent, SIGTERM);
     const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -151,11 +151,10 @@ SwayDesktop::SwayDesktop(int width, int height) : width_(width), height_(height)
            "-c", config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  sway_.adopt(pid);
-  if (!wait_for_sockets()) return;
+  if (pid < 0 || !wait_for_sockets()) return;
   x_display_ = probe_environment("DISPLAY");
 
-  const pid_t keyboard = fork();
+  const pid_t keyboard = sway_.fork_member();
   if (keyboard == 0) {
     die_with_parent(parent, SIGTERM);
     setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
@@ -188,7 +187,7 @@ std::string SwayDesktop::log() const {
 bool SwayDesktop::wait_for_sockets() {
   const bool found = wait_until(
       [&] {
-        if (!sway_.running()) return true;
+        if (!sway_.leader_running()) return true;
         const std::string ipc = find_entry(runtime_dir_, "sway-ipc.", ".sock");
         wayland_display_ = find_entry(runtime_dir_, "wayland-", "");
         if (ipc.empty() || wayland_display_.empty()) return false;
@@ -196,7 +195,8 @@ bool SwayDesktop::wait_for_sockets() {
         return true;
       },
       kStartSeconds);
-  return found && sway_.running() && wait_until([&] { return command("nop"); }, kStartSeconds);
+  return found && sway_.leader_running() &&
+         wait_until([&] { return command("nop"); }, kStartSeconds);
 }
 
 std::string SwayDesktop::probe_environment(const std::string& name) {

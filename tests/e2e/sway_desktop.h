@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "process_group.h"
 
 namespace tolvi::e2e {
 
@@ -92,7 +93,8 @@ class SwayDesktop {
   std::string ipc_socket_;
   std::string wayland_display_;
   std::string x_display_;
-  ChildProcess sway_{2.0};
+  // sway with XWayland and the keyboard kept on the seat.
+  ProcessGroup sway_{2.0};
   ChildProcess keyboard_{0.5};
   std::unique_ptr<VirtualPointer> pointer_;
   bool started_ = false;

@@ -50,9 +50,9 @@ std::string config_text(const std::vector<SwaySession::OutputSize>& outputs, boo
 // Standard error goes to `err_fd` when one is given.
 [[noreturn]] void exec_as_user(const std::vector<std::string>& args,
                                const std::vector<std::string>& environment, int out_fd,
-                               int err_fd = -1) {
+                               int err_fd = -1, int in_fd = -1) {
   const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, STDIN_FILENO);
+  dup2(in_fd >= 0 ? in_fd : null_fd, STDIN_FILENO);
   dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
   dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
   std::vector<std::string> all = {"setpriv", "--reuid",        kUser, "--regid",
@@ -128,21 +128,17 @@ SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : out
       "WLR_XWAYLAND=" + wrapper};
   const int log = open(home_.file(kLogName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
+  const pid_t pid = group_.fork_leader();
+  if (pid == 0) {
     die_with_parent(parent, SIGTERM);
     exec_as_user({"sway", "-c", home_.file("config")}, environment, log, log);
   }
   close(log);
-  ready_ = pid_ > 0 && wait_for_sockets();
+  ready_ = pid > 0 && wait_for_sockets();
 }
 
 SwaySession::~SwaySession() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  if (wait_or_kill(pid_, 3.0) == -1) {
-    // Killed: its children (the bar, XWayland) end as their connection goes.
-  }
+  group_.end();
 }
 
 bool SwaySession::wait_for_sockets() {
@@ -183,7 +179,7 @@ std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& 
   const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   std::vector<std::string> command = {"swaymsg"};
   command.insert(command.end(), args.begin(), args.end());
-  const pid_t pid = fork();
+  const pid_t pid = group_.fork_member();
   if (pid == 0) exec_as_user(command, client_environment(), out);
   close(out);
   if (pid < 0 || wait_or_kill(pid, 10.0) != 0) return std::nullopt;
@@ -207,12 +203,12 @@ std::optional<std::string> SwaySession::add_output(OutputSize size) {
   return name;
 }
 
-pid_t SwaySession::start(const std::vector<std::string>& args) {
+pid_t SwaySession::start(const std::vector<std::string>& args, int in_fd) {
   const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = group_.fork_member();
   if (pid == 0) {
     die_with_parent(parent, SIGKILL);
-    exec_as_user(args, client_environment(), -1);
+    exec_as_user(args, client_environment(), -1, -1, in_fd);
   }
   return pid;
 }
@@ -248,8 +244,8 @@ WestonSession::WestonSession(const std::string& x_display, int width, int height
   fs::permissions(runtime_.path(), fs::perms::owner_all);
   const int log_fd = open(home_.file("weston.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
+  const pid_t pid = group_.fork_leader();
+  if (pid == 0) {
     die_with_parent(parent, SIGTERM);
     exec_as_user({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wayland-1",
                   "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
@@ -258,19 +254,17 @@ WestonSession::WestonSession(const std::string& x_display, int width, int height
                  log_fd, log_fd);
   }
   close(log_fd);
-  ready_ = pid_ > 0 && SwaySession::wait_until(
-                           [&] {
-                             std::error_code error;
-                             return fs::exists(runtime_.file("wayland-1"), error) &&
-                                    log().find("launching") != std::string::npos;
-                           },
-                           kStartSeconds);
+  ready_ = pid > 0 && SwaySession::wait_until(
+                          [&] {
+                            std::error_code error;
+                            return fs::exists(runtime_.file("wayland-1"), error) &&
+                                   log().find("launching") != std::string::npos;
+                          },
+                          kStartSeconds);
 }
 
 WestonSession::~WestonSession() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  wait_or_kill(pid_, 3.0);
+  group_.end();
 }
 
 std::string WestonSession::log() const {
@@ -280,7 +274,7 @@ std::string WestonSession::log() const {
 pid_t WestonSession::start(const std::vector<std::string>& args, const std::string& err_path) {
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = group_.fork_member();
   if (pid == 0) {
     die_with_parent(parent, SIGKILL);
     exec_as_user(args,

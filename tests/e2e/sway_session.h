@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "process_group.h"
 
 namespace tolvi::e2e {
 
@@ -52,8 +53,8 @@ class SwaySession {
   // Runs a Wayland client of the session as its user and waits for it (at most
   // `seconds`, then it is killed); its exit status.
   int run(const std::vector<std::string>& args, double seconds = 10.0);
-  // Starts one without waiting.
-  pid_t start(const std::vector<std::string>& args);
+  // Starts one without waiting; its standard input from `in_fd` when one is given.
+  pid_t start(const std::vector<std::string>& args, int in_fd = -1);
 
   // The output's pixels, read with grim; nothing when it failed.
   std::optional<Capture> capture(const std::string& output);
@@ -78,7 +79,9 @@ class SwaySession {
   TempDir home_;
   TempDir runtime_;
   TempDir shared_;
-  pid_t pid_ = -1;
+  // sway, its bar and XWayland, and the clients run here; ended before the
+  // folders go.
+  ProcessGroup group_{3.0};
   bool ready_ = false;
   std::string swaysock_;
   std::vector<OutputSize> outputs_;
@@ -102,7 +105,8 @@ class WestonSession {
  private:
   TempDir home_;
   TempDir runtime_;
-  pid_t pid_ = -1;
+  // Weston, its helpers (weston-keyboard, weston-desktop-shell) and its clients.
+  ProcessGroup group_{3.0};
   bool ready_ = false;
 };
 

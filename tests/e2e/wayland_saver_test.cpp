@@ -4,9 +4,11 @@
 // a scaled output, and the waved desktop.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,8 @@ constexpr int kPictureW = 200, kPictureH = 100;
 // Where the picture lies at its own size (size mode 2) on a 640 x 480 output.
 constexpr Rect kShown{220, 190, kPictureW, kPictureH};
 constexpr double kShowSeconds = 10.0;
+// swaybar draws a while after sway is up, later still on a loaded machine.
+constexpr double kBarSeconds = 20.0;
 constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
 
 using Clock = std::chrono::steady_clock;
@@ -180,13 +184,19 @@ TEST(WaylandSaver, CoversTheBarAndBothOutputsAndAnimatesOnOne) {
   show.start();
   const std::string on = show.wait_for_show();
   ASSERT_FALSE(on.empty()) << show.errors();
-  const auto first = show.sway.capture(on);
-  ASSERT_TRUE(first);
-  const Coverage c = coverage(*first, kShown);
   // The bar along the top is covered too: nothing but blue outside the picture.
-  EXPECT_EQ(c.wrong_outside, 0);
-  EXPECT_EQ(c.wrong_inside, 0);
-  EXPECT_GT(c.picture, kPictureW * kPictureH / 2);
+  std::optional<Capture> first;
+  Coverage c;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        first = show.sway.capture(on);
+        if (!first) return false;
+        c = coverage(*first, kShown);
+        return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+  ASSERT_TRUE(first);
   // It moves.
   EXPECT_TRUE(SwaySession::wait_until(
       [&] {
@@ -202,15 +212,19 @@ TEST(WaylandSaver, CoversTheBarAndBothOutputsAndAnimatesOnOne) {
 TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardExistedBeforeTheShow) {
   WaylandShow show;
   ASSERT_TRUE(show.sway.ready()) << show.sway.log();
-  // The keyboard is made now and types once the show is up.
-  constexpr int kTypeAfterMs = 3000;
-  const pid_t typist = show.sway.start(SwaySession::typing_command("a", kTypeAfterMs));
+  // The keyboard is made now and types what it reads once the show is up.
+  int keys[2];
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  const pid_t typist = show.sway.start({"wtype", "-"}, keys[0]);
+  close(keys[0]);
   ASSERT_TRUE(SwaySession::wait_until([&] {
     const auto inputs = show.sway.swaymsg({"-t", "get_inputs"});
     return inputs && inputs->find("keyboard") != std::string::npos;
   }));
   show.start();
   ASSERT_FALSE(show.wait_for_show().empty()) << show.errors();
+  EXPECT_EQ(write(keys[1], "a", 1), 1);
+  close(keys[1]);
   const double ms = key_to_end_ms(show, typist);
   RecordProperty("key_to_end_ms", std::to_string(ms));
   EXPECT_EQ(show.exit_status(), "0");
@@ -340,12 +354,16 @@ TEST(WaylandSaver, DISABLED_WithoutPicturesTheDesktopIsWaved) {
   for (const char* output : kOutputs) {
     // The desktop once the bar along its top has been drawn and stays.
     std::optional<Capture> desktop, before;
-    ASSERT_TRUE(SwaySession::wait_until([&] {
-      before = desktop;
-      desktop = show.sway.capture(output);
-      return desktop && before && desktop->pixels == before->pixels &&
-             desktop->at(1, 1) != desktop->at(kOutputW / 2, kOutputH / 2);
-    })) << "no bar";
+    ASSERT_TRUE(SwaySession::wait_until(
+        [&] {
+          before = desktop;
+          desktop = show.sway.capture(output);
+          return desktop && before && desktop->pixels == before->pixels &&
+                 desktop->at(1, 1) != desktop->at(kOutputW / 2, kOutputH / 2);
+        },
+        kBarSeconds))
+        << "no bar\n"
+        << show.sway.log();
     desktops.push_back(*desktop);
     desktop_colours.emplace_back(desktop->pixels.begin(), desktop->pixels.end());
   }
