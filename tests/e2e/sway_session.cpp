@@ -42,7 +42,10 @@ std::string config_text(const std::vector<SwaySession::OutputSize>& outputs, boo
             " position " + std::to_string(x) + " 0\n";
     x += outputs[i].width;
   }
-  if (bar) text += "bar {\n  position top\n  status_command echo tolvi-bar\n}\n";
+  // No status command: swaybar 1.7 spins for ever, never drawing, when the
+  // command's output has ended before it first reads it (a command that only
+  // prints a line and exits, on a loaded machine).
+  if (bar) text += "bar {\n  position top\n}\n";
   return text;
 }
 

@@ -66,6 +66,7 @@ class SwaySession {
 
   // The compositor's socket, for a client of this process (WAYLAND_DISPLAY).
   std::string socket_path() const { return runtime_.file("wayland-1"); }
+  const std::string& runtime_dir() const { return runtime_.path(); }
   // A folder the session's user may write in, removed with the session.
   const TempDir& shared() const { return shared_; }
 

@@ -1,7 +1,7 @@
 // The saver as a native client of a headless sway session (two outputs and a
 // bar), started through the session as a desktop's idle daemon starts it: what
-// covers which output, the keys, windows and outputs that come during the show,
-// a scaled output, and the waved desktop.
+// covers which output, the keys, the pointer, windows and outputs that come
+// during the show, a scaled output, and the waved desktop.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "sway_session.h"
+#include "virtual_pointer.h"
 
 namespace tolvi::e2e {
 namespace {
@@ -32,9 +33,11 @@ constexpr int kPictureW = 200, kPictureH = 100;
 // Where the picture lies at its own size (size mode 2) on a 640 x 480 output.
 constexpr Rect kShown{220, 190, kPictureW, kPictureH};
 constexpr double kShowSeconds = 10.0;
-// swaybar draws a while after sway is up, later still on a loaded machine.
+// swaybar draws a while after sway is up, later on a loaded machine.
 constexpr double kBarSeconds = 20.0;
 constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
+constexpr int kCursorSize = 24;          // the square below the hot spot that holds the cursor
+constexpr unsigned kLeftButton = 0x110;  // BTN_LEFT
 
 using Clock = std::chrono::steady_clock;
 
@@ -240,6 +243,72 @@ TEST(WaylandSaver, AKeyEndsItWhenTheKeyboardAppearsAfterTheShowMapped) {
   EXPECT_EQ(show.exit_status(), "0");
 }
 
+// Whether the cursor is drawn about `x`, `y` of `shot`, on a desktop of one colour
+// (its left half; the bar lies above).
+bool cursor_drawn(const std::optional<Capture>& shot, int x, int y) {
+  if (!shot) return false;
+  const uint32_t desktop = shot->at(shot->width / 2, shot->height - 1);
+  for (int dy = 0; dy < kCursorSize; ++dy)
+    for (int dx = 0; dx < kCursorSize; ++dx)
+      if (shot->at(x + dx, y + dy) != desktop) return true;
+  return false;
+}
+
+// With a pointer there before the show (hidden when the show maps under it) and
+// one that appears after it mapped (hidden when it enters).
+TEST(WaylandSaver, PointerMotionLeavesTheShowRunningWithTheCursorHiddenAndAButtonEndsIt) {
+  constexpr int kX = 100, kY = 100;  // outside the picture
+  for (const bool pointer_first : {true, false}) {
+    SCOPED_TRACE(pointer_first ? "pointer before the show" : "pointer after it mapped");
+    WaylandShow show;
+    ASSERT_TRUE(show.sway.ready()) << show.sway.log();
+    std::optional<VirtualPointer> pointer;
+    const auto make_pointer = [&] {
+      pointer.emplace(show.sway.runtime_dir(), "wayland-1", 2 * kOutputW, kOutputH);
+      ASSERT_TRUE(pointer->ok());
+    };
+    if (pointer_first) {
+      make_pointer();
+      // On the desktop the compositor draws the cursor where the pointer is.
+      ASSERT_TRUE(SwaySession::wait_until([&] {
+        pointer->move(kX, kY);
+        return cursor_drawn(show.sway.capture(kOutputs[0]), kX, kY);
+      })) << "no cursor drawn on the desktop";
+    }
+    show.start();
+    const std::string on = show.wait_for_show();
+    ASSERT_FALSE(on.empty()) << show.errors();
+    if (!pointer_first) make_pointer();
+    const int show_left = on == kOutputs[0] ? 0 : kOutputW;
+    const std::string other = on == kOutputs[0] ? kOutputs[1] : kOutputs[0];
+    // Over the covered output and over the show, motion draws no cursor and
+    // leaves the show running.
+    pointer->move(kOutputW - show_left + kX, kY);
+    EXPECT_TRUE(SwaySession::wait_until([&] { return all_blue(show.sway.capture(other)); }))
+        << "a cursor over the covered output";
+    for (int step = 0; step < 4; ++step) pointer->move(show_left + kX + 10 * step, kY + 5 * step);
+    std::optional<Capture> shot;
+    Coverage c;
+    EXPECT_TRUE(SwaySession::wait_until([&] {
+      shot = show.sway.capture(on);
+      if (!shot) return false;
+      c = coverage(*shot, kShown);
+      return c.wrong_outside == 0 && c.wrong_inside == 0;
+    })) << "a cursor over the show: "
+        << c.wrong_outside << " " << c.wrong_inside;
+    // The show goes on animating after the motion.
+    EXPECT_TRUE(SwaySession::wait_until([&] {
+      const auto later = show.sway.capture(on);
+      return later && shot && later->pixels != shot->pixels;
+    }));
+    ASSERT_TRUE(show.running()) << "motion ended the show";
+    pointer->button(kLeftButton, true);
+    pointer->button(kLeftButton, false);
+    EXPECT_TRUE(show.wait_for_end(kQuickExitSeconds)) << "a button did not end the show";
+    EXPECT_EQ(show.exit_status(), "0");
+  }
+}
+
 TEST(WaylandSaver, ASecondStartWhileTheShowRunsEndsAtOnce) {
   WaylandShow show;
   show.start();
@@ -341,12 +410,7 @@ TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
       << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
 }
 
-// Disabled until two intermittent faults are understood: on headless sway 1.7 the
-// bar sometimes never draws on an output (about 1 run in 12, the capture stays
-// sway's plain grey for 20 s), and now and then the waved desktop does not show
-// within the deadline while the saver runs (about 1 run in 10). Run it with
-// --gtest_also_run_disabled_tests.
-TEST(WaylandSaver, DISABLED_WithoutPicturesTheDesktopIsWaved) {
+TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
   WaylandShow show(false);
   ASSERT_TRUE(show.sway.ready()) << show.sway.log();
   std::vector<std::set<uint32_t>> desktop_colours;

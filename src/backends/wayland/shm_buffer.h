@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/surface.h"
@@ -29,9 +30,9 @@ class ShmBuffer {
   bool held() const { return held_; }
   void set_held() { held_ = true; }
 
-  // The pixels' placement last drawn around a frame (the owner's to keep).
-  int placed_left = 0, placed_top = 0, placed_width = -1, placed_height = -1;
-  Pixel placed_background = 0;
+  // The serial of the frame it holds, 0 for none (the owner's to keep; see
+  // frame_history.h).
+  uint64_t frame_serial = 0;
 
  private:
   ShmBuffer() = default;

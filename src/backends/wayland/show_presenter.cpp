@@ -1,6 +1,6 @@
 #include "backends/wayland/show_presenter.h"
 
-#include <algorithm>
+#include <utility>
 
 #include <wayland-client.h>
 
@@ -39,6 +39,8 @@ void ShowPresenter::resize(int pixel_width, int pixel_height, int scale) {
   width_ = pixel_width;
   height_ = pixel_height;
   buffers_.clear();
+  history_.resize(width_, height_);
+  committed_ = 0;
 }
 
 ShmBuffer* ShowPresenter::free_buffer() {
@@ -54,7 +56,17 @@ ShmBuffer* ShowPresenter::free_buffer() {
   return buffers_.back().get();
 }
 
-void ShowPresenter::present(const Surface& frame) {
+void ShowPresenter::present(const Surface& frame, int first_row, int last_row) {
+  history_.add({&frame, next_left_, next_top_, frame.width(), frame.height(), background_},
+               first_row, last_row);
+  const StalePart damage = history_.since(committed_);
+  if (damage.empty() && scale_sent_) {
+    // The surface shows this frame already: only the pace is kept.
+    commit_unchanged();
+    committed_ = history_.newest();
+    wait_for_frame();
+    return;
+  }
   ShmBuffer* buffer = width_ > 0 && height_ > 0 ? free_buffer() : nullptr;
   if (buffer == nullptr) {
     // Nothing to show it in (no size yet, no memory): the frame is dropped, and
@@ -62,40 +74,14 @@ void ShowPresenter::present(const Surface& frame) {
     glib::run_loop_until([] { return false; }, kNoFrameWaitMs);
     return;
   }
-  const bool whole = draw_into(*buffer, frame);
-  commit(*buffer, whole);
+  history_.fill(buffer->pixels(), buffer->frame_serial, frame);
+  commit(*buffer, damage);
+  committed_ = history_.newest();
   wait_for_frame();
 }
 
-// The frame's part inside the buffer, and the background around it where the
-// buffer holds anything else there. True when the background was drawn.
-bool ShowPresenter::draw_into(ShmBuffer& buffer, const Surface& frame) {
-  const bool moved = buffer.placed_left != next_left_ || buffer.placed_top != next_top_ ||
-                     buffer.placed_width != frame.width() ||
-                     buffer.placed_height != frame.height() ||
-                     buffer.placed_background != background_;
-  if (moved) std::fill_n(buffer.pixels(), static_cast<std::size_t>(width_) * height_, background_);
-  buffer.placed_left = next_left_;
-  buffer.placed_top = next_top_;
-  buffer.placed_width = frame.width();
-  buffer.placed_height = frame.height();
-  buffer.placed_background = background_;
-  const int left = std::max(0, next_left_), top = std::max(0, next_top_);
-  const int right = std::min(width_, next_left_ + frame.width());
-  const int bottom = std::min(height_, next_top_ + frame.height());
-  damage_left_ = left;
-  damage_top_ = top;
-  damage_width_ = std::max(0, right - left);
-  damage_height_ = std::max(0, bottom - top);
-  if (damage_width_ > 0 && damage_height_ > 0)
-    copy_rect(buffer.pixels() + static_cast<std::ptrdiff_t>(top) * width_ + left, width_,
-              frame.pixels().data() + static_cast<std::ptrdiff_t>(top - next_top_) * frame.width() +
-                  (left - next_left_),
-              frame.width(), damage_width_, damage_height_);
-  return moved;
-}
-
-void ShowPresenter::commit(ShmBuffer& buffer, bool whole) {
+void ShowPresenter::commit(ShmBuffer& buffer, const StalePart& damage) {
+  bool whole = damage.whole;
   if (!scale_sent_) {
     wl_surface_set_buffer_scale(surface_, scale_);
     scale_sent_ = true;
@@ -104,11 +90,18 @@ void ShowPresenter::commit(ShmBuffer& buffer, bool whole) {
   wl_surface_attach(surface_, buffer.buffer(), 0, 0);
   if (whole)
     wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
-  else
-    wl_surface_damage_buffer(surface_, damage_left_, damage_top_, damage_width_, damage_height_);
+  else if (!damage.rect.empty())
+    wl_surface_damage_buffer(surface_, damage.rect.left, damage.rect.top, damage.rect.width(),
+                             damage.rect.height());
   request_frame();
   wl_surface_commit(surface_);
   buffer.set_held();
+  connection_.flush();
+}
+
+void ShowPresenter::commit_unchanged() {
+  request_frame();
+  wl_surface_commit(surface_);
   connection_.flush();
 }
 

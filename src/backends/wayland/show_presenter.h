@@ -7,9 +7,11 @@
 //  - two wl_shm buffers in turn, a third while the compositor holds both; a
 //    frame goes into one the compositor does not hold, so what it shows is
 //    always one whole frame;
-//  - the background colour around the frame, drawn into a buffer only when the
-//    frame's place, the colour or the buffer changed; only the frame's area is
-//    damaged otherwise;
+//  - only what a buffer lacks written into it: the rows that changed since the
+//    frame it holds (frame_history.h), the background only when the frame's
+//    place, the colour or the buffer changed; only what differs from the frame
+//    on the surface damaged, and no new buffer at all for a frame that changed
+//    nothing;
 //  - waiting, running the GLib loop, for the frame callback, at most 60 frames a
 //    second whatever the output's rate (FramePacer), at most kFrameWaitMs when no
 //    callback comes (an output turned off); being entered again meanwhile.
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "backends/glib/frame_pacer.h"
+#include "backends/wayland/frame_history.h"
 #include "backends/wayland/shm_buffer.h"
 #include "backends/wayland/wayland_connection.h"
 #include "platform/surface.h"
@@ -46,15 +49,18 @@ class ShowPresenter {
     next_top_ = top;
   }
   // Puts `frame` on the surface and waits for the compositor's next frame.
-  void present(const Surface& frame);
+  void present(const Surface& frame) { present(frame, 0, frame.height()); }
+  // As present, where only rows [first_row, last_row) of `frame` may differ from
+  // the frame presented last, if that was `frame` at the same place.
+  void present(const Surface& frame, int first_row, int last_row);
 
   // Handler of the frame callback (public for the C listener).
   void frame_done(wl_callback* callback, uint32_t time_ms);
 
  private:
   ShmBuffer* free_buffer();
-  bool draw_into(ShmBuffer& buffer, const Surface& frame);
-  void commit(ShmBuffer& buffer, bool whole);
+  void commit(ShmBuffer& buffer, const StalePart& damage);
+  void commit_unchanged();
   void request_frame();
   void wait_for_frame();
 
@@ -68,7 +74,8 @@ class ShowPresenter {
   Pixel background_ = 0;
   int next_left_ = 0;
   int next_top_ = 0;
-  int damage_left_ = 0, damage_top_ = 0, damage_width_ = 0, damage_height_ = 0;
+  FrameHistory history_;
+  uint64_t committed_ = 0;  // the serial of the frame on the surface, 0 for none
   wl_callback* callback_ = nullptr;
   uint64_t frames_done_ = 0;
   int64_t done_time_us_ = 0;

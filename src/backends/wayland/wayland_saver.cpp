@@ -8,7 +8,8 @@
 //  - compositors without layer shell: a fullscreen toplevel on each output,
 //    the show ending when the keyboard focus leaves them;
 //  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
-//    a new size or scale of that output told to the saver as Screen_Resized;
+//    only its changed rows written and damaged; a new size or scale of that
+//    output told to the saver as Screen_Resized;
 //  - Timer1 and Timer2 as GLib timeouts, the cheap yield and the paced,
 //    re-entrant present, the Wayland connection on the same loop;
 //  - any key or button press ending the saver, pointer motion ignored, the
@@ -66,7 +67,8 @@ class WaylandSaverHost final : public SaverWindow {
   bool capture_desktop(Surface& out) override;
   void set_window_background(Pixel color) override;
   void place_display(int left, int top, int, int) override { presenter_->place(left, top); }
-  void present(const Surface& display) override;
+  void present(const Surface& display) override { present_rows(display, 0, display.height()); }
+  void present_rows(const Surface& display, int top, int bottom) override;
   void yield() override { yield_->yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
@@ -248,14 +250,14 @@ void WaylandSaverHost::set_window_background(Pixel color) {
   connection_.flush();
 }
 
-void WaylandSaverHost::present(const Surface& display) {
+void WaylandSaverHost::present_rows(const Surface& display, int top, int bottom) {
   retired_.clear();
   show_->hand_over();
   presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif
-  presenter_->present(display);
+  presenter_->present(display, top, bottom);
   yield_->mark_dirty();
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_->Effect_No);
