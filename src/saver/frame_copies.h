@@ -11,6 +11,7 @@
 // list has grown to a frame's worth of pieces.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/surface.h"
@@ -25,20 +26,32 @@ class FrameCopies {
   // Records block_copy(dst, dx, dy, w, h, src, sx, sy); neither surface is touched.
   // A copy covering the whole destination supersedes every copy before it.
   void copy(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
-    const Sizes sizes{dst.width(), dst.height(), src.width(), src.height()};
-    clip(dx, sx, w, sizes.dst_w, sizes.src_w);
-    clip(dy, sy, h, sizes.dst_h, sizes.src_h);
-    if (dx == 0 && dy == 0 && w == sizes.dst_w && h == sizes.dst_h) {
-      pieces_.clear();
-      sizes_mixed_ = false;
+    record(sizes_of(dst, src), dx, dy, w, h, sx, sy);
+  }
+  // One w x h copy from (sx, sy) to (dx, dy).
+  struct BlockCopy {
+    int dx, dy, sx, sy;
+  };
+  // Records copy(dst, b.dx, b.dy, w, h, src, b.sx, b.sy) for each block in turn.
+  void copy_blocks(const Surface& dst, std::span<const BlockCopy> blocks, int w, int h,
+                   const Surface& src) {
+    const Sizes sizes = sizes_of(dst, src);
+    if (pieces_.empty() || sizes != sizes_ || w >= sizes.dst_w || h >= sizes.dst_h) {
+      for (const BlockCopy& b : blocks) record(sizes, b.dx, b.dy, w, h, b.sx, b.sy);
+      return;
     }
-    if (pieces_.empty()) {
-      sizes_ = sizes;
-    } else if (sizes != sizes_) {
-      sizes_mixed_ = true;
+    // None can cover the whole destination, and the sizes are those recorded.
+    const std::size_t first = pieces_.size();
+    pieces_.resize(first + blocks.size());
+    CopyPiece* out = pieces_.data() + first;
+    for (const BlockCopy& b : blocks) {
+      int dx = b.dx, dy = b.dy, sx = b.sx, sy = b.sy, cw = w, ch = h;
+      clip(dx, sx, cw, sizes.dst_w, sizes.src_w);
+      clip(dy, sy, ch, sizes.dst_h, sizes.src_h);
+      *out = {dx, dy, cw, ch, sx, sy};
+      out += cw > 0 && ch > 0 ? 1 : 0;
     }
-    if (w <= 0 || h <= 0) return;
-    pieces_.push_back({dx, dy, w, h, sx, sy});
+    pieces_.resize(static_cast<std::size_t>(out - pieces_.data()));
   }
   // Tells that the copies of this frame read the source mostly in whole blocks
   // of columns [origin + k step, origin + k step + width), k = 0, 1, ...: the
@@ -62,6 +75,24 @@ class FrameCopies {
     int dst_w = 0, dst_h = 0, src_w = 0, src_h = 0;
     bool operator==(const Sizes&) const = default;
   };
+  static Sizes sizes_of(const Surface& dst, const Surface& src) {
+    return {dst.width(), dst.height(), src.width(), src.height()};
+  }
+  void record(const Sizes& sizes, int dx, int dy, int w, int h, int sx, int sy) {
+    clip(dx, sx, w, sizes.dst_w, sizes.src_w);
+    clip(dy, sy, h, sizes.dst_h, sizes.src_h);
+    if (dx == 0 && dy == 0 && w == sizes.dst_w && h == sizes.dst_h) {
+      pieces_.clear();
+      sizes_mixed_ = false;
+    }
+    if (pieces_.empty()) {
+      sizes_ = sizes;
+    } else if (sizes != sizes_) {
+      sizes_mixed_ = true;
+    }
+    if (w <= 0 || h <= 0) return;
+    pieces_.push_back({dx, dy, w, h, sx, sy});
+  }
   // clip_span, where the compiler sees it.
   static void clip(int& d, int& s, int& len, int d_limit, int s_limit) {
     int shift = d < s ? -d : -s;

@@ -120,19 +120,65 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;
     if (inner_step < 1) return FrameEnd::kDone;
-    const PictureRect held = master_part().held;
-    const bool column_held = spans_meet(Loop_I, Block_Size, held.left, held.right);
-    for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
-      if (!column_held || !spans_meet(Loop_J, Block_Size, held.top, held.bottom)) continue;
-      Wave_Arg2 = Loop_J * Wave_Freq + Phase;
-      Wave_Ofs2 = round_half_even(cosines_.cos(Wave_Arg2, Deg_Rad) * Wave_Amp);
-      copy_piece(Loop_I + Wave_Ofs2, round_half_even(Loop_J + Wave_Ofs), Block_Size, Block_Size,
-                 Loop_I, Loop_J);
-    }
+    draw_block_column(inner_bound, inner_step);
     host_.yield();
     if (!Run_Flag) return FrameEnd::kStopped;
   }
   return FrameEnd::kDone;
+}
+
+// The inner loop of effect 4 for column Loop_I: Loop_J = 1 ... inner_bound by
+// inner_step, each block's copy recorded, the fields left as the loop leaves them.
+void Tolvi_A::draw_block_column(int32_t inner_bound, int32_t inner_step) {
+  const int32_t count = inner_bound >= 1 ? (inner_bound - 1) / inner_step + 1 : 0;
+  Loop_J = 1 + count * inner_step;
+  const PicturePart from = master_part();
+  const PicturePart to = display_part();
+  const PictureRect held = from.held;
+  const int32_t size = Block_Size;
+  if (count == 0 || !spans_meet(Loop_I, size, held.left, held.right)) return;
+  const RowShifts& rows = row_shifts(inner_step, count);
+  const int32_t sx = Loop_I - from.held.left;
+  const int32_t dx = Loop_I - to.held.left;
+  const double down = Wave_Ofs;
+  column_blocks_.resize(static_cast<std::size_t>(count));
+  FrameCopies::BlockCopy* out = column_blocks_.data();
+  int32_t last = -1;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t j = 1 + k * inner_step;
+    if (!spans_meet(j, size, held.top, held.bottom)) continue;
+    *out++ = {dx + rows.shifts[k], round_half_even(j + down) - to.held.top, sx, j - from.held.top};
+    last = k;
+  }
+  column_blocks_.resize(static_cast<std::size_t>(out - column_blocks_.data()));
+  if (last >= 0) {
+    Wave_Arg2 = rows.args[last];
+    Wave_Ofs2 = rows.shifts[last];
+  }
+  copies_.copy_blocks(Display, column_blocks_, size, size, Master);
+}
+
+// Wave_Arg2 and Wave_Ofs2 of the first `count` rows of blocks: the same in every
+// column of a frame, so worked out again only when a parameter changed.
+const Tolvi_A::RowShifts& Tolvi_A::row_shifts(int32_t step, int32_t count) {
+  RowShifts& rows = row_shifts_;
+  if (rows.freq == Wave_Freq && rows.amp == Wave_Amp && rows.phase == Phase &&
+      rows.deg_rad == Deg_Rad && rows.step == step && rows.count >= count)
+    return rows;
+  rows.freq = Wave_Freq;
+  rows.amp = Wave_Amp;
+  rows.phase = Phase;
+  rows.deg_rad = Deg_Rad;
+  rows.step = step;
+  rows.count = count;
+  rows.args.resize(static_cast<std::size_t>(count));
+  rows.shifts.resize(static_cast<std::size_t>(count));
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t arg = (1 + k * step) * Wave_Freq + Phase;
+    rows.args[k] = arg;
+    rows.shifts[k] = round_half_even(cosines_.cos(arg, Deg_Rad) * Wave_Amp);
+  }
+  return rows;
 }
 
 // Effect 5: blocks one pixel larger than the step, moved along the diagonal by the
@@ -146,22 +192,51 @@ Tolvi_A::FrameEnd Tolvi_A::draw_rings() {
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;
     if (inner_step < 1) return FrameEnd::kDone;
-    const PictureRect held = master_part().held;
-    const bool column_held = spans_meet(Loop_I, Block_Size + 1, held.left, held.right);
-    for (Loop_J = 1; Loop_J <= inner_bound; Loop_J += inner_step) {
-      // After a rebuild inside a yield the counters may lie outside the new table.
-      if (Loop_I > dist_columns_ || Loop_J > dist_rows_) return FrameEnd::kFailed;
-      if (!column_held || !spans_meet(Loop_J, Block_Size + 1, held.top, held.bottom)) continue;
-      Wave_Arg = Phase + dist_at(Loop_I, Loop_J) * Wave_Freq;
-      Wave_Ofs = cosines_.cos(Wave_Arg, Deg_Rad) * Wave_Amp;
-      const int32_t size = Block_Size + 1;
-      copy_piece(round_half_even(Loop_I + Wave_Ofs), round_half_even(Loop_J + Wave_Ofs), size, size,
-                 Loop_I, Loop_J);
-    }
+    if (!draw_ring_column(inner_bound, inner_step)) return FrameEnd::kFailed;
     host_.yield();
     if (!Run_Flag) return FrameEnd::kStopped;
   }
   return FrameEnd::kDone;
+}
+
+// The inner loop of effect 5 for column Loop_I; false when it reaches a cell
+// outside Dist_Table (possible only after a rebuild inside a yield), its copies
+// then left unrecorded, as the frame is dropped.
+bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
+  const PicturePart from = master_part();
+  const PicturePart to = display_part();
+  const PictureRect held = from.held;
+  const int32_t size = Block_Size + 1;
+  const bool column_held = spans_meet(Loop_I, size, held.left, held.right);
+  const int32_t column = Loop_I;
+  const int32_t sx = column - from.held.left;
+  const int32_t phase = Phase, freq = Wave_Freq, amp = Wave_Amp;
+  const double deg_rad = Deg_Rad;
+  int32_t arg = Wave_Arg;
+  double ofs = Wave_Ofs;
+  const int32_t count = inner_bound >= 1 ? (inner_bound - 1) / inner_step + 1 : 0;
+  column_blocks_.resize(static_cast<std::size_t>(count));
+  FrameCopies::BlockCopy* out = column_blocks_.data();
+  int32_t j = 1;
+  bool failed = false;
+  for (; j <= inner_bound; j += inner_step) {
+    if (column > dist_columns_ || j > dist_rows_) {
+      failed = true;
+      break;
+    }
+    if (!column_held || !spans_meet(j, size, held.top, held.bottom)) continue;
+    arg = phase + dist_at(column, j) * freq;
+    ofs = cosines_.cos(arg, deg_rad) * amp;
+    *out++ = {round_half_even(column + ofs) - to.held.left, round_half_even(j + ofs) - to.held.top,
+              sx, j - from.held.top};
+  }
+  column_blocks_.resize(static_cast<std::size_t>(out - column_blocks_.data()));
+  Loop_J = j;
+  Wave_Arg = arg;
+  Wave_Ofs = ofs;
+  if (failed) return false;
+  copies_.copy_blocks(Display, column_blocks_, size, size, Master);
+  return true;
 }
 
 void Tolvi_A::Make_Dist_Table() {

@@ -134,6 +134,16 @@ class Tolvi_A {
   FrameEnd draw_bands(int16_t effect);
   FrameEnd draw_blocks();
   FrameEnd draw_rings();
+  void draw_block_column(int32_t inner_bound, int32_t inner_step);
+  bool draw_ring_column(int32_t inner_bound, int32_t inner_step);
+  // Effect 4's Wave_Arg2 and Wave_Ofs2 for Loop_J = 1, 1 + step, ... (count of
+  // them), for the parameters they were worked out with.
+  struct RowShifts {
+    int32_t freq = 0, amp = 0, phase = 0, step = 0, count = -1;
+    double deg_rad = 0.0;
+    std::vector<int32_t> args, shifts;
+  };
+  const RowShifts& row_shifts(int32_t step, int32_t count);
   // Records block_copy(Display, dx, dy, w, h, Master, sx, sy) for finish_copies.
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   // Makes the recorded copies and puts Display on the screen.
@@ -168,8 +178,10 @@ class Tolvi_A {
   PictureRect dist_window_;
   PicturePart master_part_;
   PicturePart display_part_;
-  FrameCopies copies_;            // into Display, not yet made
-  CosineMemo cosines_;            // the block effects' cosines
+  FrameCopies copies_;  // into Display, not yet made
+  CosineMemo cosines_;  // the block effects' cosines
+  RowShifts row_shifts_;
+  std::vector<FrameCopies::BlockCopy> column_blocks_;  // a column's, before they are recorded
   uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
   bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
   std::string staged_path_;       // its file

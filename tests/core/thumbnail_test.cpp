@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/rounding.h"
 
 namespace tolvi {
@@ -43,6 +45,16 @@ TEST(Thumbnail, RoundEvenTakesTheEvenNeighbourOnTies) {
   EXPECT_EQ(round_half_even(2.5), 2);
   EXPECT_EQ(round_half_even(66.71875), 67);
   EXPECT_EQ(round_half_even(-0.5), 0);
+}
+
+TEST(Thumbnail, RoundEvenAgreesWithTheLibraryNearTiesAndPastItsFastRange) {
+  const double values[] = {2.5,           3.5,          -1.5,         -2.5,
+                           1e-300,        -0.49999999,  1073741823.5, 1073741824.5,
+                           -1073741824.5, 2000000000.5, 17.0,         -0.0};
+  for (const double v : values) {
+    for (const double w : {std::nextafter(v, -1e300), v, std::nextafter(v, 1e300)})
+      EXPECT_EQ(round_half_even(w), static_cast<int32_t>(std::nearbyint(w))) << w;
+  }
 }
 
 TEST(Thumbnail, SizeCaption) {
