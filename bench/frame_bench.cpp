@@ -1,5 +1,8 @@
 // One frame of each wave effect on a picture staged at full screen, beside the
-// memcpy of the same frame (memcpy_bench.cpp).
+// memcpy of the same frame (memcpy_bench.cpp). Both start with nothing of
+// theirs in the caches: at 1920x1080 a frame's pixels and the memcpy's buffers
+// each fit in the last-level cache, but not together, so which of them found
+// their pixels there changed from run to run and so did their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,6 +51,23 @@ class PatternLoader : public tolvi::PictureLoader {
   }
 };
 
+// Reading this much pushes out of the caches whatever was read or written
+// before (twice the 32 MiB last-level cache of the machines measured on).
+constexpr std::size_t kSweepBytes = std::size_t{64} << 20;
+
+class CacheSweep {
+ public:
+  void run() {
+    uint64_t sum = 0;
+    for (std::size_t i = 0; i < words_.size(); i += kWordsPerLine) sum += words_[i];
+    benchmark::DoNotOptimize(sum);
+  }
+
+ private:
+  static constexpr std::size_t kWordsPerLine = 64 / sizeof(uint64_t);
+  std::vector<uint64_t> words_ = std::vector<uint64_t>(kSweepBytes / sizeof(uint64_t), 1);
+};
+
 class ZeroClock : public tolvi::Clock {
  public:
   double seconds_since_midnight() override { return 0.0; }
@@ -78,16 +98,20 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
     return;
   }
   // A plain copy of the frame's bytes beside every frame, outside the timing, so
-  // the ratio of the two is taken at the same moments of a busy machine.
+  // the ratio of the two is taken at the same moments of a busy machine; each
+  // after the caches were swept.
   const auto bytes = static_cast<std::size_t>(width) * height * 4;
   std::vector<uint8_t> from(bytes, 1), to(bytes);
+  CacheSweep sweep;
   double frame_seconds = 0, copy_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    sweep.run();
     const auto copy_start = Timer::now();
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     copy_seconds += std::chrono::duration<double>(Timer::now() - copy_start).count();
+    sweep.run();
     state.ResumeTiming();
     const auto frame_start = Timer::now();
     screen.run_frame();

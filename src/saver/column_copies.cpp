@@ -28,8 +28,8 @@ void SourceColumns::follow(const Surface& picture) {
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_) return;
   width_ = picture.width();
   height_ = picture.height();
-  size_store(*store_, static_cast<std::size_t>(width_) * height_ + kSlack);
-  Pixel* const columns = store_->data();
+  size_store(*store_, static_cast<std::size_t>(width_) * height_ + 2 * kSlack);
+  Pixel* const columns = store_->data() + kSlack;
   const std::ptrdiff_t stride = width_;
   const Pixel* const from = picture.pixels().data();
   // Band by band of columns, so the band's rows are read whole and its columns
@@ -59,9 +59,21 @@ bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
 bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
                         const SourceColumns& source, const CopyKernels& kernels) {
   if (!gather_layers(pieces, area)) return false;
+  TurnedRows rows;
+  rows.to_stride = planes.to_stride;
+  rows.from = source.at();
+  rows.top = area.top;
+  rows.bottom = area.bottom;
   for (int left = area.left; left < area.right;) {
     const int right = std::min(area.right, next_strip(planes.to, left));
-    make_strip(planes, left, right, area, source, kernels);
+    rows.to = planes.to + left;
+    rows.width = right - left;
+    plan_strip(rows, left, right, area, source);
+    // The next strip reads columns [right, right + kStrip) of the source.
+    rows.ahead = right + kStrip <= area.right
+                     ? source.at() + static_cast<std::ptrdiff_t>(right) * source.height()
+                     : nullptr;
+    kernels.turned(rows);
     left = right;
   }
   kernels.finish();
@@ -80,48 +92,36 @@ bool ColumnCopies::gather_layers(std::span<const CopyPiece> pieces, PixelRect ar
   return true;
 }
 
-// The strip range by range of rows over which no column changes writer.
-void ColumnCopies::make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
-                              const SourceColumns& source, const CopyKernels& kernels) {
-  breaks_.clear();
-  breaks_.push_back(area.bottom);
+void ColumnCopies::plan_strip(TurnedRows& rows, int left, int right, PixelRect area,
+                              const SourceColumns& source) const {
+  rows.layer_count = 0;
+  rows.whole_top = area.top;
+  rows.whole_bottom = area.bottom;
   for (int x = left; x < right; ++x) {
     const Column& column = columns_[x - area.left];
-    for (int i = 0; i < column.count; ++i) {
-      for (const int y : {column.layers[i].top, column.layers[i].bottom})
-        if (y > area.top && y < area.bottom) breaks_.push_back(y);
+    const int c = x - left;
+    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(x) * source.height();
+    for (int k = rows.layer_count; k < column.count; ++k) {
+      // A layer new to the strip: the columns before reach nothing in it.
+      for (int before = 0; before < c; ++before) rows.layers[k].top[before] = 0;
+      for (int before = 0; before < c; ++before) rows.layers[k].bottom[before] = 0;
     }
-  }
-  std::sort(breaks_.begin(), breaks_.end());
-  TurnedRows rows;
-  rows.to = planes.to + left;
-  rows.to_stride = planes.to_stride;
-  rows.from = source.at();
-  rows.offsets = offsets_;
-  rows.width = right - left;
-  int top = area.top;
-  for (const int bottom : breaks_) {
-    if (bottom <= top) continue;
-    choose_writers(area.left, left, right, top, bottom, source);
-    rows.top = top;
-    rows.bottom = bottom;
-    kernels.turned(rows);
-    top = bottom;
-  }
-}
-
-// For each column of the strip, its newest writer over all of rows [top, bottom).
-void ColumnCopies::choose_writers(int first, int left, int right, int top, int bottom,
-                                  const SourceColumns& source) {
-  std::fill(offsets_, offsets_ + (right - left), TurnedRows::kNoWriter);
-  for (int x = left; x < right; ++x) {
-    const Column& column = columns_[x - first];
-    for (int i = column.count - 1; i >= 0; --i) {
-      const Layer& layer = column.layers[i];
-      if (layer.top > top || layer.bottom < bottom) continue;
-      offsets_[x - left] = static_cast<std::ptrdiff_t>(x) * source.height() - layer.drop;
-      break;
+    rows.layer_count = std::max(rows.layer_count, column.count);
+    for (int k = 0; k < rows.layer_count; ++k) {
+      TurnedRows::Layer& layer = rows.layers[k];
+      const Layer writer = k < column.count ? column.layers[k] : Layer{0, 0, 0};
+      layer.top[c] = writer.top;
+      layer.bottom[c] = writer.bottom;
+      layer.offset[c] = start - writer.drop;
     }
+    if (column.count == 0) {
+      rows.whole_bottom = rows.whole_top;  // a column keeping its pixels
+      continue;
+    }
+    const Layer& newest = column.layers[column.count - 1];
+    rows.newest[c] = start - newest.drop;
+    rows.whole_top = std::max(rows.whole_top, newest.top);
+    rows.whole_bottom = std::min(rows.whole_bottom, newest.bottom);
   }
 }
 

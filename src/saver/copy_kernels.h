@@ -27,19 +27,33 @@ struct RecordedCopies {
   std::ptrdiff_t blocks_stride = 0;
 };
 
-// Rows [top, bottom) of a strip of at most 16 destination columns, each made from
-// a run of the source's pixels column by column (SourceColumns).
+// Rows [top, bottom) of a strip of at most 16 destination columns, each column
+// made from up to kMaxLayers runs of the source's pixels column by column
+// (SourceColumns), oldest first: a pixel holds the newest layer reaching it, and
+// keeps its own where none does.
 struct TurnedRows {
   static constexpr int kMaxWidth = 16;
-  static constexpr std::ptrdiff_t kNoWriter = PTRDIFF_MIN;
+  static constexpr int kMaxLayers = 3;
+  // Rows [top[c], bottom[c]) of column c are from[offset[c] + y]; none where
+  // top[c] >= bottom[c].
+  struct Layer {
+    alignas(32) int32_t top[kMaxWidth];
+    alignas(32) int32_t bottom[kMaxWidth];
+    std::ptrdiff_t offset[kMaxWidth];
+  };
   Pixel* to = nullptr;  // the strip's first column, destination row 0
   std::ptrdiff_t to_stride = 0;
-  const Pixel* from =
-      nullptr;  // SourceColumns::at(), SourceColumns::kSlack pixels readable past it
-  // Per column: destination row y is from[offsets[c] + y], or kNoWriter where the
-  // column keeps its pixels.
-  const std::ptrdiff_t* offsets = nullptr;
+  const Pixel* from = nullptr;  // SourceColumns::at(), SourceColumns::kSlack readable around it
+  Layer layers[kMaxLayers];
+  int layer_count = 0;
+  // Over rows [whole_top, whole_bottom) every column's newest layer reaches all
+  // of it: column c's row y is from[newest[c] + y].
+  std::ptrdiff_t newest[kMaxWidth] = {};
+  int whole_top = 0, whole_bottom = 0;
   int width = 0, top = 0, bottom = 0;
+  // The next strip's source (its 16 columns, one after the other), read ahead as
+  // the rows go: row y of this strip asks for pixels [16 y, 16 y + 128) of it.
+  const Pixel* ahead = nullptr;
 };
 
 struct CopyKernels {

@@ -128,20 +128,21 @@ TOLVI_KERNEL inline void turn_8x8(const Pixel* const* col, __m256i* row) {
   row[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
-// Each source column's run is asked for this many pixels ahead.
-constexpr int kAhead = 64;
+// Rows turned at a time.
+constexpr int kRows = 8;
 
-// Eight rows of a whole strip: two 8 x 8 turns, then each row's line written
-// past the caches when it is one whole line.
-TOLVI_KERNEL inline void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
-  if ((y & 8) == 0)
-    for (int c = 0; c < 16; ++c)
-      _mm_prefetch(reinterpret_cast<const char*>(col[c] + kAhead), _MM_HINT_T0);
+// Eight rows of a strip whose columns all come from their newest layer: two 8 x 8
+// turns, then each row's line written past the caches when it is one whole
+// line; a line of the next strip's source asked for per row.
+TOLVI_KERNEL inline void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
+  if (job.ahead != nullptr)
+    for (int r = 0; r < kRows; ++r)
+      _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
   __m256i left[8], right[8];
   turn_8x8(col, left);
   turn_8x8(col + 8, right);
   Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < 8; ++r, to += job.to_stride) {
+  for (int r = 0; r < kRows; ++r, to += job.to_stride) {
     if (starts_line(to)) {
       _mm256_stream_si256(reinterpret_cast<__m256i*>(to), left[r]);
       _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 8), right[r]);
@@ -152,42 +153,63 @@ TOLVI_KERNEL inline void turn_strip_rows(const TurnedRows& job, int y, const Pix
   }
 }
 
-// Rows [y, y + n), n <= 8, of a strip 16 wide, where columns without a writer
-// keep their pixels: eight rows are turned (the source read past the rows made,
-// which it has room for) and n of them written.
-TOLVI_KERNEL void turn_part_rows(const TurnedRows& job, int y, int n) {
-  alignas(32) static const Pixel kNothing[8] = {};
-  const Pixel* col[16];
-  alignas(32) int32_t keep[16];
-  for (int c = 0; c < 16; ++c) {
-    const bool none = job.offsets[c] == TurnedRows::kNoWriter;
-    col[c] = none ? kNothing : job.from + (job.offsets[c] + y);
-    keep[c] = none ? -1 : 0;
-  }
+// Lanes of the eight columns from `first` whose layer reaches row y.
+TOLVI_KERNEL inline __m256i reaches(const TurnedRows::Layer& layer, int first, __m256i y) {
+  const __m256i top = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer.top + first));
+  const __m256i bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer.bottom + first));
+  const __m256i above_top = _mm256_cmpgt_epi32(top, y);
+  return _mm256_andnot_si256(above_top, _mm256_cmpgt_epi32(bottom, y));
+}
+
+// Rows [y, y + n), n <= 8, of a strip 16 wide, layer by layer: each layer's
+// eight rows turned and laid over the rows it reaches.
+TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
+  alignas(32) static const Pixel kNothing[kRows] = {};
   __m256i left[8], right[8];
-  turn_8x8(col, left);
-  turn_8x8(col + 8, right);
-  const __m256i keep_left = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
-  const __m256i keep_right = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep + 8));
   Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < n; ++r, to += job.to_stride) {
-    store8(to, _mm256_blendv_epi8(left[r], load8(to), keep_left));
-    store8(to + 8, _mm256_blendv_epi8(right[r], load8(to + 8), keep_right));
+  for (int r = 0; r < n; ++r) {
+    left[r] = load8(to + r * job.to_stride);
+    right[r] = load8(to + r * job.to_stride + 8);
   }
+  for (int k = 0; k < job.layer_count; ++k) {
+    const TurnedRows::Layer& layer = job.layers[k];
+    if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
+    const Pixel* col[16];
+    for (int c = 0; c < 16; ++c) col[c] = layer_run(job, layer, c, y, n, kNothing);
+    __m256i turned_left[8], turned_right[8];
+    turn_8x8(col, turned_left);
+    turn_8x8(col + 8, turned_right);
+    for (int r = 0; r < n; ++r) {
+      const __m256i row = _mm256_set1_epi32(y + r);
+      left[r] = _mm256_blendv_epi8(left[r], turned_left[r], reaches(layer, 0, row));
+      right[r] = _mm256_blendv_epi8(right[r], turned_right[r], reaches(layer, 8, row));
+    }
+  }
+  for (int r = 0; r < n; ++r, to += job.to_stride) {
+    store8(to, left[r]);
+    store8(to + 8, right[r]);
+  }
+}
+
+// Rows [y, bottom) layer by layer, eight at a time.
+TOLVI_KERNEL void turn_layered_range(const TurnedRows& job, int y, int bottom) {
+  for (; y < bottom; y += kRows) turn_layered_rows(job, y, bottom - y < kRows ? bottom - y : kRows);
 }
 
 TOLVI_KERNEL void make_turned(const TurnedRows& job) {
   if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
-  int y = job.top;
-  if (whole_strip(job)) {
-    const Pixel* col[16];
-    for (int c = 0; c < 16; ++c) col[c] = job.from + (job.offsets[c] + y);
-    for (; y + 8 <= job.bottom; y += 8) {
-      turn_strip_rows(job, y, col);
-      for (const Pixel*& c : col) c += 8;
-    }
+  const int whole_top = job.whole_top > job.top ? job.whole_top : job.top;
+  const int whole_bottom = job.whole_bottom < job.bottom ? job.whole_bottom : job.bottom;
+  if (whole_bottom - whole_top < kRows) return turn_layered_range(job, job.top, job.bottom);
+  turn_layered_range(job, job.top, whole_top);
+  const Pixel* col[16];
+  for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + whole_top);
+  int y = whole_top;
+  for (; y + kRows <= whole_bottom; y += kRows) {
+    turn_whole_rows(job, y, col);
+    for (const Pixel*& c : col) c += kRows;
   }
-  for (; y < job.bottom; y += 8) turn_part_rows(job, y, job.bottom - y < 8 ? job.bottom - y : 8);
+  turn_layered_range(job, y, job.bottom);
 }
 
 TOLVI_KERNEL void finish() {

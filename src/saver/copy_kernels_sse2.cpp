@@ -91,19 +91,20 @@ inline void turn_4x4(const Pixel* const* col, __m128i* row) {
   row[3] = _mm_unpackhi_epi64(ab_hi, cd_hi);
 }
 
-// Each source column's run is asked for this many pixels ahead.
-constexpr int kAhead = 64;
+// Rows turned at a time.
+constexpr int kRows = 4;
 
-// Four rows of a whole strip: four 4 x 4 turns, then each row's line written
-// past the caches when it is one whole line.
-void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
-  if ((y & 12) == 0)
-    for (int c = 0; c < 16; ++c)
-      _mm_prefetch(reinterpret_cast<const char*>(col[c] + kAhead), _MM_HINT_T0);
+// Four rows of a strip whose columns all come from their newest layer: four 4 x 4
+// turns, then each row's line written past the caches when it is one whole
+// line; a line of the next strip's source asked for per row.
+void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
+  if (job.ahead != nullptr)
+    for (int r = 0; r < kRows; ++r)
+      _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
   __m128i rows[4][4];  // [quarter][row]
   for (int q = 0; q < 4; ++q) turn_4x4(col + 4 * q, rows[q]);
   Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < 4; ++r, to += job.to_stride) {
+  for (int r = 0; r < kRows; ++r, to += job.to_stride) {
     const bool line = starts_line(to);
     for (int q = 0; q < 4; ++q) {
       if (line) {
@@ -115,46 +116,59 @@ void turn_strip_rows(const TurnedRows& job, int y, const Pixel* const* col) {
   }
 }
 
-// Rows [y, y + n), n <= 4, of a strip 16 wide, where columns without a writer
-// keep their pixels: four rows are turned (the source read past the rows made,
-// which it has room for) and n of them written.
-void turn_part_rows(const TurnedRows& job, int y, int n) {
-  alignas(16) static const Pixel kNothing[4] = {};
-  const Pixel* col[16];
-  alignas(16) int32_t keep[16];
-  for (int c = 0; c < 16; ++c) {
-    const bool none = job.offsets[c] == TurnedRows::kNoWriter;
-    col[c] = none ? kNothing : job.from + (job.offsets[c] + y);
-    keep[c] = none ? -1 : 0;
-  }
+// Lanes of the four columns from `first` whose layer reaches row y.
+inline __m128i reaches(const TurnedRows::Layer& layer, int first, __m128i y) {
+  const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.top + first));
+  const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.bottom + first));
+  return _mm_andnot_si128(_mm_cmpgt_epi32(top, y), _mm_cmpgt_epi32(bottom, y));
+}
+
+// Rows [y, y + n), n <= 4, of a strip 16 wide, layer by layer: each layer's
+// four rows turned and laid over the rows it reaches.
+void turn_layered_rows(const TurnedRows& job, int y, int n) {
+  alignas(16) static const Pixel kNothing[kRows] = {};
   __m128i rows[4][4];  // [quarter][row]
-  __m128i kept[4];
-  for (int q = 0; q < 4; ++q) {
-    turn_4x4(col + 4 * q, rows[q]);
-    kept[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(keep + 4 * q));
-  }
   Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < n; ++r, to += job.to_stride) {
+  for (int r = 0; r < n; ++r)
+    for (int q = 0; q < 4; ++q) rows[q][r] = load4(to + r * job.to_stride + 4 * q);
+  for (int k = 0; k < job.layer_count; ++k) {
+    const TurnedRows::Layer& layer = job.layers[k];
+    if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
+    const Pixel* col[16];
+    for (int c = 0; c < 16; ++c) col[c] = layer_run(job, layer, c, y, n, kNothing);
     for (int q = 0; q < 4; ++q) {
-      const __m128i old = load4(to + 4 * q);
-      store4(to + 4 * q,
-             _mm_or_si128(_mm_and_si128(kept[q], old), _mm_andnot_si128(kept[q], rows[q][r])));
+      __m128i turned[4];
+      turn_4x4(col + 4 * q, turned);
+      for (int r = 0; r < n; ++r) {
+        const __m128i mask = reaches(layer, 4 * q, _mm_set1_epi32(y + r));
+        rows[q][r] =
+            _mm_or_si128(_mm_and_si128(mask, turned[r]), _mm_andnot_si128(mask, rows[q][r]));
+      }
     }
   }
+  for (int r = 0; r < n; ++r, to += job.to_stride)
+    for (int q = 0; q < 4; ++q) store4(to + 4 * q, rows[q][r]);
+}
+
+// Rows [y, bottom) layer by layer, four at a time.
+void turn_layered_range(const TurnedRows& job, int y, int bottom) {
+  for (; y < bottom; y += kRows) turn_layered_rows(job, y, bottom - y < kRows ? bottom - y : kRows);
 }
 
 void make_turned(const TurnedRows& job) {
   if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
-  int y = job.top;
-  if (whole_strip(job)) {
-    const Pixel* col[16];
-    for (int c = 0; c < 16; ++c) col[c] = job.from + (job.offsets[c] + y);
-    for (; y + 4 <= job.bottom; y += 4) {
-      turn_strip_rows(job, y, col);
-      for (const Pixel*& c : col) c += 4;
-    }
+  const int whole_top = job.whole_top > job.top ? job.whole_top : job.top;
+  const int whole_bottom = job.whole_bottom < job.bottom ? job.whole_bottom : job.bottom;
+  if (whole_bottom - whole_top < kRows) return turn_layered_range(job, job.top, job.bottom);
+  turn_layered_range(job, job.top, whole_top);
+  const Pixel* col[16];
+  for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + whole_top);
+  int y = whole_top;
+  for (; y + kRows <= whole_bottom; y += kRows) {
+    turn_whole_rows(job, y, col);
+    for (const Pixel*& c : col) c += kRows;
   }
-  for (; y < job.bottom; y += 4) turn_part_rows(job, y, job.bottom - y < 4 ? job.bottom - y : 4);
+  turn_layered_range(job, y, job.bottom);
 }
 
 void finish() {

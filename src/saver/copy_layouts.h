@@ -17,6 +17,7 @@ namespace tolvi {
 
 struct RecordedCopies;
 struct CopyKernels;
+struct TurnedRows;
 
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the
 // destination, already clipped to both surfaces (and to the part made).
@@ -85,14 +86,15 @@ inline void size_store(PixelVector& store, std::size_t n) {
 class SourceColumns {
  public:
   explicit SourceColumns(PixelVector& store) : store_(&store) {}
-  // Pixels readable past the last column, for reads of whole vectors.
+  // Pixels readable before the first column and past the last, for reads of
+  // whole vectors.
   static constexpr int kSlack = 8;
   // Brings the copy up to date with `picture` (a whole turn, once per picture).
   void follow(const Surface& picture);
   // The store is given to another arrangement; the next follow builds afresh.
   void forget() { width_ = height_ = -1; }
   // Pixel (x, y) of the picture is at()[x * height() + y].
-  const Pixel* at() const { return store_->data(); }
+  const Pixel* at() const { return store_->data() + kSlack; }
   int height() const { return height_; }
 
  private:
@@ -104,11 +106,11 @@ class SourceColumns {
 // Copy lists of pieces at most two columns wide (vertical bands), each reading
 // the same columns it writes, after at most one copy covering the whole area.
 // Each destination column is resolved into its last few writers; the area is
-// then made in strips of one cache line of each row, top to bottom, in ranges
-// of rows where no column changes writer, eight rows by eight columns at a
-// time from the source's columns: the source is read as runs of memory and the
-// destination written a line at a time. False, with nothing made, when a list
-// does not fit that shape.
+// then made in strips of one cache line of each row, top to bottom, from the
+// source's columns, eight rows by eight columns at a time: the source is read as
+// runs of memory and the destination written a line at a time. Where every
+// column's newest writer reaches the rows they are turned once, elsewhere once
+// per writer. False, with nothing made, when a list does not fit that shape.
 class ColumnCopies {
  public:
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
@@ -127,15 +129,10 @@ class ColumnCopies {
     Layer layers[kLayers];  // oldest first
   };
   bool gather_layers(std::span<const CopyPiece> pieces, PixelRect area);
-  void make_strip(const CopyPlanes& planes, int left, int right, PixelRect area,
-                  const SourceColumns& source, const CopyKernels& kernels);
-  void choose_writers(int first, int left, int right, int top, int bottom,
-                      const SourceColumns& source);
+  // Gives `rows` the writers of the strip of columns [left, right).
+  void plan_strip(TurnedRows& rows, int left, int right, PixelRect area,
+                  const SourceColumns& source) const;
   std::vector<Column> columns_;
-  std::vector<int> breaks_;
-  // Per column of the strip: the writer's source column starts this far into
-  // SourceColumns::at() for destination row 0, or TurnedRows::kNoWriter.
-  std::ptrdiff_t offsets_[16] = {};
 };
 
 // A picture's pixels kept a second time in columns of blocks, kept while the

@@ -75,9 +75,9 @@ TYPED_TEST_P(SaverWindowContract, FramesShowWholeNeverPartOfOne) {
     this->window->yield();
     // Whatever the screen shows of Display is one frame or the other, whole.
     const Pixel corner = this->rig.pixel(this->left, this->top);
-    const Pixel far = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
+    const Pixel opposite = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
     if (corner == kBackground) continue;  // not drawn yet
-    EXPECT_EQ(corner, far) << "frame " << i;
+    EXPECT_EQ(corner, opposite) << "frame " << i;
   }
   EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kSecond); }));
 }
@@ -105,9 +105,34 @@ TYPED_TEST_P(SaverWindowContract, APresentFromInsideAYieldOrAPresentIsShownInIts
   EXPECT_TRUE(this->rig.wait_until([&] { return nested_ran && this->shows(kSecond); }));
 }
 
+// Rows said changed reach the screen at their own place; the others still show the
+// frame before (a host that sends only those rows must put them where they belong).
+// Display keeps its pixels where the host wants them, as the saver's does.
+TYPED_TEST_P(SaverWindowContract, APresentOfSomeRowsShowsThemOverTheFrameBefore) {
+  Surface display;
+  if (PixelStorage* storage = this->window->display_storage()) display.set_storage(*storage);
+  display.resize(kDisplayW, kDisplayH);
+  fill_rect(display, 0, 0, kDisplayW, kDisplayH, kFirst);
+  this->window->present(display);
+  ASSERT_TRUE(this->rig.wait_until([&] { return this->shows(kFirst); }));
+  constexpr int kTop = 10, kBottom = 20;
+  fill_rect(display, 0, kTop, kDisplayW, kBottom, kSecond);
+  this->window->present_rows(display, kTop, kBottom);
+  const auto row_shows = [&](int y, Pixel colour) {
+    return this->rig.pixel(this->left, this->top + y) == colour &&
+           this->rig.pixel(this->left + kDisplayW - 1, this->top + y) == colour;
+  };
+  EXPECT_TRUE(this->rig.wait_until([&] {
+    return row_shows(kTop, kSecond) && row_shows(kBottom - 1, kSecond) &&
+           row_shows(kTop - 1, kFirst) && row_shows(kBottom, kFirst) && row_shows(0, kFirst) &&
+           row_shows(kDisplayH - 1, kFirst);
+  }));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SaverWindowContract,
                             TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced,
                             FramesShowWholeNeverPartOfOne,
-                            APresentFromInsideAYieldOrAPresentIsShownInItsTurn);
+                            APresentFromInsideAYieldOrAPresentIsShownInItsTurn,
+                            APresentOfSomeRowsShowsThemOverTheFrameBefore);
 
 }  // namespace tolvi::contract

@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 namespace tolvi::e2e {
 
 class ProcessGroup {
@@ -36,6 +38,7 @@ class ProcessGroup {
 
  private:
   void start_keeper();
+  void reap_until(std::chrono::steady_clock::time_point deadline, bool or_leader_gone);
 
   double grace_;
   pid_t leader_ = -1;
