@@ -40,8 +40,13 @@ bool group_alive(pid_t group) {
 }
 
 // The keeper's life: wait for the test's end of the pipe to close (this
-// process ended or died), then kill the group.
+// process ended or died), then kill the group. It heads a group of its own, so
+// that a signal to the test's whole group (a job stopped with kill -- -PGID, a
+// Ctrl-C) ends the test but not the keeper.
 [[noreturn]] void keep(pid_t group, int fd) {
+  setpgid(0, 0);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
   for (int other = 3; other < kMaxInheritedFd; ++other)
     if (other != fd) close(other);
   char byte = 0;
@@ -81,6 +86,7 @@ void ProcessGroup::start_keeper() {
     close(fds[1]);
     return;
   }
+  setpgid(keeper, keeper);  // both sides, as for the leader
   keeper_ = keeper;
   keeper_fd_ = fds[1];
 }

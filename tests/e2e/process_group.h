@@ -2,8 +2,9 @@
 // XWayland, its helpers, the clients the test runs in it), ended as a whole:
 // SIGTERM to the group, SIGKILL after a grace time. A keeper process, started
 // with the group, kills the group when the test's process dies first (a crash,
-// a timeout's kill): a child that changed its user has lost its parent-death
-// signal, so nothing else would end it.
+// a timeout's kill, a kill of the test's whole process group): a child that
+// changed its user has lost its parent-death signal, so nothing else would end
+// it.
 //
 // Typical use:
 //   ProcessGroup group(2.0);
