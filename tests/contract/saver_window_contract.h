@@ -2,7 +2,8 @@
 // platform/backend_contract.h), as a typed suite instantiated once per back end
 // with its rig: the background over the screen once shown, Display where it was
 // placed, whole frames only, and a present asked for from inside a yield or from
-// inside another present (as a timer tick or a paint may) shown in its turn.
+// inside another present (as a timer tick or a paint may) shown in its turn,
+// and frames told which rows changed shown whole all the same.
 //
 // A rig opens the window (`open()`), says what the screen shows at a point
 // (`pixel(x, y)`, after what the window sent has been drawn), and runs the back
@@ -48,6 +49,15 @@ class SaverWindowContract : public ::testing::Test {
       if (rig.pixel(left + x, top + y) != colour) return false;
     }
     return rig.pixel(left - 2, top + kDisplayH / 2) == kBackground;
+  }
+
+  // The middle of each band of kBand rows of Display shows what `display` holds there.
+  static constexpr int kBand = kDisplayH / 4;
+  bool shows_bands(const Surface& display) {
+    for (int y = kBand / 2; y < kDisplayH; y += kBand) {
+      if (rig.pixel(left + kDisplayW / 2, top + y) != display.at(kDisplayW / 2, y)) return false;
+    }
+    return true;
   }
 
   Rig rig;
@@ -129,10 +139,33 @@ TYPED_TEST_P(SaverWindowContract, APresentOfSomeRowsShowsThemOverTheFrameBefore)
   }));
 }
 
+TYPED_TEST_P(SaverWindowContract, FramesToldTheirChangedRowsShowTheWholeOfDisplay) {
+  Surface display;
+  if (PixelStorage* storage = this->window->display_storage()) display.set_storage(*storage);
+  display.resize(kDisplayW, kDisplayH);
+  fill_rect(display, 0, 0, kDisplayW, kDisplayH, kFirst);
+  this->window->present(display);
+  ASSERT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
+  // One band after another changes, each frame told of its own band only: the
+  // screen must show every band changed so far, whatever buffers and damage
+  // the window sent them with.
+  constexpr int kBand = TestFixture::kBand;
+  const Pixel colours[] = {kSecond, rgb(255, 255, 0), rgb(0, 255, 255)};
+  for (int band = 0; band < 3; ++band) {
+    fill_rect(display, 0, band * kBand, kDisplayW, (band + 1) * kBand, colours[band]);
+    this->window->present_rows(display, band * kBand, (band + 1) * kBand);
+    EXPECT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); })) << band;
+  }
+  // A frame that changed nothing leaves it so.
+  this->window->present_rows(display, 0, 0);
+  EXPECT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SaverWindowContract,
                             TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced,
                             FramesShowWholeNeverPartOfOne,
                             APresentFromInsideAYieldOrAPresentIsShownInItsTurn,
-                            APresentOfSomeRowsShowsThemOverTheFrameBefore);
+                            APresentOfSomeRowsShowsThemOverTheFrameBefore,
+                            FramesToldTheirChangedRowsShowTheWholeOfDisplay);
 
 }  // namespace tolvi::contract
