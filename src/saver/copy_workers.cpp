@@ -13,7 +13,10 @@ CopyWorkers::~CopyWorkers() {
 }
 
 bool CopyWorkers::worth_it() {
-  return std::thread::hardware_concurrency() >= 2;
+  // Asked once: the count is read from the system's files each time, a frame's
+  // worth of system calls.
+  static const bool two_cores = std::thread::hardware_concurrency() >= 2;
+  return two_cores;
 }
 
 void CopyWorkers::run(Job job, void* context) {

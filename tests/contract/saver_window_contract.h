@@ -2,7 +2,8 @@
 // platform/backend_contract.h), as a typed suite instantiated once per back end
 // with its rig: the background over the screen once shown, Display where it was
 // placed, whole frames only, and a present asked for from inside a yield or from
-// inside another present (as a timer tick or a paint may) shown in its turn.
+// inside another present (as a timer tick or a paint may) shown in its turn,
+// and frames told which rows changed shown whole all the same.
 //
 // A rig opens the window (`open()`), says what the screen shows at a point
 // (`pixel(x, y)`, after what the window sent has been drawn), and runs the back
@@ -50,6 +51,15 @@ class SaverWindowContract : public ::testing::Test {
     return rig.pixel(left - 2, top + kDisplayH / 2) == kBackground;
   }
 
+  // The middle of each band of kBand rows of Display shows what `display` holds there.
+  static constexpr int kBand = kDisplayH / 4;
+  bool shows_bands(const Surface& display) {
+    for (int y = kBand / 2; y < kDisplayH; y += kBand) {
+      if (rig.pixel(left + kDisplayW / 2, top + y) != display.at(kDisplayW / 2, y)) return false;
+    }
+    return true;
+  }
+
   Rig rig;
   std::unique_ptr<SaverWindow> window;
   int left = 0, top = 0;
@@ -75,9 +85,9 @@ TYPED_TEST_P(SaverWindowContract, FramesShowWholeNeverPartOfOne) {
     this->window->yield();
     // Whatever the screen shows of Display is one frame or the other, whole.
     const Pixel corner = this->rig.pixel(this->left, this->top);
-    const Pixel far = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
+    const Pixel opposite = this->rig.pixel(this->left + kDisplayW - 1, this->top + kDisplayH - 1);
     if (corner == kBackground) continue;  // not drawn yet
-    EXPECT_EQ(corner, far) << "frame " << i;
+    EXPECT_EQ(corner, opposite) << "frame " << i;
   }
   EXPECT_TRUE(this->rig.wait_until([&] { return this->shows(kSecond); }));
 }
@@ -105,9 +115,57 @@ TYPED_TEST_P(SaverWindowContract, APresentFromInsideAYieldOrAPresentIsShownInIts
   EXPECT_TRUE(this->rig.wait_until([&] { return nested_ran && this->shows(kSecond); }));
 }
 
+// Rows said changed reach the screen at their own place; the others still show the
+// frame before (a host that sends only those rows must put them where they belong).
+// Display keeps its pixels where the host wants them, as the saver's does.
+TYPED_TEST_P(SaverWindowContract, APresentOfSomeRowsShowsThemOverTheFrameBefore) {
+  Surface display;
+  if (PixelStorage* storage = this->window->display_storage()) display.set_storage(*storage);
+  display.resize(kDisplayW, kDisplayH);
+  fill_rect(display, 0, 0, kDisplayW, kDisplayH, kFirst);
+  this->window->present(display);
+  ASSERT_TRUE(this->rig.wait_until([&] { return this->shows(kFirst); }));
+  constexpr int kTop = 10, kBottom = 20;
+  fill_rect(display, 0, kTop, kDisplayW, kBottom, kSecond);
+  this->window->present_rows(display, kTop, kBottom);
+  const auto row_shows = [&](int y, Pixel colour) {
+    return this->rig.pixel(this->left, this->top + y) == colour &&
+           this->rig.pixel(this->left + kDisplayW - 1, this->top + y) == colour;
+  };
+  EXPECT_TRUE(this->rig.wait_until([&] {
+    return row_shows(kTop, kSecond) && row_shows(kBottom - 1, kSecond) &&
+           row_shows(kTop - 1, kFirst) && row_shows(kBottom, kFirst) && row_shows(0, kFirst) &&
+           row_shows(kDisplayH - 1, kFirst);
+  }));
+}
+
+TYPED_TEST_P(SaverWindowContract, FramesToldTheirChangedRowsShowTheWholeOfDisplay) {
+  Surface display;
+  if (PixelStorage* storage = this->window->display_storage()) display.set_storage(*storage);
+  display.resize(kDisplayW, kDisplayH);
+  fill_rect(display, 0, 0, kDisplayW, kDisplayH, kFirst);
+  this->window->present(display);
+  ASSERT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
+  // One band after another changes, each frame told of its own band only: the
+  // screen must show every band changed so far, whatever buffers and damage
+  // the window sent them with.
+  constexpr int kBand = TestFixture::kBand;
+  const Pixel colours[] = {kSecond, rgb(255, 255, 0), rgb(0, 255, 255)};
+  for (int band = 0; band < 3; ++band) {
+    fill_rect(display, 0, band * kBand, kDisplayW, (band + 1) * kBand, colours[band]);
+    this->window->present_rows(display, band * kBand, (band + 1) * kBand);
+    EXPECT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); })) << band;
+  }
+  // A frame that changed nothing leaves it so.
+  this->window->present_rows(display, 0, 0);
+  EXPECT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SaverWindowContract,
                             TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced,
                             FramesShowWholeNeverPartOfOne,
-                            APresentFromInsideAYieldOrAPresentIsShownInItsTurn);
+                            APresentFromInsideAYieldOrAPresentIsShownInItsTurn,
+                            APresentOfSomeRowsShowsThemOverTheFrameBefore,
+                            FramesToldTheirChangedRowsShowTheWholeOfDisplay);
 
 }  // namespace tolvi::contract

@@ -40,7 +40,7 @@ gboolean run_once(gpointer data) {
 
 class WaylandRig {
  public:
-  WaylandRig() : sway_({{kOutputW, kOutputH}}, false), random_(clock_) {}
+  WaylandRig() : sway_({.outputs = {{kOutputW, kOutputH}}}), random_(clock_) {}
 
   std::unique_ptr<SaverWindow> open() {
     if (!sway_.ready()) return nullptr;

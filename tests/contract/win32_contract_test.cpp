@@ -1,15 +1,19 @@
 // The contract suites on the Win32 back end's services, under Wine: Win32 files
 // and settings in Unicode paths, pictures decoded in tolvi.scr's own decoder
-// process, and the instance test by caption (FindWindow).
+// process, the instance test by caption (FindWindow), and the saver window read
+// back from the screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "backends/win32/isolated_loader.h"
+#include "backends/win32/mode_windows.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/settings_place.h"
 #include "backends/win32/wide_text.h"
@@ -17,6 +21,7 @@
 #include "file_system_contract.h"
 #include "instance_contract.h"
 #include "picture_loader_contract.h"
+#include "saver_window_contract.h"
 #include "temp_folder.h"
 
 namespace tolvi::contract {
@@ -71,6 +76,50 @@ class Win32Rig {
   win32::testing::TempFolder folder_;
   HWND other_ = nullptr;
 };
+
+class Win32SaverRig {
+ public:
+  std::unique_ptr<SaverWindow> open() { return win32::make_saver_window(false); }
+  Pixel pixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+  }
+  // Runs the thread's messages while waiting, at most 5 s.
+  bool wait_until(const std::function<bool()>& done) {
+    const ULONGLONG end = GetTickCount64() + 5000;
+    for (;;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+      if (GetTickCount64() > end) return false;
+      Sleep(5);
+    }
+  }
+  // `call` runs from the message loop, as a timer tick would.
+  void from_the_loop(std::function<void()> call) {
+    pending() = std::move(call);
+    SetTimer(nullptr, 0, 1, run_pending);
+  }
+
+ private:
+  static std::function<void()>& pending() {
+    static std::function<void()> call;
+    return call;
+  }
+  static void CALLBACK run_pending(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    std::function<void()> call = std::move(pending());
+    pending() = nullptr;
+    if (call) call();
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SaverWindowContract, ::testing::Types<Win32SaverRig>);
 
 using Rigs = ::testing::Types<Win32Rig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, PictureLoaderContract, Rigs);

@@ -62,6 +62,28 @@ class X11Rig {
 using Rigs = ::testing::Types<X11Rig>;
 INSTANTIATE_TYPED_TEST_SUITE_P(X11, SaverWindowContract, Rigs);
 
+using X11SaverWindow = SaverWindowContract<X11Rig>;
+
+// A window that covered Display and went away leaves an expose: the last frame comes
+// back whole, from the pixels shared with the server as from a copy of them.
+TEST_F(X11SaverWindow, AnExposedFrameComesBackWhole) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared pixels" : "pixels of its own");
+    Surface display;
+    if (shared) display.set_storage(*window->display_storage());
+    display.resize(kDisplayW, kDisplayH);
+    fill_rect(display, 0, 0, kDisplayW, kDisplayH, shared ? kFirst : kSecond);
+    const Pixel colour = shared ? kFirst : kSecond;
+    window->present(display);
+    ASSERT_TRUE(rig.wait_until([&] { return shows(colour); }));
+    const auto cover =
+        g_server->create_window("cover", kDisplayW + 20, kDisplayH + 20, left - 10, top - 10);
+    ASSERT_TRUE(rig.wait_until([&] { return rig.pixel(left, top) != colour; }));
+    g_server->destroy_window(cover);
+    EXPECT_TRUE(rig.wait_until([&] { return shows(colour); }));
+  }
+}
+
 [[maybe_unused]] ::testing::Environment* const kServer =
     ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 

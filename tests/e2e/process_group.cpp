@@ -40,8 +40,13 @@ bool group_alive(pid_t group) {
 }
 
 // The keeper's life: wait for the test's end of the pipe to close (this
-// process ended or died), then kill the group.
+// process ended or died), then kill the group. It heads a group of its own, so
+// that a signal to the test's whole group (a job stopped with kill -- -PGID, a
+// Ctrl-C) ends the test but not the keeper.
 [[noreturn]] void keep(pid_t group, int fd) {
+  setpgid(0, 0);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
   for (int other = 3; other < kMaxInheritedFd; ++other)
     if (other != fd) close(other);
   char byte = 0;
@@ -81,6 +86,7 @@ void ProcessGroup::start_keeper() {
     close(fds[1]);
     return;
   }
+  setpgid(keeper, keeper);  // both sides, as for the leader
   keeper_ = keeper;
   keeper_fd_ = fds[1];
 }
@@ -100,23 +106,31 @@ bool ProcessGroup::leader_running() {
   return false;
 }
 
-void ProcessGroup::end() {
-  if (leader_ <= 0) return;
-  ::kill(-leader_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(grace_);
-  // Members whose parent is the test are reaped here too, or the group would
-  // never look empty.
+// Reaps the members whose parent is this process (or the group would never
+// look empty) until none is left (or, with `or_leader_gone`, the leader has
+// gone) or `deadline` has passed.
+void ProcessGroup::reap_until(std::chrono::steady_clock::time_point deadline, bool or_leader_gone) {
   while (std::chrono::steady_clock::now() < deadline) {
-    leader_running();
+    const bool leader = leader_running();
     while (waitpid(-leader_, nullptr, WNOHANG) > 0) {
     }
-    if (!group_alive(leader_)) break;
+    if (!group_alive(leader_) || (or_leader_gone && !leader)) return;
     std::this_thread::sleep_for(kPollStep);
   }
+}
+
+void ProcessGroup::end() {
+  if (leader_ <= 0) return;
+  // The leader (the compositor) is given the grace time; what is left of the
+  // group once it has gone is killed at once: children it forked keep its
+  // blocked signals (SIGTERM among them) and would otherwise sit out the grace.
+  const auto grace = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(grace_));
+  ::kill(-leader_, SIGTERM);
+  reap_until(std::chrono::steady_clock::now() + grace, true);
   ::kill(-leader_, SIGKILL);
   if (!leader_reaped_) waitpid(leader_, nullptr, 0);
-  while (waitpid(-leader_, nullptr, WNOHANG) > 0) {
-  }
+  reap_until(std::chrono::steady_clock::now() + grace, false);
   leader_reaped_ = true;
   if (keeper_fd_ >= 0) close(keeper_fd_);
   if (keeper_ > 0) waitpid(keeper_, nullptr, 0);

@@ -2,8 +2,9 @@
 // XWayland, its helpers, the clients the test runs in it), ended as a whole:
 // SIGTERM to the group, SIGKILL after a grace time. A keeper process, started
 // with the group, kills the group when the test's process dies first (a crash,
-// a timeout's kill): a child that changed its user has lost its parent-death
-// signal, so nothing else would end it.
+// a timeout's kill, a kill of the test's whole process group): a child that
+// changed its user has lost its parent-death signal, so nothing else would end
+// it.
 //
 // Typical use:
 //   ProcessGroup group(2.0);
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <chrono>
 
 namespace tolvi::e2e {
 
@@ -36,6 +39,7 @@ class ProcessGroup {
 
  private:
   void start_keeper();
+  void reap_until(std::chrono::steady_clock::time_point deadline, bool or_leader_gone);
 
   double grace_;
   pid_t leader_ = -1;

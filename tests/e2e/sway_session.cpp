@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "json_value.h"
 
 namespace tolvi::e2e {
 
@@ -21,6 +24,10 @@ constexpr const char* kGroup = "nogroup";
 constexpr const char* kLogName = "sway.log";
 constexpr double kStartSeconds = 10.0;
 constexpr int kPollMs = 5;
+// The keyboard kept on the seat waits this long before its one key; it is
+// ended long before.
+constexpr const char* kKeyboardWaitMs = "600000";
+constexpr int kSeatPointer = 1, kSeatKeyboard = 2;  // wl_seat capability bits
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,20 +40,35 @@ void hand_to_user(const std::string& path) {
   std::system(("chown -R " + std::string(kUser) + ":" + kGroup + " " + path).c_str());
 }
 
-std::string config_text(const std::vector<SwaySession::OutputSize>& outputs, bool bar) {
+std::string config_text(const SwaySession::Options& options) {
   std::string text = "default_border none\nfocus_follows_mouse no\n";
+  if (options.xwayland) text += "xwayland force\n";
   int x = 0;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
+  for (std::size_t i = 0; i < options.outputs.size(); ++i) {
+    const SwaySession::OutputSize& size = options.outputs[i];
     text += "output HEADLESS-" + std::to_string(i + 1) + " resolution " +
-            std::to_string(outputs[i].width) + "x" + std::to_string(outputs[i].height) +
-            " position " + std::to_string(x) + " 0\n";
-    x += outputs[i].width;
+            std::to_string(size.width) + "x" + std::to_string(size.height) + " position " +
+            std::to_string(x) + " 0\n";
+    x += size.width;
   }
   // No status command: swaybar 1.7 spins for ever, never drawing, when the
   // command's output has ended before it first reads it (a command that only
   // prints a line and exits, on a loaded machine).
-  if (bar) text += "bar {\n  position top\n}\n";
+  if (options.bar) text += "bar {\n  position top\n}\n";
   return text;
+}
+
+void walk_tree(const JsonValue& node, const std::string& title, std::vector<SwayWindow>& out) {
+  if (node["name"].text == title && node["pid"].kind == JsonValue::Kind::kNumber) {
+    const JsonValue& rect = node["rect"];
+    const JsonValue& inner = node["window_rect"];
+    out.push_back({node["shell"].text, rect["x"].as_int() + inner["x"].as_int(),
+                   rect["y"].as_int() + inner["y"].as_int(), inner["width"].as_int(),
+                   inner["height"].as_int(), static_cast<pid_t>(node["pid"].as_int())});
+  }
+  for (const char* list : {"nodes", "floating_nodes"}) {
+    for (const JsonValue& child : node[list].items) walk_tree(child, title, out);
+  }
 }
 
 // Runs argv as the session's user with exactly `environment`; in a forked child.
@@ -108,8 +130,12 @@ const char* SwaySession::user() {
   return kUser;
 }
 
-SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : outputs_(outputs) {
-  home_.write("config", config_text(outputs, bar));
+void SwaySession::hand_over(const std::string& path) {
+  hand_to_user(path);
+}
+
+SwaySession::SwaySession(const Options& options) : outputs_(options.outputs) {
+  home_.write("config", config_text(options));
   // XWayland takes local clients only when told to here.
   const std::string wrapper =
       home_.write("xwayland", "#!/bin/sh\nexec /usr/bin/Xwayland -ac \"$@\"\n");
@@ -125,10 +151,11 @@ SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : out
       "HOME=" + home_.path(),
       "XDG_RUNTIME_DIR=" + runtime_.path(),
       "WLR_BACKENDS=headless",
-      "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
+      "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs_.size()),
       "WLR_LIBINPUT_NO_DEVICES=1",
       "WLR_RENDERER=pixman",
-      "WLR_XWAYLAND=" + wrapper};
+      "WLR_XWAYLAND=" + wrapper,
+      "NO_AT_BRIDGE=1"};
   const int log = open(home_.file(kLogName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
   const pid_t pid = group_.fork_leader();
@@ -138,9 +165,65 @@ SwaySession::SwaySession(const std::vector<OutputSize>& outputs, bool bar) : out
   }
   close(log);
   ready_ = pid > 0 && wait_for_sockets();
+  if (ready_ && options.xwayland) ready_ = !(x_display_ = probe_display()).empty();
+  if (ready_ && options.input) ready_ = start_input();
+}
+
+std::string SwaySession::probe_display() {
+  const std::string out = shared_.file("display");
+  const std::string script =
+      shared_.write("display.sh", "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > " + out + ".part\nmv " +
+                                      out + ".part " + out + "\n");
+  if (!exec("sh " + script)) return {};
+  if (!wait_until([&] { return fs::exists(out); }, kStartSeconds)) return {};
+  return read_text(out);
+}
+
+bool SwaySession::start_input() {
+  if (start({"wtype", "-s", kKeyboardWaitMs, "-k", "Shift_L"}) < 0) return false;
+  pointer_ = make_pointer();
+  if (!pointer_->ok()) return false;
+  return wait_until(
+      [&] {
+        const auto seats = swaymsg({"-r", "-t", "get_seats"});
+        const std::optional<JsonValue> parsed = seats ? parse_json(*seats) : std::nullopt;
+        if (!parsed || parsed->items.empty()) return false;
+        const int caps = parsed->items[0]["capabilities"].as_int();
+        return (caps & (kSeatPointer | kSeatKeyboard)) == (kSeatPointer | kSeatKeyboard);
+      },
+      kStartSeconds);
+}
+
+std::unique_ptr<VirtualPointer> SwaySession::make_pointer() const {
+  int width = 0, height = 0;
+  for (const OutputSize& o : outputs_) {
+    width += o.width;
+    height = std::max(height, o.height);
+  }
+  return std::make_unique<VirtualPointer>(runtime_.path(), "wayland-1", width, height);
+}
+
+void SwaySession::click(int x, int y) {
+  if (!pointer_) pointer_ = make_pointer();
+  pointer_->click(x, y);
+}
+
+std::vector<SwayWindow> SwaySession::find_windows(const std::string& title) {
+  std::vector<SwayWindow> found;
+  const auto tree = swaymsg({"-r", "-t", "get_tree"});
+  const std::optional<JsonValue> parsed = tree ? parse_json(*tree) : std::nullopt;
+  if (parsed) walk_tree(*parsed, title, found);
+  return found;
+}
+
+std::optional<SwayWindow> SwaySession::find_window(const std::string& title) {
+  std::vector<SwayWindow> found = find_windows(title);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 SwaySession::~SwaySession() {
+  pointer_.reset();
   group_.end();
 }
 
@@ -172,9 +255,11 @@ std::string SwaySession::log() const {
 }
 
 std::vector<std::string> SwaySession::client_environment() const {
-  return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-          "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1",
-          "SWAYSOCK=" + swaysock_};
+  std::vector<std::string> environment = {
+      "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+      "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1", "SWAYSOCK=" + swaysock_};
+  if (!x_display_.empty()) environment.push_back("DISPLAY=" + x_display_);
+  return environment;
 }
 
 std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& args) {

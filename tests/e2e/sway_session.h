@@ -1,11 +1,13 @@
 // A headless sway session of the test's own, as a desktop runs one: sway as an
 // unprivileged user (it refuses root) with its own XDG_RUNTIME_DIR, headless
-// outputs of the sizes asked for side by side, a bar, XWayland, and programs
-// started through the session (swaymsg exec) so they see its environment.
-// The screen is read with grim, keys are typed with wtype.
+// outputs of the sizes asked for side by side, optionally a bar, XWayland, and
+// a keyboard and pointer on the seat from the start; programs started through
+// the session (swaymsg exec) so they see its environment (WAYLAND_DISPLAY, and
+// DISPLAY with XWayland). The screen is read with grim, keys are typed with
+// wtype, the pointer is a virtual one of the test's own.
 //
 // Typical use:
-//   tolvi::e2e::SwaySession sway({{640, 480}, {640, 480}});
+//   tolvi::e2e::SwaySession sway({.outputs = {{640, 480}, {640, 480}}, .bar = true});
 //   tolvi::e2e::Program tolvi;  // tolvi.share() before the session runs it
 //   sway.exec(tolvi.binary() + " /s");
 //   sway.wait_until([&] { return sway.capture("HEADLESS-1")->at(5, 5) == kBlue; });
@@ -16,22 +18,41 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "process_group.h"
+#include "virtual_pointer.h"
 
 namespace tolvi::e2e {
+
+// A window in sway's layout tree; its client area in layout pixels.
+struct SwayWindow {
+  std::string shell;  // "xdg_shell" (a Wayland client) or "xwayland"
+  int x = 0, y = 0, width = 0, height = 0;
+  pid_t pid = 0;
+};
 
 class SwaySession {
  public:
   struct OutputSize {
     int width = 0, height = 0;
   };
-  // The outputs HEADLESS-1, HEADLESS-2, ... from left to right, all at the top.
-  explicit SwaySession(const std::vector<OutputSize>& outputs, bool bar = true);
+  struct Options {
+    // The outputs HEADLESS-1, HEADLESS-2, ... from left to right, all at the top.
+    std::vector<OutputSize> outputs = {{1280, 720}};
+    bool bar = false;
+    // XWayland from the start; the session's programs get its DISPLAY.
+    bool xwayland = false;
+    // A keyboard and a pointer on the seat before any program starts, as on a
+    // desktop (an X11 window is given only a keyboard that was there when it
+    // mapped); without, the seat has neither until a test makes one.
+    bool input = false;
+  };
+  explicit SwaySession(const Options& options);
   ~SwaySession();
   SwaySession(const SwaySession&) = delete;
   SwaySession& operator=(const SwaySession&) = delete;
@@ -39,16 +60,21 @@ class SwaySession {
   // False when sway did not come up (its log says why).
   bool ready() const { return ready_; }
   std::string log() const;
-  // The user the session runs as.
+  // The user the session runs as, and a path handed over to it.
   static const char* user();
+  static void hand_over(const std::string& path);
+  const OutputSize& output_size(std::size_t index = 0) const { return outputs_.at(index); }
 
   // Runs swaymsg with these arguments; returns its standard output, or nothing
-  // when it failed.
+  // when it failed (a sway command that failed included).
   std::optional<std::string> swaymsg(const std::vector<std::string>& args);
   // Starts a shell command through the session.
   bool exec(const std::string& command);
   // A new headless output of this size right of the others; its name.
   std::optional<std::string> add_output(OutputSize size);
+  // The windows of the layout tree, floating ones included, titled `title`.
+  std::vector<SwayWindow> find_windows(const std::string& title);
+  std::optional<SwayWindow> find_window(const std::string& title);
 
   // Runs a Wayland client of the session as its user and waits for it (at most
   // `seconds`, then it is killed); its exit status.
@@ -57,16 +83,21 @@ class SwaySession {
   pid_t start(const std::vector<std::string>& args, int in_fd = -1);
 
   // The output's pixels, read with grim; nothing when it failed.
-  std::optional<Capture> capture(const std::string& output);
+  std::optional<Capture> capture(const std::string& output = "HEADLESS-1");
   // Types `text` on a new virtual keyboard; `delay_ms` after making it.
   int type(const std::string& text, int delay_ms = 0) {
     return run(typing_command(text, delay_ms));
   }
   static std::vector<std::string> typing_command(const std::string& text, int delay_ms);
+  // Presses and releases the key of this XKB name ("a", "Escape").
+  int key(const std::string& name) { return run({"wtype", "-k", name}); }
+  // A new virtual pointer over the outputs there are now.
+  std::unique_ptr<VirtualPointer> make_pointer() const;
+  // A click with the session's pointer (made now when there is none yet).
+  void click(int x, int y);
 
   // The compositor's socket, for a client of this process (WAYLAND_DISPLAY).
   std::string socket_path() const { return runtime_.file("wayland-1"); }
-  const std::string& runtime_dir() const { return runtime_.path(); }
   // A folder the session's user may write in, removed with the session.
   const TempDir& shared() const { return shared_; }
 
@@ -76,6 +107,8 @@ class SwaySession {
  private:
   std::vector<std::string> client_environment() const;
   bool wait_for_sockets();
+  bool start_input();
+  std::string probe_display();
 
   TempDir home_;
   TempDir runtime_;
@@ -85,7 +118,9 @@ class SwaySession {
   ProcessGroup group_{3.0};
   bool ready_ = false;
   std::string swaysock_;
+  std::string x_display_;
   std::vector<OutputSize> outputs_;
+  std::unique_ptr<VirtualPointer> pointer_;
 };
 
 // Weston 10 on a test's X server (its X11 back end, pixman), as the session's

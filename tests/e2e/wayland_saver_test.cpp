@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,7 +24,6 @@
 #include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "sway_session.h"
-#include "virtual_pointer.h"
 
 namespace tolvi::e2e {
 namespace {
@@ -77,7 +77,7 @@ bool all_blue(const std::optional<Capture>& shot) {
 class WaylandShow {
  public:
   explicit WaylandShow(bool with_picture = true)
-      : sway({{kOutputW, kOutputH}, {kOutputW, kOutputH}}) {
+      : sway({.outputs = {{kOutputW, kOutputH}, {kOutputW, kOutputH}}, .bar = true}) {
     // Without a picture the folder is empty: the desktop is shown.
     std::vector<std::pair<std::string, std::string>> ini = {{kKeyFolder, pictures.path()},
                                                             {kKeyColor, kBlueSetting}};
@@ -262,9 +262,9 @@ TEST(WaylandSaver, PointerMotionLeavesTheShowRunningWithTheCursorHiddenAndAButto
     SCOPED_TRACE(pointer_first ? "pointer before the show" : "pointer after it mapped");
     WaylandShow show;
     ASSERT_TRUE(show.sway.ready()) << show.sway.log();
-    std::optional<VirtualPointer> pointer;
+    std::unique_ptr<VirtualPointer> pointer;
     const auto make_pointer = [&] {
-      pointer.emplace(show.sway.runtime_dir(), "wayland-1", 2 * kOutputW, kOutputH);
+      pointer = show.sway.make_pointer();
       ASSERT_TRUE(pointer->ok());
     };
     if (pointer_first) {

@@ -10,9 +10,10 @@
 #include "dialog_pixels.h"
 #include "harness.h"
 #include "picture_files.h"
+#include "session_program.h"
 #include "settings_dialog/form_layout.h"
 #include "startup/settings_keys.h"
-#include "sway_desktop.h"
+#include "sway_session.h"
 
 namespace tolvi::e2e {
 namespace {
@@ -38,7 +39,7 @@ std::string ini_value(const Program& tolvi, const std::string& key) {
 
 class WaylandSession : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(sway.started()) << sway.log(); }
+  void SetUp() override { ASSERT_TRUE(sway.ready()) << sway.log(); }
 
   // The dialog's window once it is drawn where the compositor says it is: the
   // client area's sunken corner (shadow, then dark shadow) at its place, and
@@ -46,15 +47,14 @@ class WaylandSession : public testing::Test {
   std::optional<SwayWindow> drawn_dialog() {
     const std::optional<SwayWindow> window = sway.find_window(kDialogCaption);
     if (!window) return std::nullopt;
-    const Capture shot = sway.capture();
+    const std::optional<Capture> shot = sway.capture();
     const Rect ok = outer_rect(lbl_OK);
     const int ok_x = window->x + ok.left + 4, ok_y = window->y + ok.top + ok.height / 2;
-    if (shot.pixels.empty() || window->x < 0 || window->y < 0 || ok_x >= shot.width ||
-        ok_y >= shot.height)
+    if (!shot || window->x < 0 || window->y < 0 || ok_x >= shot->width || ok_y >= shot->height)
       return std::nullopt;
-    const bool placed = shot.at(window->x, window->y) == 0x808080u &&
-                        shot.at(window->x + 1, window->y + 1) == 0x000000u;
-    if (!placed || !greyish(shot.at(ok_x, ok_y))) return std::nullopt;
+    const bool placed = shot->at(window->x, window->y) == 0x808080u &&
+                        shot->at(window->x + 1, window->y + 1) == 0x000000u;
+    if (!placed || !greyish(shot->at(ok_x, ok_y))) return std::nullopt;
     return window;
   }
   // A press and release on a control, where the dialog is now.
@@ -70,10 +70,11 @@ class WaylandSession : public testing::Test {
     const std::optional<SwayWindow> window = drawn_dialog();
     if (!window) return false;
     const Rect r = outer_rect(id);
-    return colour(sway.capture().at(window->x + r.left + 4, window->y + r.top + r.height / 2));
+    const std::optional<Capture> shot = sway.capture();
+    return shot && colour(shot->at(window->x + r.left + 4, window->y + r.top + r.height / 2));
   }
 
-  SwayDesktop sway;
+  SwaySession sway{{.xwayland = true, .input = true}};
   Program tolvi;
 };
 
@@ -120,13 +121,13 @@ TEST_F(WaylandSession, TheSaverShowsOnTheSessionAndAKeyEndsIt) {
   ASSERT_TRUE(saver.started());
   // The background over the whole output, the picture in its middle.
   const auto shown = [&] {
-    const Capture shot = sway.capture();
-    if (shot.pixels.empty()) return false;
-    const int w = sway.width(), h = sway.height();
+    const std::optional<Capture> shot = sway.capture();
+    if (!shot) return false;
+    const int w = shot->width, h = shot->height;
     for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
-      if (shot.at(x, y) != kBlue) return false;
+      if (shot->at(x, y) != kBlue) return false;
     }
-    return shot.at(w / 2, h / 2) == kGreen;
+    return shot->at(w / 2, h / 2) == kGreen;
   };
   ASSERT_TRUE(sway.wait_until(shown, kWait)) << saver.stderr_text();
   EXPECT_TRUE(saver.running());

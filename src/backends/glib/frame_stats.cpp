@@ -29,6 +29,10 @@ void FrameStats::frame_presented(int effect) {
     span.cpu += cpu - last_cpu_;
     span.presenting += wall - present_began_;
     span.presenting_cpu += cpu - present_began_cpu_;
+    if (wall - last_wall_ > kStallSeconds) {
+      ++span.stalls;
+      span.stalled += wall - last_wall_;
+    }
   }
   last_wall_ = wall;
   last_cpu_ = cpu;
@@ -40,10 +44,11 @@ void FrameStats::print(std::FILE* out) const {
     if (span.frames == 0 || span.wall <= 0) continue;
     std::fprintf(out,
                  "frame-stats effect=%zu frames=%llu fps=%.1f cpu=%.1f%% present=%.2fms "
-                 "present-cpu=%.2fms\n",
+                 "present-cpu=%.2fms stalls=%llu stalled=%.0fms\n",
                  effect, static_cast<unsigned long long>(span.frames), span.frames / span.wall,
                  100.0 * span.cpu / span.wall, 1000.0 * span.presenting / span.frames,
-                 1000.0 * span.presenting_cpu / span.frames);
+                 1000.0 * span.presenting_cpu / span.frames,
+                 static_cast<unsigned long long>(span.stalls), 1000.0 * span.stalled);
   }
 }
 

@@ -15,13 +15,18 @@ class FrameStats {
   // A frame of `effect` (1 to 5; anything else counts as 0) was presented now.
   void frame_presented(int effect);
   // One line per effect seen: frames, frames per second, CPU share of one core,
-  // milliseconds per frame spent presenting
-  // (wall and CPU).
+  // milliseconds per frame spent presenting (wall and CPU), and the stalls: gaps
+  // between frames of more than kStallSeconds (a change-over holds the show while
+  // its picture loads) and the time they took.
   void print(std::FILE* out) const;
 
  private:
+  static constexpr double kStallSeconds = 2.0 / 60;
+
   struct Span {
     uint64_t frames = 0;
+    uint64_t stalls = 0;
+    double stalled = 0;  // wall time of the stalls
     double wall = 0;
     double cpu = 0;
     double presenting = 0;      // wall time inside present

@@ -1,5 +1,7 @@
 #include "backends/glib/main_loop_yield.h"
 
+#include <algorithm>
+
 namespace tolvi::glib {
 
 namespace {
@@ -7,7 +9,12 @@ namespace {
 // How often the quiet path asks the kernel whether a watched descriptor has
 // input: an event is handled at most this late, for a system call per band
 // at most every this many microseconds.
-constexpr int64_t kFdPollIntervalUs = 100;
+constexpr int64_t kFdPollIntervalUs = 1000;
+// How often the quiet path looks at the display's queue and the clock at the
+// least, when yields come faster: a source falls due, or an event queued by the
+// display connection is handled, about this late.
+constexpr int64_t kCheckIntervalUs = 50;
+constexpr int kMostCallsPerCheck = 16;
 
 bool any_input(std::vector<GPollFD>& fds, int count) {
   if (count == 0) return false;
@@ -23,7 +30,29 @@ gboolean set_flag(gpointer flag) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean dispatch_at_ready_time(GSource* source, GSourceFunc callback, gpointer data) {
+  g_source_set_ready_time(source, -1);
+  return callback != nullptr ? callback(data) : G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kReadyTimeSource = {nullptr, nullptr, dispatch_at_ready_time,
+                                 nullptr, nullptr, nullptr};
+
 }  // namespace
+
+void run_loop_until_time(int64_t time_us) {
+  if (g_get_monotonic_time() >= time_us) return;
+  bool reached = false;
+  // A source of its own: a GLib timeout counts whole milliseconds from now, this
+  // one wakes at the microsecond asked for (or the loop's next millisecond).
+  GSource* wake = g_source_new(&kReadyTimeSource, sizeof(GSource));
+  g_source_set_ready_time(wake, time_us);
+  g_source_set_callback(wake, set_flag, &reached, nullptr);
+  g_source_attach(wake, nullptr);
+  while (!reached && g_get_monotonic_time() < time_us) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(wake);
+  g_source_unref(wake);
+}
 
 void run_loop_until(const std::function<bool()>& done, guint timeout_ms) {
   bool timed_out = false;
@@ -42,12 +71,26 @@ void MainLoopYield::yield() {
 
 bool MainLoopYield::quiet() {
   if (dirty_) return false;
+  if (--unchecked_ > 0) return true;
   if (queued_ != nullptr && queued_->any_queued()) return false;
   const int64_t now = g_get_monotonic_time();
+  space_checks(now);
   if (due_us_ >= 0 && now >= due_us_) return false;
   if (now - last_poll_us_ < kFdPollIntervalUs) return true;
   last_poll_us_ = now;
   return !any_input(fds_, fd_count_);
+}
+
+// Yields that come far more often than kCheckIntervalUs look at the queue and the
+// clock only every so many calls, twice as many after each quick round; once a
+// round takes longer, every call looks again.
+void MainLoopYield::space_checks(int64_t now) {
+  const int64_t since = now - last_check_us_;
+  last_check_us_ = now;
+  if (since < kCheckIntervalUs / 2)
+    calls_per_check_ = std::min(calls_per_check_ * 2, kMostCallsPerCheck);
+  if (since > kCheckIntervalUs) calls_per_check_ = 1;
+  unchecked_ = calls_per_check_;
 }
 
 // As g_main_context_pending, keeping what the loop would wait for: the time
@@ -80,6 +123,8 @@ bool MainLoopYield::probe() {
 
 void MainLoopYield::full_pass() {
   ++full_passes_;
+  calls_per_check_ = 1;  // the next yield looks again, whatever this pass ran
+  unchecked_ = 0;
   while (probe()) g_main_context_iteration(nullptr, FALSE);
   // The last probe came after every handler that ran here, nested ones included.
   dirty_ = false;

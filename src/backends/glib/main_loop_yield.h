@@ -7,6 +7,8 @@
 // descriptors the loop watches; until that time it only looks at the display
 // connection's own queue and, every kFdPollIntervalUs, polls those descriptors. Anything found
 // there, or any GLib activity outside the yield (mark_dirty), brings back the full pass.
+// Yields that come every microsecond or so (thin bands) look at the queue and the
+// clock only every few calls, about every kCheckIntervalUs.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@ class MainLoopYield {
 
  private:
   bool quiet();
+  void space_checks(int64_t now);
   bool probe();
   void full_pass();
 
@@ -47,6 +50,9 @@ class MainLoopYield {
   bool dirty_ = true;
   int64_t due_us_ = 0;  // monotonic time the next source is due; -1 none
   int64_t last_poll_us_ = 0;
+  int64_t last_check_us_ = 0;
+  int calls_per_check_ = 1;  // quiet yields per look at the queue and the clock
+  int unchecked_ = 0;        // quiet yields left before the next look
   std::vector<GPollFD> fds_;
   int fd_count_ = 0;
   uint64_t full_passes_ = 0;
@@ -55,5 +61,9 @@ class MainLoopYield {
 // Runs the default main context, blocking, until `done` holds or `timeout_ms`
 // have passed. Other events (ticks, input, a nested call of this) run meanwhile.
 void run_loop_until(const std::function<bool()>& done, guint timeout_ms);
+// Runs the default main context, blocking, until the monotonic clock reaches
+// `time_us` (g_get_monotonic_time; at most a millisecond later, as the loop
+// rounds its waits). Other events run meanwhile, as above.
+void run_loop_until_time(int64_t time_us);
 
 }  // namespace tolvi::glib

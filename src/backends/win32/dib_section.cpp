@@ -22,11 +22,20 @@ BITMAPINFO top_down_info(int width, int height) {
 }
 
 void draw_surface(HDC dc, int x, int y, const Surface& surface) {
-  if (surface.width() <= 0 || surface.height() <= 0) return;
-  const BITMAPINFO info = top_down_info(surface.width(), surface.height());
-  SetDIBitsToDevice(
-      dc, x, y, static_cast<DWORD>(surface.width()), static_cast<DWORD>(surface.height()), 0, 0, 0,
-      static_cast<UINT>(surface.height()), surface.pixels().data(), &info, DIB_RGB_COLORS);
+  draw_surface_rows(dc, x, y, surface, 0, surface.height());
+}
+
+void draw_surface_rows(HDC dc, int x, int y, const Surface& surface, int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, surface.height());
+  if (surface.width() <= 0 || top >= bottom) return;
+  // The band as a DIB of its own, starting at its first row: no scan-line
+  // numbering of a top-down DIB to get wrong.
+  const int rows = bottom - top;
+  const BITMAPINFO info = top_down_info(surface.width(), rows);
+  const Pixel* first = surface.pixels().data() + static_cast<std::size_t>(top) * surface.width();
+  SetDIBitsToDevice(dc, x, y + top, static_cast<DWORD>(surface.width()), static_cast<DWORD>(rows),
+                    0, 0, 0, static_cast<UINT>(rows), first, &info, DIB_RGB_COLORS);
 }
 
 DibSection::DibSection(int width, int height) : width_(width), height_(height) {

@@ -14,6 +14,8 @@ BITMAPINFO top_down_info(int width, int height);
 // Puts `surface` on `dc` with its top-left corner at (x, y): one SetDIBitsToDevice
 // straight from the surface's pixels, whose layout is a top-down 32-bit DIB's.
 void draw_surface(HDC dc, int x, int y, const Surface& surface);
+// Only rows [top, bottom) of it (clipped to the surface), each at its place.
+void draw_surface_rows(HDC dc, int x, int y, const Surface& surface, int top, int bottom);
 
 class DibSection {
  public:

@@ -59,14 +59,23 @@ void FramePresenter::place(int left, int top, int width, int height) {
   placement_changed_ = true;
 }
 
-void FramePresenter::present(const Surface& frame) {
+void FramePresenter::present(const Surface& frame, int top, int bottom) {
   const double began = now_seconds();
+  const bool rows_only = shows_last_ && !placement_changed_ && last_ == &frame &&
+                         last_width_ == frame.width() && last_height_ == frame.height();
   HDC dc = GetDC(window_);
   if (placement_changed_) fill_around(dc);
-  draw_frame(dc, frame);
+  if (rows_only) {
+    draw_surface_rows(dc, placed_.left, placed_.top, frame, top, bottom);
+  } else {
+    draw_frame(dc, frame);
+  }
   ReleaseDC(window_, dc);
   last_ = &frame;
   last_stamp_ = frame.stamp();
+  last_width_ = frame.width();
+  last_height_ = frame.height();
+  shows_last_ = true;
   ++presents_;
   const double drawn = now_seconds();
   wait_for_display();
@@ -84,6 +93,7 @@ void FramePresenter::paint(HDC dc) {
     return;
   }
   FillRect(dc, &placed_, background_);
+  shows_last_ = false;  // the next present draws its frame whole
 }
 
 void FramePresenter::draw_frame(HDC dc, const Surface& frame) {

@@ -4,6 +4,8 @@
 // Supports:
 //  - one GDI call per frame: SetDIBitsToDevice straight from the surface's
 //    pixels, whose layout is a top-down 32-bit DIB's, so nothing is copied first;
+//  - only the rows that changed, when the window shows the frame before whole
+//    from the same surface at the same place;
 //  - the area around the picture in the background colour, painted when the
 //    placement changes and on WM_PAINT; a WM_PAINT repaints the last frame only
 //    while the surface still holds it whole (its stamp is unchanged), so no
@@ -35,7 +37,10 @@ class FramePresenter {
   // Where the next presented frame goes in the window (may reach past its edges).
   void place(int left, int top, int width, int height);
   // Draws `frame` on the window and waits for the display's next frame.
-  void present(const Surface& frame);
+  void present(const Surface& frame) { present(frame, 0, frame.height()); }
+  // As present, where only rows [top, bottom) differ from the frame presented
+  // last: when that frame is on the window whole, only those rows are drawn.
+  void present(const Surface& frame, int top, int bottom);
   // WM_PAINT: the background and the last presented frame.
   void paint(HDC dc);
 
@@ -57,6 +62,8 @@ class FramePresenter {
   bool placement_changed_ = true;
   const Surface* last_ = nullptr;
   uint64_t last_stamp_ = 0;
+  int last_width_ = 0, last_height_ = 0;
+  bool shows_last_ = false;  // the window shows the last frame whole
   double period_ = 1.0 / kMaxFramesPerSecond;
   double last_present_ = 0;
   int64_t ticks_per_second_ = 1;

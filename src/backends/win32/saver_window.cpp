@@ -51,6 +51,8 @@ class Win32SaverHost final : public SaverWindow {
   Win32SaverHost();
   // `s_mode`: started with /s, where losing the activation ends the show.
   explicit Win32SaverHost(bool s_mode) : Win32SaverHost() { s_mode_ = s_mode; }
+  // The process ends without it in every mode; a test's window goes with its host.
+  ~Win32SaverHost() override;
   bool attach(Tolvi_A& saver) override {
     saver_ = &saver;
     return true;
@@ -74,6 +76,7 @@ class Win32SaverHost final : public SaverWindow {
     presenter_.place(left, top, width, height);
   }
   void present(const Surface& display) override;
+  void present_rows(const Surface& display, int top, int bottom) override;
   // A yield before the window is shown comes from a load that waits for its
   // picture: the window is shown now, so input reaches it and ends the saver.
   void yield() override {
@@ -109,6 +112,11 @@ Win32SaverHost* g_host = nullptr;  // the window procedure's way back to the hos
 
 Win32SaverHost::Win32SaverHost() : window_(create_window()), presenter_(window_) {}
 
+Win32SaverHost::~Win32SaverHost() {
+  if (g_host == this) g_host = nullptr;
+  DestroyWindow(window_);
+}
+
 HWND Win32SaverHost::create_window() {
   register_window_class(kWindowClass, window_proc);
   return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass,
@@ -125,7 +133,11 @@ void Win32SaverHost::set_window_background(Pixel color) {
 }
 
 void Win32SaverHost::present(const Surface& display) {
-  presenter_.present(display);
+  present_rows(display, 0, display.height());
+}
+
+void Win32SaverHost::present_rows(const Surface& display, int top, int bottom) {
+  presenter_.present(display, top, bottom);
   yield_.mark_dirty();
 }
 

@@ -11,11 +11,9 @@ namespace tolvi::x11 {
 
 namespace {
 
-// Longest wait for a frame: a window that is not mapped gets no paint and
-// may get no frame-clock tick, and the caller must go on drawing all the same.
+// Longest wait for a paint: a window that is not mapped gets none, and the
+// caller must go on drawing all the same.
 constexpr guint kPaintWaitMs = 50;
-// Ticks waited for at most before a frame is shown anyway.
-constexpr int kMostTicksSkipped = 8;
 
 }  // namespace
 
@@ -23,14 +21,13 @@ FramePresenter::FramePresenter(GtkWidget* widget)
     : widget_(widget), storage_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget))) {
   gtk_widget_set_app_paintable(widget_, TRUE);
   draw_handler_ = g_signal_connect(widget_, "draw", G_CALLBACK(on_draw), this);
-  tick_callback_ = gtk_widget_add_tick_callback(widget_, on_tick, this, nullptr);
   storage_.on_release = [this](const void* pixels) { forget(pixels); };
 }
 
 FramePresenter::~FramePresenter() {
   storage_.on_release = nullptr;
   image_.reset();
-  gtk_widget_remove_tick_callback(widget_, tick_callback_);
+  if (frame_clock_ != nullptr) g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
   g_signal_handler_disconnect(widget_, draw_handler_);
   if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
 }
@@ -38,6 +35,7 @@ FramePresenter::~FramePresenter() {
 void FramePresenter::set_background(Pixel color) {
   background_ = color;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
+  follow_frame_clock();
   // The server fills the window in this colour before any paint of ours.
   const gtk::UnitRgb c = gtk::unit_rgb(color);
   const GdkRGBA rgba{c.red, c.green, c.blue, 1.0};
@@ -55,18 +53,20 @@ void FramePresenter::place(int left, int top) {
 void FramePresenter::present(const Surface& frame, int top, int bottom) {
   ++presents_;
   if (!gtk_widget_get_realized(widget_)) gtk_widget_realize(widget_);
+  follow_frame_clock();
   front_ = {next_left_, next_top_, frame.width(), frame.height()};
   const bool empty = frame.width() <= 0 || frame.height() <= 0;
   ShmImage* image = empty ? nullptr : shared_image(frame);
   front_pixels_ = image != nullptr ? frame.pixels().data() : nullptr;
   if (!empty && image == nullptr) copy_to_cairo(frame);
   if (image != nullptr && front_ == painted_) {
-    // Same place as the last paint: straight onto the window, paced by the clock;
-    // only the rows that changed when the window shows the frame before whole.
+    // Same place as the last paint: straight onto the window at once, then the wait
+    // for the frame's time while the server reads it; only the rows that changed
+    // when the window shows the frame before whole.
     const bool whole = shown_serial_ != image_serial_;
     put_shared(*image, whole ? 0 : top, whole ? frame.height() : bottom);
     shown_serial_ = image_serial_;
-    wait_for_due_tick();
+    glib::run_loop_until_time(schedule_.take(g_get_monotonic_time()));
     // A change-over run while waiting may have presented a new Display and freed
     // this one's memory with its image: only the image in use now is waited on.
     if (image_) image_->wait_read();
@@ -132,26 +132,35 @@ void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   glib::run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
 }
 
-// The first tick at which the next frame is due (see FramePacer).
-void FramePresenter::wait_for_due_tick() {
-  for (int waits = 0; waits < kMostTicksSkipped; ++waits) {
-    const uint64_t seen = ticks_;
-    wait_for(ticks_, seen + 1);
-    if (ticks_ == seen) return;  // no tick came: go on without one
-    if (pacer_.take(tick_time_us_)) return;
-  }
-}
-
 gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
   static_cast<FramePresenter*>(self)->draw(cr);
   return TRUE;
 }
 
-gboolean FramePresenter::on_tick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
-  auto* presenter = static_cast<FramePresenter*>(self);
-  ++presenter->ticks_;
-  presenter->tick_time_us_ = gdk_frame_clock_get_frame_time(clock);
-  return G_SOURCE_CONTINUE;
+// The frame clock paints the window; no tick of ours keeps it running between
+// paints, the frames come on our own schedule.
+void FramePresenter::follow_frame_clock() {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget_);
+  if (clock == frame_clock_) return;
+  if (frame_clock_ != nullptr) g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
+  frame_clock_ = clock;
+  after_paint_handler_ =
+      clock != nullptr ? g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), this)
+                       : 0;
+}
+
+void FramePresenter::on_after_paint(GdkFrameClock*, gpointer self) {
+  static_cast<FramePresenter*>(self)->put_front_after_paint();
+}
+
+// GTK has put its paint on the window: the frame goes over it from the shared
+// pixels, read before anything can write them again.
+void FramePresenter::put_front_after_paint() {
+  if (!put_after_paint_) return;
+  put_after_paint_ = false;
+  if (front_pixels_ == nullptr || !image_) return;
+  put_shared(*image_, 0, front_.height);
+  image_->wait_read();
 }
 
 void FramePresenter::draw(cairo_t* cr) {
@@ -168,16 +177,21 @@ void FramePresenter::draw(cairo_t* cr) {
   if (has_frame) cairo_rectangle(cr, front_.left, front_.top, front_.width, front_.height);
   gtk::set_source_pixel(cr, background_);
   cairo_fill(cr);
-  if (has_frame) paint_front(cr);
+  if (!has_frame) return;
+  // Shared pixels go to the server as they are, after the paint: painted through
+  // cairo they would be copied into a shared pool of its own, as large as a frame,
+  // that the process keeps to its end.
+  if (shown_serial_ != 0) {
+    put_after_paint_ = true;
+    return;
+  }
+  paint_front(cr);
 }
 
 void FramePresenter::paint_front(cairo_t* cr) {
   cairo_surface_t* image = nullptr;
-  if (front_pixels_ != nullptr) {
-    image = gtk::wrap_pixels(front_pixels_, front_.width, front_.height);
-  } else if (cairo_front_ != nullptr &&
-             cairo_image_surface_get_width(cairo_front_) == front_.width &&
-             cairo_image_surface_get_height(cairo_front_) == front_.height) {
+  if (cairo_front_ != nullptr && cairo_image_surface_get_width(cairo_front_) == front_.width &&
+      cairo_image_surface_get_height(cairo_front_) == front_.height) {
     image = cairo_surface_reference(cairo_front_);
   }
   if (image == nullptr) return;

@@ -1,19 +1,20 @@
 // Puts finished frames of a surface on a GTK window, one whole frame at a
-// time, paced by the window's frame clock.
+// time, at most 60 frames a second on a clock of our own.
 //
 // Supports:
 //  - the surface's pixels in memory shared with the X server (storage()), put
 //    straight on the window with no copy on our side; the caller writes the
 //    surface only between presents, all at once, so the shared memory always
 //    holds the last whole frame, and a repaint in the middle of a frame (an
-//    expose) paints that;
+//    expose) puts that, straight after GTK's paint of the background;
 //  - where the server cannot share memory, a copy of each frame in a cairo
 //    surface painted by GTK;
 //  - only the rows that changed, when the window already shows the rest;
 //  - the area around the picture in the background colour;
-//  - waiting without spinning for the frame clock's next frame, at most
-//    60 frames a second whatever the clock's rate (FramePacer), at most kPaintWaitMs when no
-//    frame comes (window unmapped or not yet shown);
+//  - waiting without spinning for the frame's time (FrameSchedule: exactly 60
+//    frames a second, where GDK's frame clock on a plain X server counts each frame
+//    from the last and runs at 53-58); at most kPaintWaitMs for a paint when none
+//    comes (window unmapped or not yet shown);
 //  - being entered again by a handler that runs while it waits.
 #pragma once
 
@@ -22,7 +23,7 @@
 
 #include <gtk/gtk.h>
 
-#include "backends/glib/frame_pacer.h"
+#include "backends/glib/frame_schedule.h"
 #include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
@@ -59,8 +60,10 @@ class FramePresenter {
   };
 
   static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
-  static gboolean on_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+  static void on_after_paint(GdkFrameClock* clock, gpointer self);
   void draw(cairo_t* cr);
+  void follow_frame_clock();
+  void put_front_after_paint();
   void paint_front(cairo_t* cr);
   // The image over the frame's shared pixels, or null when they are not shared.
   ShmImage* shared_image(const Surface& frame);
@@ -70,7 +73,6 @@ class FramePresenter {
   void forget(const void* pixels);
   // Runs the main loop, blocking, until `counter` reaches `wanted` or kPaintWaitMs pass.
   void wait_for(const uint64_t& counter, uint64_t wanted);
-  void wait_for_due_tick();
 
   GtkWidget* widget_;
   ShmPixelStorage storage_;
@@ -78,7 +80,9 @@ class FramePresenter {
   Pixel background_ = 0;
   int next_left_ = 0;
   int next_top_ = 0;
-  guint tick_callback_ = 0;
+  GdkFrameClock* frame_clock_ = nullptr;  // the widget's, whose after-paint we follow
+  gulong after_paint_handler_ = 0;
+  bool put_after_paint_ = false;            // a paint left the frame's place to the shared image
   Placement front_;                         // where the last presented frame lies
   Placement painted_;                       // where the last paint put it
   const Pixel* front_pixels_ = nullptr;     // the last presented frame, in shared memory
@@ -88,9 +92,7 @@ class FramePresenter {
   cairo_surface_t* cairo_front_ = nullptr;  // the last frame otherwise
   uint64_t presents_ = 0;
   uint64_t paints_ = 0;
-  uint64_t ticks_ = 0;
-  int64_t tick_time_us_ = 0;  // of the last tick
-  glib::FramePacer pacer_;
+  glib::FrameSchedule schedule_;
 };
 
 }  // namespace tolvi::x11

@@ -235,7 +235,7 @@ void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
   presenter_.present(display, top, bottom);
   yield_.mark_dirty();
 #ifdef TOLVI_FRAME_STATS
-  stats_.frame_presented(saver_->Effect_No);
+  stats_.frame_presented(saver_ != nullptr ? saver_->Effect_No : 0);
 #endif
 }
 

@@ -65,6 +65,38 @@ TEST(MainLoopYield, InputOnAWatchedDescriptorIsHandledBetweenTimers) {
   close(fds[1]);
 }
 
+void busy_wait_us(int64_t us) {
+  const int64_t end = g_get_monotonic_time() + us;
+  while (g_get_monotonic_time() < end) {
+  }
+}
+
+// Quick yields look at the clock only every few calls; yields that come slowly after
+// them (thick bands) look at every call again, so input waits a few of them at most.
+TEST(MainLoopYield, SlowYieldsAfterQuickOnesStillHandleInputSoon) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int handled = 0;
+  const guint watch = g_unix_fd_add(fds[0], G_IO_IN, read_byte, &handled);
+  MainLoopYield yield(nullptr);
+  yield.yield();
+  for (int i = 0; i < 100000; ++i) yield.yield();
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  int slow_yields = 0;
+  while (handled == 0 && slow_yields < 1000) {
+    busy_wait_us(300);
+    yield.yield();
+    ++slow_yields;
+  }
+  EXPECT_EQ(handled, 1);
+  // The quick ones' last round (16 calls at most), then the descriptors' poll, once a
+  // millisecond: four or five of these.
+  EXPECT_LE(slow_yields, 24);
+  g_source_remove(watch);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 struct Nested {
   MainLoopYield* yield;
   int inner_fired = 0;
@@ -95,6 +127,39 @@ TEST(MainLoopYield, HandlersMayYieldAgainAndWhatTheyAddRuns) {
   EXPECT_EQ(nested.outer_fired, 1);
   EXPECT_EQ(nested.inner_fired, 1);
   EXPECT_FALSE(g_main_context_pending(nullptr));
+}
+
+struct Waits {
+  int64_t nested_until = 0;
+  int64_t nested_returned = 0;
+};
+
+// A present waiting for a frame's time from a handler that runs while another waits.
+gboolean wait_nested(gpointer data) {
+  auto* waits = static_cast<Waits*>(data);
+  run_loop_until_time(waits->nested_until);
+  waits->nested_returned = g_get_monotonic_time();
+  return G_SOURCE_REMOVE;
+}
+
+// Both waits end, none before its time, whichever of them is due first, and the
+// events that come meanwhile run.
+TEST(MainLoopYield, WaitsUntilATimeRunEventsAndNest) {
+  for (const int64_t nested_after_us : {4000, 30000}) {
+    SCOPED_TRACE(nested_after_us);
+    const int64_t start = g_get_monotonic_time();
+    Waits waits{start + nested_after_us};
+    Firings timer;
+    g_timeout_add(2, note_firing, &timer);
+    g_timeout_add(1, wait_nested, &waits);
+    const int64_t until = start + 12000;
+    run_loop_until_time(until);
+    EXPECT_GE(g_get_monotonic_time(), until);
+    EXPECT_EQ(timer.count, 1);
+    ASSERT_NE(waits.nested_returned, 0);
+    EXPECT_GE(waits.nested_returned, waits.nested_until);
+  }
+  run_loop_until_time(0);  // a time gone by: returns at once
 }
 
 }  // namespace
