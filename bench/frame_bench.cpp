@@ -122,12 +122,14 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
   if (copy_seconds > 0) state.counters["x_memcpy"] = frame_seconds / copy_seconds;
 }
 
-// frame/effectN/WxH: one thread, with the kernels the saver chooses;
+// frame/effectN/WxH: one thread, with the kernels the saver chooses (at 480x270
+// both pictures and the frame sit in a core's own cache: the cost of the work
+// itself, without waiting for memory);
 // .../KERNELS: with each narrower set this processor runs; .../two_threads: the
 // blocks on two threads, with the time and the CPU of the whole process.
 void register_frames() {
   for (int effect = 1; effect <= 5; ++effect) {
-    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{480, 270}}) {
       const auto e = static_cast<int16_t>(effect);
       const std::string name = "frame/effect" + std::to_string(effect) + "/" + std::to_string(w) +
                                "x" + std::to_string(h);

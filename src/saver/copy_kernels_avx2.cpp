@@ -68,27 +68,36 @@ TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
   if (i < n) store8(to + n - 8, load8(from + n - 8));
 }
 
+// Rows of w pixels, 8 (kMoves - 1) < w <= 8 kMoves, w >= 8: kMoves - 1 moves
+// from the left and one ending at the row's end, over the one before it where
+// w is not a multiple of 8.
+template <int kMoves>
+TOLVI_KERNEL void copy_rows_in_moves(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
+                                     std::ptrdiff_t from_stride, int w, int h) {
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+    __m256i v[kMoves];
+    for (int i = 0; i + 1 < kMoves; ++i) v[i] = load8(from + 8 * i);
+    v[kMoves - 1] = load8(from + w - 8);
+    for (int i = 0; i + 1 < kMoves; ++i) store8(to + 8 * i, v[i]);
+    store8(to + w - 8, v[kMoves - 1]);
+  }
+}
+
 // w x h pixels; the moves for a row are chosen once, by w.
 TOLVI_KERNEL void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
                                   std::ptrdiff_t from_stride, int w, int h) {
-  if (w >= 8 && w <= 16) {
-    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-      const __m256i a = load8(from), b = load8(from + w - 8);
-      store8(to, a);
-      store8(to + w - 8, b);
-    }
-    return;
-  }
-  if (w > 16 && w <= 32) {
-    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-      const __m256i a = load8(from), b = load8(from + 8);
-      const __m256i c = load8(from + w - 16), d = load8(from + w - 8);
-      store8(to, a);
-      store8(to + 8, b);
-      store8(to + w - 16, c);
-      store8(to + w - 8, d);
-    }
-    return;
+  switch ((w + 7) / 8) {
+    case 1:
+      if (w < 8) break;
+      return copy_rows_in_moves<1>(to, to_stride, from, from_stride, w, h);
+    case 2:
+      return copy_rows_in_moves<2>(to, to_stride, from, from_stride, w, h);
+    case 3:
+      return copy_rows_in_moves<3>(to, to_stride, from, from_stride, w, h);
+    case 4:
+      return copy_rows_in_moves<4>(to, to_stride, from, from_stride, w, h);
+    default:
+      break;
   }
   const auto n = static_cast<std::size_t>(w);
   for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_run(to, from, n);

@@ -23,27 +23,44 @@ inline void store4(Pixel* to, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
 
+// Rows of w pixels, 4 (kMoves - 1) < w <= 4 kMoves: kMoves - 1 moves from the
+// left and one ending at the row's end, over the one before it where w is not
+// a multiple of 4.
+template <int kMoves>
+void copy_rows_in_moves(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
+                        std::ptrdiff_t from_stride, int w, int h) {
+  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
+    __m128i v[kMoves];
+    for (int i = 0; i + 1 < kMoves; ++i) v[i] = load4(from + 4 * i);
+    v[kMoves - 1] = load4(from + w - 4);
+    for (int i = 0; i + 1 < kMoves; ++i) store4(to + 4 * i, v[i]);
+    store4(to + w - 4, v[kMoves - 1]);
+  }
+}
+
 // w x h pixels; the moves for a row are chosen once, by w.
 void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
                      std::ptrdiff_t from_stride, int w, int h) {
-  if (w >= 4 && w <= 8) {
-    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-      const __m128i a = load4(from), b = load4(from + w - 4);
-      store4(to, a);
-      store4(to + w - 4, b);
-    }
-    return;
-  }
-  if (w > 8 && w <= 16) {
-    for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-      const __m128i a = load4(from), b = load4(from + 4);
-      const __m128i c = load4(from + w - 8), d = load4(from + w - 4);
-      store4(to, a);
-      store4(to + 4, b);
-      store4(to + w - 8, c);
-      store4(to + w - 4, d);
-    }
-    return;
+  switch ((w + 3) / 4) {
+    case 1:
+      if (w < 4) break;
+      return copy_rows_in_moves<1>(to, to_stride, from, from_stride, w, h);
+    case 2:
+      return copy_rows_in_moves<2>(to, to_stride, from, from_stride, w, h);
+    case 3:
+      return copy_rows_in_moves<3>(to, to_stride, from, from_stride, w, h);
+    case 4:
+      return copy_rows_in_moves<4>(to, to_stride, from, from_stride, w, h);
+    case 5:
+      return copy_rows_in_moves<5>(to, to_stride, from, from_stride, w, h);
+    case 6:
+      return copy_rows_in_moves<6>(to, to_stride, from, from_stride, w, h);
+    case 7:
+      return copy_rows_in_moves<7>(to, to_stride, from, from_stride, w, h);
+    case 8:
+      return copy_rows_in_moves<8>(to, to_stride, from, from_stride, w, h);
+    default:
+      break;
   }
   const auto n = static_cast<std::size_t>(w);
   for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);

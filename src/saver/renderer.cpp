@@ -212,6 +212,13 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
   const int32_t sx = column - from.held.left;
   const int32_t phase = Phase, freq = Wave_Freq, amp = Wave_Amp;
   const double deg_rad = Deg_Rad;
+  const std::vector<double>& shifts = ring_shifts();
+  const auto known = static_cast<int32_t>(shifts.size());
+  // The column's cells in Dist_Table, where it holds them.
+  const PictureRect& window = dist_window_;
+  const bool in_window = column >= window.left && column < window.right;
+  const std::ptrdiff_t cells =
+      static_cast<std::ptrdiff_t>(column - window.left) * window.height() - window.top;
   int32_t arg = Wave_Arg;
   double ofs = Wave_Ofs;
   const int32_t count = inner_bound >= 1 ? (inner_bound - 1) / inner_step + 1 : 0;
@@ -225,8 +232,12 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
       break;
     }
     if (!column_held || !spans_meet(j, size, held.top, held.bottom)) continue;
-    arg = phase + dist_at(column, j) * freq;
-    ofs = cosines_.cos(arg, deg_rad) * amp;
+    const int32_t distance = in_window && j >= window.top && j < window.bottom
+                                 ? Dist_Table[static_cast<std::size_t>(cells + j)]
+                                 : dist_at(column, j);
+    arg = phase + distance * freq;
+    ofs = distance >= 0 && distance < known ? shifts[static_cast<std::size_t>(distance)]
+                                            : cosines_.cos(arg, deg_rad) * amp;
     *out++ = {round_half_even(column + ofs) - to.held.left, round_half_even(j + ofs) - to.held.top,
               sx, j - from.held.top};
   }
@@ -237,6 +248,27 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
   if (failed) return false;
   copies_.copy_blocks(Display, column_blocks_, size, size, Master);
   return true;
+}
+
+// Wave_Ofs of effect 5 by table value, for every distance a cell of the table
+// can have: the same in every column of a frame, so worked out again only when
+// a parameter or the table's size changed.
+const std::vector<double>& Tolvi_A::ring_shifts() {
+  RingShifts& rings = ring_shifts_;
+  const int32_t reach =
+      round_half_even(std::hypot(dist_columns_ / 2.0, dist_rows_ / 2.0)) + 2;  // past every cell
+  if (rings.freq == Wave_Freq && rings.amp == Wave_Amp && rings.phase == Phase &&
+      rings.deg_rad == Deg_Rad && rings.reach == reach)
+    return rings.by_distance;
+  rings.freq = Wave_Freq;
+  rings.amp = Wave_Amp;
+  rings.phase = Phase;
+  rings.deg_rad = Deg_Rad;
+  rings.reach = reach;
+  rings.by_distance.resize(static_cast<std::size_t>(std::max(reach, 0)));
+  for (int32_t d = 0; d < reach; ++d)
+    rings.by_distance[d] = cosines_.cos(Phase + d * Wave_Freq, Deg_Rad) * Wave_Amp;
+  return rings.by_distance;
 }
 
 void Tolvi_A::Make_Dist_Table() {

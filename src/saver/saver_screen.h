@@ -144,6 +144,13 @@ class Tolvi_A {
     std::vector<int32_t> args, shifts;
   };
   const RowShifts& row_shifts(int32_t step, int32_t count);
+  // Effect 5's Wave_Ofs for table values 0 .. reach - 1.
+  struct RingShifts {
+    int32_t freq = 0, amp = 0, phase = 0, reach = -1;
+    double deg_rad = 0.0;
+    std::vector<double> by_distance;
+  };
+  const std::vector<double>& ring_shifts();
   // Records block_copy(Display, dx, dy, w, h, Master, sx, sy) for finish_copies.
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   // Makes the recorded copies and puts Display on the screen.
@@ -181,6 +188,7 @@ class Tolvi_A {
   FrameCopies copies_;  // into Display, not yet made
   CosineMemo cosines_;  // the block effects' cosines
   RowShifts row_shifts_;
+  RingShifts ring_shifts_;
   std::vector<FrameCopies::BlockCopy> column_blocks_;  // a column's, before they are recorded
   uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
   bool picture_staged_ = false;   // Pic_Orgn holds the picture on show

@@ -253,6 +253,35 @@ TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
   }
 }
 
+// Blocks of every width the block effects make and more (each kernel set picks
+// its moves by width), read from the source's columns of blocks and from the
+// source itself, end as the plain copies do.
+TEST(BandedFrame, EveryKernelSetCopiesBlocksOfEveryWidth) {
+  const Surface src = numbered(151, 90);
+  for (const CopyKernels* kernels : runnable_copy_kernels()) {
+    for (int w = 1; w <= 40; ++w) {
+      SCOPED_TRACE(::testing::Message() << kernels->name << ", width " << w);
+      Surface got(140, 80, kBack), want(140, 80, kBack);
+      FrameCopies frame;
+      frame.use_kernels(*kernels);
+      frame.use_workers(1);
+      frame.read_in_block_columns(1, w, w);
+      int k = 0;
+      for (int i = 1; i < src.width(); i += w) {
+        for (int j = 1; j < src.height(); j += 7, ++k) {
+          // Most read one block column whole; every fifth starts inside one.
+          const int sx = k % 5 == 4 ? i + w / 2 : i;
+          const int dx = i + k % 7 - 3, dy = j + k % 5 - 2;
+          frame.copy(got, dx, dy, w, 9, src, sx, j);
+          block_copy(want, dx, dy, w, 9, src, sx, j);
+        }
+      }
+      frame.flush(got, src, {0, 0, 140, 80});
+      ASSERT_TRUE(same(got, want));
+    }
+  }
+}
+
 // One screen's frames against the plain copies, several in a row across the
 // phase's wrap.
 ::testing::AssertionResult frames_as_plain(int w, int h, int16_t effect, Wave wave,
