@@ -5,6 +5,11 @@
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Like the tests' own code (tests/CMakeLists.txt), line tables only.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  target_compile_options(gtest PRIVATE -g1)
+  target_compile_options(gtest_main PRIVATE -g1)
+endif()
 
 set(TOLVI_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(TOLVI_WIN64)

@@ -41,9 +41,21 @@ std::size_t handback_capacity(std::optional<Size> box);
 
 // What a decoder hands back for `picture` at its own size: fitted into `box` when
 // one is given, then cut to the part `view` can show when one is given; `held` is
-// where that lies in the fit.
-Surface handback_part(const Surface& picture, std::optional<Size> box,
-                      std::optional<PictureView> view, PictureRect& held);
+// where that lies in the fit. A picture handed back whole is moved, not copied.
+Surface handback_part(Surface picture, std::optional<Size> box, std::optional<PictureView> view,
+                      PictureRect& held);
+
+// The header of a hand-back of `pixels`: the part `held` of a picture of `own`
+// pixels, fitted as asked.
+HandbackHeader handback_header(const Surface& pixels, Size own, const PictureRect& held);
+
+// The part a hand-back with `header` holds (of the fit, or of the own size) when the
+// header is exactly what was asked (`box`: the fit asked for, none for the own size;
+// `view`: the part asked for, none for the whole) for a picture size the saver
+// accepts; none otherwise. The pixels that follow take handback_pixel_bytes.
+std::optional<PicturePart> checked_handback(const HandbackHeader& header, std::optional<Size> box,
+                                            std::optional<PictureView> view);
+uint64_t handback_pixel_bytes(const PicturePart& part);
 
 // Writes `pixels` (the part `held` of a picture of `own` pixels, fitted as asked)
 // into `memory`; false when it does not fit there.

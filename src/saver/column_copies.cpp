@@ -13,6 +13,11 @@ namespace {
 constexpr int kTurnBand = 64;
 // Columns per strip: one cache line of each destination row.
 constexpr int kStrip = TurnedRows::kMaxWidth;
+// Strips made side by side, so each row gets this many lines in a row: lines
+// written past the caches one to a row go to memory far slower than two or more
+// side by side (measured at 1920x1080: 0.65 ms for a frame's worth one line to a
+// row, 0.23 ms four to a row, as fast as in order).
+constexpr int kStripsAtOnce = 2;
 
 // The first column after `x` where a strip starts: strips start where a
 // destination row's cache line does in row 0.
@@ -64,22 +69,28 @@ bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
 bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
                         const SourceColumns& source, const CopyKernels& kernels) {
   if (!gather_layers(pieces, area)) return false;
-  TurnedRows rows;
-  rows.to_stride = planes.to_stride;
-  rows.from = source.at();
-  rows.top = area.top;
-  rows.bottom = area.bottom;
+  TurnedRows strips[kStripsAtOnce];
   for (int left = area.left; left < area.right;) {
-    const int right = std::min(area.right, next_strip(planes.to, left));
-    rows.to = planes.to + left;
-    rows.width = right - left;
-    plan_strip(rows, left, right, area, source);
-    // The next strip reads columns [right, right + kStrip) of the source.
-    rows.ahead = right + kStrip <= area.right
-                     ? source.at() + static_cast<std::ptrdiff_t>(right) * source.height()
-                     : nullptr;
-    kernels.turned(rows);
-    left = right;
+    int count = 0;
+    for (; count < kStripsAtOnce && left < area.right; ++count) {
+      TurnedRows& rows = strips[count];
+      const int right = std::min(area.right, next_strip(planes.to, left));
+      rows.to = planes.to + left;
+      rows.to_stride = planes.to_stride;
+      rows.from = source.at();
+      rows.width = right - left;
+      rows.top = area.top;
+      rows.bottom = area.bottom;
+      plan_strip(rows, left, right, area, source);
+      // This strip's place in the next group reads kStrip columns of the source
+      // kStripsAtOnce strips on.
+      const int ahead = left + kStripsAtOnce * kStrip;
+      rows.ahead = ahead + kStrip <= area.right
+                       ? source.at() + static_cast<std::ptrdiff_t>(ahead) * source.height()
+                       : nullptr;
+      left = right;
+    }
+    kernels.turned(strips, count);
   }
   kernels.finish();
   return true;

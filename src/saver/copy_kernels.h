@@ -62,9 +62,11 @@ struct CopyKernels {
   void (*recorded)(const RecordedCopies& copies);
   // Copies n pixels from one run to another (not overlapping).
   void (*run)(Pixel* to, const Pixel* from, std::size_t n);
-  // Makes a strip's rows; whole lines of the destination may be written past
-  // the caches, which finish() then orders before any later reading.
-  void (*turned)(const TurnedRows& rows);
+  // Makes the rows of `count` strips side by side, a few rows of all of them at
+  // a time, so a row's lines of them are written one after the other; whole
+  // lines of the destination may be written past the caches, which finish()
+  // then orders before any later reading. Every strip has the same top and bottom.
+  void (*turned)(const TurnedRows* strips, int count);
   void (*finish)();
 };
 

@@ -168,6 +168,9 @@ TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
   __m256i left[8], right[8];
   Pixel* to = job.to + y * job.to_stride;
   for (int r = 0; r < n; ++r) {
+    // The rows after these, which are mostly made this way too, are asked for.
+    for (int r = kRows; r < 2 * kRows && y + r < job.bottom; ++r)
+      _mm_prefetch(reinterpret_cast<const char*>(to + r * job.to_stride), _MM_HINT_T0);
     left[r] = load8(to + r * job.to_stride);
     right[r] = load8(to + r * job.to_stride + 8);
   }
@@ -191,25 +194,22 @@ TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
   }
 }
 
-// Rows [y, bottom) layer by layer, eight at a time.
-TOLVI_KERNEL void turn_layered_range(const TurnedRows& job, int y, int bottom) {
-  for (; y < bottom; y += kRows) turn_layered_rows(job, y, bottom - y < kRows ? bottom - y : kRows);
+// Rows [y, y + n) of one strip, n <= kRows.
+TOLVI_KERNEL inline void turn_block(const TurnedRows& job, int y, int n) {
+  if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, y, y + n);
+  if (n < kRows || y < job.whole_top || y + kRows > job.whole_bottom)
+    return turn_layered_rows(job, y, n);
+  const Pixel* col[16];
+  for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + y);
+  turn_whole_rows(job, y, col);
 }
 
-TOLVI_KERNEL void make_turned(const TurnedRows& job) {
-  if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, job.top, job.bottom);
-  const int whole_top = job.whole_top > job.top ? job.whole_top : job.top;
-  const int whole_bottom = job.whole_bottom < job.bottom ? job.whole_bottom : job.bottom;
-  if (whole_bottom - whole_top < kRows) return turn_layered_range(job, job.top, job.bottom);
-  turn_layered_range(job, job.top, whole_top);
-  const Pixel* col[16];
-  for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + whole_top);
-  int y = whole_top;
-  for (; y + kRows <= whole_bottom; y += kRows) {
-    turn_whole_rows(job, y, col);
-    for (const Pixel*& c : col) c += kRows;
+TOLVI_KERNEL void make_turned(const TurnedRows* strips, int count) {
+  const int top = strips[0].top, bottom = strips[0].bottom;
+  for (int y = top; y < bottom; y += kRows) {
+    const int n = bottom - y < kRows ? bottom - y : kRows;
+    for (int s = 0; s < count; ++s) turn_block(strips[s], y, n);
   }
-  turn_layered_range(job, y, job.bottom);
 }
 
 TOLVI_KERNEL void finish() {

@@ -107,9 +107,9 @@ class SourceColumns {
 // the same columns it writes, after at most one copy covering the whole area
 // (and at least one band).
 // Each destination column is resolved into its last few writers; the area is
-// then made in strips of one cache line of each row, top to bottom, from the
-// source's columns, eight rows by eight columns at a time: the source is read as
-// runs of memory and the destination written a line at a time. Where every
+// then made in strips of one cache line of each row, two side by side, top to
+// bottom, from the source's columns, eight rows by eight columns at a time: the
+// source is read as runs of memory and the destination written two lines at a time. Where every
 // column's newest writer reaches the rows they are turned once, elsewhere once
 // per writer. False, with nothing made, when a list does not fit that shape.
 class ColumnCopies {

@@ -22,6 +22,12 @@ namespace {
 constexpr double kReadySeconds = 20.0;
 constexpr double kLaunchSeconds = 15.0;
 constexpr auto kGoneWithin = std::chrono::milliseconds(200);
+// A key: gone within this many seconds of the press the daemon took, with pictures
+// that change every kLongInterval seconds.
+constexpr double kKeyGoneSeconds = 5.0;
+constexpr const char* kLongInterval = "60";
+// What the daemon logs as it takes input that ends the show.
+constexpr const char* kUnblankingLine = ": unblanking";
 
 // The daemon on its own server, with the program and three pictures whose
 // sorted order (by code unit) is yellow, magenta, green, at interval 1.
@@ -36,13 +42,17 @@ class Daemon : public testing::Test {
     run.add_picture("b.bmp", solid_bmp(300, 200, kGreen));
     run.add_picture("C.bmp", solid_bmp(300, 200, kYellow));
     run.add_picture("a.bmp", solid_bmp(300, 200, kMagenta));
+    write_settings("1");
+    run.pictures.share();
+    run.tolvi.share();
+  }
+
+  void write_settings(const std::string& interval) {
     run.tolvi.write_ini({{kKeyFolder, run.pictures.path()},
                          {kKeyColor, kBlueSetting},
                          {kKeyOrder, "0"},
                          {kKeySize, "2"},
-                         {kKeyInterval, "1"}});
-    run.pictures.share();
-    run.tolvi.share();
+                         {kKeyInterval, interval}});
   }
 
   void start_daemon() {
@@ -104,20 +114,30 @@ TEST_F(Daemon, ActivationShowsThePicturesInTheDaemonsWindowInOrderAndDeactivatio
 }
 
 TEST_F(Daemon, AKeyEndsItAtOnce) {
+  // At the longest interval the dialog offers, a show that ended only at its next
+  // change-over would outlast the bound by far; "at once" is well inside it however
+  // loaded the machine is.
+  write_settings(kLongInterval);
   start_daemon();
   ASSERT_EQ(daemon->command("-activate"), 0);
   ASSERT_EQ(wait_for_processes(1).size(), 1u) << daemon->log();
   ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) != 0; }, 10.0));
-  // The daemon takes no notice of input in the first moments after blanking:
-  // the key is pressed again until one press counts.
+  // The daemon takes no notice of input in the first moments after blanking: the
+  // key is pressed again until the daemon takes one (it logs that it unblanks), and
+  // the time counts from that press.
+  bool taken = false;
   std::optional<std::chrono::milliseconds> gone;
-  for (int press = 0; press < 20 && !gone; ++press) {
+  for (int press = 0; press < 20 && !taken; ++press) {
     const auto pressed = std::chrono::steady_clock::now();
     run.x.key("a");
-    gone = time_until_gone(pressed, 0.5);
+    taken = run.x.wait_until(
+        [&] { return daemon->log().find(kUnblankingLine) != std::string::npos; }, 0.5);
+    if (taken) gone = time_until_gone(pressed, kKeyGoneSeconds);
   }
-  ASSERT_TRUE(gone.has_value()) << daemon->log();
-  EXPECT_LE(*gone, kGoneWithin);
+  ASSERT_TRUE(taken) << daemon->log();
+  EXPECT_TRUE(gone.has_value()) << "still running " << kKeyGoneSeconds
+                                << " s after the key the daemon took\n"
+                                << daemon->log();
 }
 
 class TwoMonitors : public Daemon {

@@ -42,7 +42,10 @@ void hand_to_user(const std::string& path) {
 
 std::string config_text(const SwaySession::Options& options) {
   std::string text = "default_border none\nfocus_follows_mouse no\n";
-  if (options.xwayland) text += "xwayland force\n";
+  // Without XWayland the session takes no X display number: sway would hold
+  // one from its start even for an XWayland it starts only when asked, and
+  // there are 33 of them for every X server of the machine.
+  text += options.xwayland ? "xwayland force\n" : "xwayland disable\n";
   int x = 0;
   for (std::size_t i = 0; i < options.outputs.size(); ++i) {
     const SwaySession::OutputSize& size = options.outputs[i];

@@ -45,7 +45,8 @@ class SwaySession {
     // The outputs HEADLESS-1, HEADLESS-2, ... from left to right, all at the top.
     std::vector<OutputSize> outputs = {{1280, 720}};
     bool bar = false;
-    // XWayland from the start; the session's programs get its DISPLAY.
+    // XWayland from the start; the session's programs get its DISPLAY. Without,
+    // the session has no XWayland at all.
     bool xwayland = false;
     // A keyboard and a pointer on the seat before any program starts, as on a
     // desktop (an X11 window is given only a keyboard that was there when it

@@ -15,29 +15,20 @@
 #include <string>
 
 #include "backends/posix/picture_process.h"
-#include "platform/picture_loader.h"
+#include "platform/process_loader.h"
 
 namespace tolvi::gtk {
 
-class IsolatedLoader : public PictureLoader {
+class IsolatedLoader final : public ProcessLoader {
  public:
   explicit IsolatedLoader(std::function<void()> wait = {}, std::string decoder = kThisProgram)
-      : wait_(std::move(wait)), decoder_(std::move(decoder)) {}
+      : ProcessLoader(std::move(wait)), decoder_(std::move(decoder)) {}
 
-  bool load(const std::string& path, Surface& out) override;
-  bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
-  // The decoder fits and cuts: only the part comes back.
-  bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
-                 Surface& out, PicturePart& part) override;
-  void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
-  void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
+ protected:
+  bool decode_file(const std::string& path, const DecodeAsk& ask, Surface& out, Size& own,
+                   PicturePart* part) override;
 
  private:
-  bool decode(const std::string& path, std::optional<Size> box, std::optional<PictureView> view,
-              Surface& out, Size& own, PicturePart* part);
-
-  std::function<void()> wait_;
-  std::function<bool()> give_up_;
   std::string decoder_;
 };
 

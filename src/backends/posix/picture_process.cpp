@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "backends/posix/decoder_sandbox.h"
+#include "platform/picture_handback.h"
 
 extern char** environ;
 
@@ -54,7 +55,6 @@ constexpr bool kLimitAddressSpace = !__has_feature(address_sanitizer);
 constexpr bool kLimitAddressSpace = true;
 #endif
 constexpr rlim_t kCpuSeconds = 8;
-constexpr int64_t kPixelBytes = sizeof(Pixel);
 
 constexpr int kEventPollMs = 2;  // between calls of the job's wait
 
@@ -66,24 +66,8 @@ constexpr std::string_view kDecoderEnvironment[] = {
     "UBSAN_OPTIONS=",          "LSAN_OPTIONS=",
 };
 
-constexpr uint32_t kResultMagic = 0x6C6F5431;
-
-struct ResultHeader {
-  uint32_t magic = kResultMagic;
-  int32_t own_width = 0;
-  int32_t own_height = 0;
-  int32_t width = 0;  // of the part handed back
-  int32_t height = 0;
-  int32_t held_left = 0;  // where it lies in the fitted picture
-  int32_t held_top = 0;
-};
-
-constexpr int64_t kMaxResultBytes = sizeof(ResultHeader) + kMaxPicturePixels * kPixelBytes;
-
-bool size_allowed(Size size) {
-  return size.width > 0 && size.height > 0 && size.width <= kMaxPictureSide &&
-         size.height <= kMaxPictureSide && int64_t{size.width} * size.height <= kMaxPicturePixels;
-}
+// The most a decoder may write: a hand-back at the pixel cap.
+const int64_t kMaxResultBytes = static_cast<int64_t>(handback_capacity(std::nullopt));
 
 int64_t monotonic_ms() {
   timespec now{};
@@ -238,31 +222,23 @@ int moved_high(int fd) {
 bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
                  Surface& out, Size& own, PicturePart& part) {
   struct stat info {};
-  ResultHeader header;
+  HandbackHeader header;
   if (fstat(result_fd, &info) != 0 || !read_all(result_fd, &header, sizeof header, 0)) {
     return false;
   }
-  const Size picture_size{header.own_width, header.own_height};
-  const Size size{header.width, header.height};
-  if (header.magic != kResultMagic || !size_allowed(picture_size)) return false;
-  // Exactly the part asked for: of the fit (or the own size), cut to the view.
-  const Size whole = box ? fit_size(*box, picture_size) : picture_size;
-  const PictureRect held =
-      view ? held_part(whole, *view) : PictureRect{0, 0, whole.width, whole.height};
-  if (header.held_left != held.left || header.held_top != held.top ||
-      size != Size{held.width(), held.height()}) {
-    return false;
-  }
-  const int64_t bytes = int64_t{size.width} * size.height * kPixelBytes;
-  if (info.st_size != static_cast<off_t>(sizeof header + bytes)) return false;
-  Surface picture(size.width, size.height, out.background());
+  const std::optional<PicturePart> held = checked_handback(header, box, view);
+  if (!held) return false;
+  const uint64_t bytes = handback_pixel_bytes(*held);
+  // Exactly the header and the pixels it announces.
+  if (static_cast<uint64_t>(info.st_size) != sizeof header + bytes) return false;
+  Surface picture(held->held.width(), held->held.height(), out.background());
   if (!read_all(result_fd, picture.pixels().data(), static_cast<std::size_t>(bytes),
                 sizeof header)) {
     return false;
   }
   out = std::move(picture);
-  own = picture_size;
-  part = {whole, held};
+  own = {header.own_width, header.own_height};
+  part = *held;
   return true;
 }
 
@@ -328,17 +304,11 @@ void enter_decoder_sandbox(const DecoderParts& parts) {
   close(kReportFd);
 }
 
-bool hand_back(const Surface& picture, Size own, const PictureRect& held, int result_fd) {
-  ResultHeader header;
-  header.own_width = own.width;
-  header.own_height = own.height;
-  header.width = picture.width();
-  header.height = picture.height();
-  header.held_left = held.left;
-  header.held_top = held.top;
-  const std::span<const Pixel> pixels = picture.pixels();
+bool hand_back(const Surface& pixels, Size own, const PictureRect& held, int result_fd) {
+  const HandbackHeader header = handback_header(pixels, own, held);
+  const std::span<const Pixel> data = pixels.pixels();
   return write_all(result_fd, &header, sizeof header) &&
-         write_all(result_fd, pixels.data(), pixels.size_bytes());
+         write_all(result_fd, data.data(), data.size_bytes());
 }
 
 }  // namespace
@@ -348,21 +318,11 @@ bool decode_and_hand_back(const DecodeFunction& decode, int picture_fd, int resu
   Surface picture;
   if (!decode(picture_fd, picture)) return false;
   const Size own{picture.width(), picture.height()};
-  if (!size_allowed(own)) return false;
-  if (box) {
-    Surface fitted;
-    fit_picture(picture, *box, fitted);
-    picture = std::move(fitted);
-  }
-  const Size whole{picture.width(), picture.height()};
-  const PictureRect all{0, 0, whole.width, whole.height};
-  const PictureRect held = view ? held_part(whole, *view) : all;
-  if (held == all) return hand_back(picture, own, held, result_fd);
+  if (!handback_size_allowed(own)) return false;
   // Only the part the caller can show goes back.
-  Surface part;
-  cut_picture(picture, held, part);
-  picture = Surface();
-  return hand_back(part, own, held, result_fd);
+  PictureRect held;
+  const Surface pixels = handback_part(std::move(picture), box, view, held);
+  return hand_back(pixels, own, held, result_fd);
 }
 
 bool is_decoder_command(int argc, const char* const* argv) {

@@ -22,28 +22,26 @@
 #include <vector>
 
 #include "platform/picture_fit.h"
+#include "platform/picture_handback.h"
 #include "platform/picture_view.h"
+#include "platform/process_loader.h"
 #include "platform/surface.h"
 
 namespace tolvi {
 
-constexpr int kMaxPictureSide = 16384;
-constexpr int64_t kMaxPicturePixels = 100'000'000;
-
-constexpr int kDecodeSeconds = 15;
+// The largest picture a decoder hands back.
+constexpr int kMaxPictureSide = kMaxHandbackSide;
+constexpr int64_t kMaxPicturePixels = kMaxHandbackPixels;
 
 // This program, as the decoder to start.
 constexpr const char* kThisProgram = "/proc/self/exe";
 
-// What a decoder process is asked.
-struct DecodeJob {
+// What a decoder process is asked: the ask, the program and the open picture.
+struct DecodeJob : DecodeAsk {
+  DecodeJob() = default;
+  explicit DecodeJob(const DecodeAsk& ask) : DecodeAsk(ask) {}
   const char* decoder = kThisProgram;  // the program to start in its decoder mode
   int picture_fd = -1;                 // the open picture; stays open
-  std::optional<Size> box;             // fit into it (fit_picture); the own size when none
-  std::optional<PictureView> view;     // then cut to held_part; whole when none
-  std::function<void()> wait;          // called every few milliseconds while it runs
-  std::function<bool()> give_up;       // asked as often: true kills it (a failed decode)
-  int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
 };
 
 // Decodes the job's picture into `out` in a decoder process; `own` receives its own

@@ -244,8 +244,7 @@ bool decode_and_hand_back(const DecoderArgs& args, const DecodeFunction& decode)
   const Size own{picture.width(), picture.height()};
   if (!handback_size_allowed(own)) return false;
   PictureRect held;
-  const Surface pixels = handback_part(picture, args.box, args.view, held);
-  picture = Surface();
+  const Surface pixels = handback_part(std::move(picture), args.box, args.view, held);
   const std::size_t needed = sizeof(HandbackHeader) + pixels.pixels().size_bytes();
   if (needed > args.capacity) return false;
   const View view(args.mapping, FILE_MAP_WRITE, needed);

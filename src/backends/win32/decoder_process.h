@@ -23,21 +23,17 @@
 
 #include "platform/picture_fit.h"
 #include "platform/picture_view.h"
+#include "platform/process_loader.h"
 #include "platform/surface.h"
 
 namespace tolvi::win32 {
 
-constexpr int kDecodeSeconds = 15;
-
-// What a decoder process is asked.
-struct DecodeJob {
-  std::wstring decoder;             // the program to start; empty: this program
-  HANDLE picture = nullptr;         // the open picture file; stays open
-  std::optional<Size> box;          // fit into it (fit_picture); the own size when none
-  std::optional<PictureView> view;  // then cut to held_part; the whole when none
-  std::function<void()> wait;       // called every few milliseconds while it runs
-  std::function<bool()> give_up;    // asked as often: true kills it (a failed decode)
-  int64_t time_limit_ms = int64_t{kDecodeSeconds} * 1000;  // then it is killed
+// What a decoder process is asked: the ask, the program and the open picture.
+struct DecodeJob : DecodeAsk {
+  DecodeJob() = default;
+  explicit DecodeJob(const DecodeAsk& ask) : DecodeAsk(ask) {}
+  std::wstring decoder;      // the program to start; empty: this program
+  HANDLE picture = nullptr;  // the open picture file; stays open
 };
 
 // Decodes the job's picture into `out` in a decoder process; `own` receives its own

@@ -15,37 +15,24 @@
 // - A part load hands back only the part of the picture the view can show.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "backends/win32/decoder_process.h"
-#include "platform/picture_loader.h"
+#include "platform/process_loader.h"
 
 namespace tolvi::win32 {
 
-class IsolatedLoader final : public PictureLoader {
+class IsolatedLoader final : public ProcessLoader {
  public:
   // `decoder`: the program to start as the decoder; empty for this program.
   explicit IsolatedLoader(std::wstring decoder = {}) : decoder_(std::move(decoder)) {}
 
-  bool load(const std::string& path, Surface& out) override;
-  bool load_fitted(const std::string& path, Size box, Surface& out, Size& own) override;
-  bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
-                 Surface& out, PicturePart& part) override;
-  void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
-  void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
-  // The wall time a decoder gets (tests shorten it).
-  void set_time_limit_ms(int64_t ms) { time_limit_ms_ = ms; }
+ protected:
+  bool decode_file(const std::string& path, const DecodeAsk& ask, Surface& out, Size& own,
+                   PicturePart* part) override;
 
  private:
-  bool decode(const std::string& path, std::optional<Size> box, std::optional<PictureView> view,
-              Surface& out, Size& own, PicturePart* part);
-
-  std::function<void()> wait_;
-  std::function<bool()> give_up_;
   std::wstring decoder_;
-  int64_t time_limit_ms_ = int64_t{kDecodeSeconds} * 1000;
 };
 
 // The decoder mode of tolvi.scr (the arguments is_decoder_command accepts).

@@ -176,7 +176,7 @@ TEST_F(IsolatedLoaderTest, ADecoderThatCrashesHangsOrHandsBackSomethingElseFails
       {"failure", "exit 3"},
       {"hang", "exec sleep 30"},
       {"nothing handed back", "exit 0"},
-      {"a header and no pixels", "printf '1Tol\\010\\000\\000\\000\\004\\000\\000\\000' >&4"},
+      {"a header and no pixels", "printf '3Tol\\010\\000\\000\\000\\004\\000\\000\\000' >&4"},
   };
   const int fd = open_picture_file(picture);
   ASSERT_GE(fd, 0);
