@@ -7,7 +7,8 @@
 //    background colour; a compositor's closing the show's surface ends it;
 //  - compositors without layer shell: a fullscreen toplevel on each output,
 //    the show ending when the keyboard focus leaves them, or when none of them
-//    is the active window any more (a session without a keyboard);
+//    is the active window any more (a session without a keyboard), or when the
+//    compositor never makes one of them the active window;
 //  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
 //    only its changed rows written and damaged; a new size or scale of that
 //    output told to the saver as Screen_Resized;
@@ -45,6 +46,12 @@ namespace {
 
 // Round trips waited at most for the show's surface to be configured and placed.
 constexpr int kMostStartRoundtrips = 20;
+// Without the layer shell, how long the compositor may take to make one of the
+// show's windows the active one (Mutter: under 0.1 s) before the show gives up.
+constexpr unsigned kActivationWaitMs = 5000;
+constexpr const char* kNeverActiveMessage =
+    "tolvi: the compositor never made the show's window the active one (an overview or "
+    "another window kept it); the show ends\n";
 
 class WaylandSaverHost final : public SaverWindow {
  public:
@@ -90,6 +97,7 @@ class WaylandSaverHost final : public SaverWindow {
   void end_show();
   static gboolean check_focus(gpointer self);
   static gboolean check_activation(gpointer self);
+  static gboolean activation_due(gpointer self);
   static gboolean resize_later(gpointer self);
 
   bool start(bool snapshot_wanted);
@@ -114,9 +122,10 @@ class WaylandSaverHost final : public SaverWindow {
   int shown_width_ = 0;     // the size it was given
   int shown_height_ = 0;
   bool focused_ = false;
-  bool was_active_ = false;  // one of our toplevels has been the active window
-  bool resize_due_ = false;  // the show's output changed: its size is taken when idle
-  glib::FrameStats stats_;   // measurement builds only
+  bool was_active_ = false;    // one of our toplevels has been the active window
+  bool ever_focused_ = false;  // the keyboard has entered one of our surfaces
+  bool resize_due_ = false;    // the show's output changed: its size is taken when idle
+  glib::FrameStats stats_;     // measurement builds only
 };
 
 WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection, Pixel background,
@@ -130,7 +139,7 @@ WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection
   input_.set_pointer_hidden(cursor_hidden);
   input_.on_key = [this] { saver_->KeyDown(); };
   input_.on_button = [this] { saver_->MouseDown(); };
-  input_.on_focus_in = [this](wl_surface*) { focused_ = true; };
+  input_.on_focus_in = [this](wl_surface*) { focused_ = ever_focused_ = true; };
   input_.on_focus_out = [this](wl_surface*) { focus_out(); };
 }
 
@@ -140,7 +149,10 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
     std::fputs("tolvi: the Wayland compositor offers no way to cover the screen\n", stderr);
     return false;
   }
-  if (fallback_) std::fputs(kNoLayerShellMessage, stderr);
+  if (fallback_) {
+    std::fputs(kNoLayerShellMessage, stderr);
+    g_timeout_add(kActivationWaitMs, activation_due, this);
+  }
   if (snapshot_wanted) {
     for (const auto& output : connection_.outputs()) {
       Surface shot;
@@ -301,6 +313,18 @@ void WaylandSaverHost::end_process() {
 // Without a layer shell nothing keeps the keyboard with us: once the focus has
 // left every surface of ours (and has not come back to another one in the same
 // burst of events), the show ends, so no key goes to a window nobody can see.
+// A window of ours that never became the active one (GNOME Shell's overview
+// open, another window's focus kept) is a thumbnail or lies under that window:
+// the show would run unseen, so it ends.
+gboolean WaylandSaverHost::activation_due(gpointer self) {
+  auto* host = static_cast<WaylandSaverHost*>(self);
+  if (!host->was_active_ && !host->ever_focused_) {
+    std::fputs(kNeverActiveMessage, stderr);
+    host->end_show();
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void WaylandSaverHost::focus_out() {
   focused_ = false;
   if (fallback_) g_idle_add(check_focus, this);
