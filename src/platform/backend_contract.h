@@ -44,9 +44,10 @@
 //       taken before the window is shown;
 //     - window background; where Display lies in the window;
 //     - present: puts Display on the screen as one whole frame, never part of
-//       one. Paced by the display's frame clock, at most 60 frames a second; it may
-//       block until the next frame tick, but runs pending events (timer ticks,
-//       input, paints) while it waits, and those may call present again;
+//       one. Paced at most 60 frames a second (by the display's frame clock where
+//       the back end follows one); it may block until the next frame is due, but
+//       runs pending events (timer ticks, input, paints) while it waits, and
+//       those may call present again;
 //     - present_rows (optional): as present, told which rows changed since the
 //       frame before; a back end that shows Display from its own pixels may send
 //       only those (the X11 ones do), the others send the whole frame;

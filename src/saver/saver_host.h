@@ -27,11 +27,12 @@ class SaverHost {
   virtual void set_window_background(Pixel color) = 0;
   // Where Display lies in the window (it may reach past the screen's edges).
   virtual void place_display(int left, int top, int width, int height) = 0;
-  // Puts Display's image on the screen as one whole frame. Paced by the display's
-  // frame clock, at most 60 frames a second: it may block until the next frame
-  // tick, running pending events meanwhile (they may present again). Display is
-  // written only between presents, all at once, and not again until present has
-  // returned, so a host may show it from its own pixels without a copy.
+  // Puts Display's image on the screen as one whole frame. Paced at most 60 frames
+  // a second (by the display's frame clock where the host follows one): it may
+  // block until the next frame is due, running pending events meanwhile (they may
+  // present again). Display is written only between presents, all at once, and
+  // not again until present has returned, so a host may show it from its own
+  // pixels without a copy.
   virtual void present(const Surface& display) = 0;
   // As present, where only rows [top, bottom) of Display (none when top >= bottom)
   // may differ from the frame presented last, if that was this Display at the

@@ -11,10 +11,12 @@
 //    surface painted by GTK;
 //  - only the rows that changed, when the window already shows the rest;
 //  - the area around the picture in the background colour;
-//  - waiting without spinning for the frame's time (FrameSchedule: exactly 60
-//    frames a second, where GDK's frame clock on a plain X server counts each frame
-//    from the last and runs at 53-58); at most kPaintWaitMs for a paint when none
-//    comes (window unmapped or not yet shown);
+//  - waiting without spinning for the frame's time (FrameSchedule: 60 frames a
+//    second, a late frame at once). GDK's frame clock ticks only through the loop:
+//    a tick that came while a frame was drawn ran in one of its yields, and the
+//    present then waited for the next one, so frames a little slower than a
+//    tick came at 30 a second. At most kPaintWaitMs for a paint when none comes
+//    (window unmapped or not yet shown);
 //  - being entered again by a handler that runs while it waits.
 #pragma once
 
@@ -43,7 +45,7 @@ class FramePresenter {
   // Where the next presented frame goes in the widget (may reach past its edges).
   void place(int left, int top);
   // Shows `frame`, whose pixels must stay as they are until the next present,
-  // and waits for the frame clock. Returns once the server has read the frame.
+  // and waits for the frame's time. Returns once the server has read the frame.
   void present(const Surface& frame) { present(frame, 0, frame.height()); }
   // As present, where only rows [top, bottom) differ from the frame presented
   // last: when that frame is on the window from the same shared pixels at the

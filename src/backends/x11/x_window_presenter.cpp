@@ -12,9 +12,6 @@ namespace tolvi::x11 {
 
 namespace {
 
-constexpr int64_t kFrameIntervalUs = 1'000'000 / XWindowPresenter::kFramesPerSecond;
-constexpr int64_t kUsPerMs = 1000;
-
 void destroy_image(XImage*& image) {
   if (image == nullptr) return;
   XDestroyImage(image);  // frees the pixels too
@@ -164,13 +161,7 @@ void XWindowPresenter::fill_around_front() {
 }
 
 void XWindowPresenter::wait_for_next_frame() {
-  const int64_t now = g_get_monotonic_time();
-  // A frame late by more than one interval does not make the next ones hurry.
-  next_frame_us_ = std::max(next_frame_us_ + kFrameIntervalUs, now);
-  const int64_t due = next_frame_us_;
-  if (due <= now) return;
-  const auto wait_ms = static_cast<guint>((due - now + kUsPerMs - 1) / kUsPerMs);
-  glib::run_loop_until([due] { return g_get_monotonic_time() >= due; }, wait_ms);
+  glib::run_loop_until_time(schedule_.take(g_get_monotonic_time()));
 }
 
 }  // namespace tolvi::x11

@@ -9,8 +9,9 @@
 //    sent through the socket;
 //  - the area around the frame in the background colour, filled again when
 //    the frame moves, the window is resized or exposed;
-//  - pacing at kFramesPerSecond: present waits, running the main loop, until
-//    the next frame is due, and may be entered again by a handler meanwhile.
+//  - pacing at 60 frames a second (FrameSchedule): present waits, running the
+//    main loop, until the next frame is due, and may be entered again by a
+//    handler meanwhile.
 #pragma once
 
 #include <climits>
@@ -20,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "backends/glib/frame_schedule.h"
 #include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
@@ -27,8 +29,6 @@ namespace tolvi::x11 {
 
 class XWindowPresenter {
  public:
-  static constexpr int kFramesPerSecond = 60;
-
   XWindowPresenter(::Display* display, Window window, Visual* visual, int depth, int width,
                    int height);
   ~XWindowPresenter();
@@ -87,7 +87,7 @@ class XWindowPresenter {
   std::unique_ptr<ShmImage> shared_;  // a copy of the last frame otherwise
   bool shared_unavailable_ = false;
   XImage* plain_ = nullptr;  // the last frame when the server shares no memory
-  int64_t next_frame_us_ = 0;
+  glib::FrameSchedule schedule_;
 };
 
 }  // namespace tolvi::x11
