@@ -329,6 +329,28 @@ bool SwaySession::wait_until(const std::function<bool()>& done, double seconds) 
   }
 }
 
+namespace {
+
+// Starts a client of a compositor whose socket is wayland-1 in `runtime`, as the
+// session's user, standard error into `err_path`.
+pid_t start_client(ProcessGroup& group, const TempDir& home, const TempDir& runtime,
+                   const std::vector<std::string>& args, const std::string& err_path) {
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  const pid_t pid = group.fork_member();
+  if (pid == 0) {
+    die_with_parent(parent, SIGKILL);
+    exec_as_user(args,
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home.path(),
+                  "XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=wayland-1"},
+                 -1, err);
+  }
+  close(err);
+  return pid;
+}
+
+}  // namespace
+
 WestonSession::WestonSession(const std::string& x_display, int width, int height) {
   hand_to_user(home_.path());
   hand_to_user(runtime_.path());
@@ -363,18 +385,45 @@ std::string WestonSession::log() const {
 }
 
 pid_t WestonSession::start(const std::vector<std::string>& args, const std::string& err_path) {
-  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  return start_client(group_, home_, runtime_, args, err_path);
+}
+
+MutterSession::MutterSession(const std::string& x_display, int width, int height) {
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+  const int log_fd = open(home_.file("mutter.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
-  const pid_t pid = group_.fork_member();
+  const pid_t pid = group_.fork_leader();
   if (pid == 0) {
-    die_with_parent(parent, SIGKILL);
-    exec_as_user(args,
-                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1"},
-                 -1, err);
+    die_with_parent(parent, SIGTERM);
+    exec_as_user(
+        {"dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
+         "--wayland-display=wayland-1"},
+        {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+         "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
+         "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)},
+        log_fd, log_fd);
   }
-  close(err);
-  return pid;
+  close(log_fd);
+  ready_ = pid > 0 && SwaySession::wait_until(
+                          [&] {
+                            std::error_code error;
+                            return fs::exists(runtime_.file("wayland-1"), error);
+                          },
+                          kStartSeconds);
+}
+
+MutterSession::~MutterSession() {
+  group_.end();
+}
+
+std::string MutterSession::log() const {
+  return read_text(home_.file("mutter.log"));
+}
+
+pid_t MutterSession::start(const std::vector<std::string>& args, const std::string& err_path) {
+  return start_client(group_, home_, runtime_, args, err_path);
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {

@@ -147,6 +147,30 @@ class WestonSession {
   bool ready_ = false;
 };
 
+// Mutter 43 (GNOME's compositor) nested in a window on a test's X server, under
+// a D-Bus session of its own, as the session's user with its own
+// XDG_RUNTIME_DIR: the other compositor without the layer shell. Input goes in
+// through the X server (xdotool), the screen is read back there.
+class MutterSession {
+ public:
+  MutterSession(const std::string& x_display, int width, int height);
+  ~MutterSession();
+  MutterSession(const MutterSession&) = delete;
+  MutterSession& operator=(const MutterSession&) = delete;
+
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // Starts a client of it as the session's user, standard error into `err_path`.
+  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
+
+ private:
+  TempDir home_;
+  TempDir runtime_;
+  // dbus-run-session, its bus, Mutter and Mutter's clients.
+  ProcessGroup group_{3.0};
+  bool ready_ = false;
+};
+
 // The live processes running `binary`, by process id.
 std::vector<pid_t> processes_running(const std::string& binary);
 

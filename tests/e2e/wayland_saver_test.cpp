@@ -464,13 +464,15 @@ TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
       kShowSeconds));
 }
 
-// Weston has no layer shell: a fullscreen window covers the output, and a key
+// Compositors without the layer shell (Weston, GNOME's Mutter): a fullscreen
+// window covers the output, the one line on standard error says so, and a key
 // still ends the show.
-TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
+template <typename Session>
+void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
   constexpr int kW = 800, kH = 600;
   XServer x(kW, kH);
-  WestonSession weston(x.display_name(), kW, kH);
-  ASSERT_TRUE(weston.ready()) << weston.log();
+  Session session(x.display_name(), kW, kH);
+  ASSERT_TRUE(session.ready()) << session.log();
   TempDir pictures;
   pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
   pictures.share();
@@ -480,7 +482,7 @@ TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
   TempDir out;
   out.share();
   const std::string err_path = out.file("tolvi.err");
-  const pid_t pid = weston.start({tolvi.binary(), "/s"}, err_path);
+  const pid_t pid = session.start({tolvi.binary(), "/s"}, err_path);
   ASSERT_GT(pid, 0);
   const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
   Coverage c;
@@ -490,7 +492,8 @@ TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
         return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
       },
       kShowSeconds))
-      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
+      << session.log();
   EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
   x.move_pointer(kW / 2, kH / 2);
   x.key("a");
@@ -501,13 +504,22 @@ TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
   if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
 }
 
+TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
+  a_fullscreen_window_covers_the_screen_and_a_key_ends_it<WestonSession>();
+}
+
+TEST(WaylandSaver, OnMutterAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
+  a_fullscreen_window_covers_the_screen_and_a_key_ends_it<MutterSession>();
+}
+
 // Without the layer shell nothing keeps the keyboard with the show: a window
 // that takes it ends the show, so no key goes to a window nobody can see.
-TEST(WaylandSaver, OnWestonAWindowTakingTheKeyboardEndsTheShow) {
+template <typename Session>
+void a_window_taking_the_keyboard_ends_the_show() {
   constexpr int kW = 640, kH = 480;
   XServer x(kW, kH);
-  WestonSession weston(x.display_name(), kW, kH);
-  ASSERT_TRUE(weston.ready()) << weston.log();
+  Session session(x.display_name(), kW, kH);
+  ASSERT_TRUE(session.ready()) << session.log();
   Program tolvi;
   TempDir pictures;
   pictures.share();
@@ -515,10 +527,10 @@ TEST(WaylandSaver, OnWestonAWindowTakingTheKeyboardEndsTheShow) {
   tolvi.share();
   TempDir out;
   out.share();
-  const pid_t pid = weston.start({tolvi.binary(), "/s"}, out.file("tolvi.err"));
+  const pid_t pid = session.start({tolvi.binary(), "/s"}, out.file("tolvi.err"));
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(x.wait_until([&] { return x.pixel(2, kH - 2) == kBlue; }, kShowSeconds));
-  const pid_t window = weston.start({"weston-simple-shm"}, out.file("window.err"));
+  const pid_t window = session.start({"weston-simple-shm"}, out.file("window.err"));
   int status = -1;
   EXPECT_TRUE(
       SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kShowSeconds))
@@ -527,6 +539,14 @@ TEST(WaylandSaver, OnWestonAWindowTakingTheKeyboardEndsTheShow) {
   if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
   ::kill(window, SIGKILL);
   waitpid(window, nullptr, 0);
+}
+
+TEST(WaylandSaver, OnWestonAWindowTakingTheKeyboardEndsTheShow) {
+  a_window_taking_the_keyboard_ends_the_show<WestonSession>();
+}
+
+TEST(WaylandSaver, OnMutterAWindowTakingTheKeyboardEndsTheShow) {
+  a_window_taking_the_keyboard_ends_the_show<MutterSession>();
 }
 
 }  // namespace

@@ -42,8 +42,16 @@ void on_xdg_configure(void* data, xdg_surface*, uint32_t serial) {
 
 const xdg_surface_listener kXdgSurfaceListener = {on_xdg_configure};
 
-void on_toplevel_configure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
-  cover_of(data)->toplevel_size(width, height);
+bool has_state(const wl_array* states, uint32_t wanted) {
+  if (states == nullptr) return false;
+  const auto* state = static_cast<const uint32_t*>(states->data);
+  const std::size_t count = states->size / sizeof(uint32_t);
+  return std::find(state, state + count, wanted) != state + count;
+}
+
+void on_toplevel_configure(void* data, xdg_toplevel*, int32_t width, int32_t height,
+                           wl_array* states) {
+  cover_of(data)->toplevel_state(width, height, has_state(states, XDG_TOPLEVEL_STATE_ACTIVATED));
 }
 
 void on_toplevel_close(void* data, xdg_toplevel*) {
@@ -125,10 +133,13 @@ void OutputCover::xdg_configure(uint32_t serial) {
     height = output_->pixel_height / scale();
   }
   const bool changed = width != width_ || height != height_;
+  const bool activation_changed = pending_activated_ != activated_;
   width_ = width;
   height_ = height;
+  activated_ = pending_activated_;
   if (!handed_over_) commit_background();
   if (changed && on_resized) on_resized();
+  if (activation_changed && on_activation) on_activation();
 }
 
 void OutputCover::set_background(Pixel color) {

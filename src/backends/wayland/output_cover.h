@@ -9,6 +9,9 @@
 //    at once, and its size in pixels at the output's scale;
 //  - the output the compositor put it on (a layer surface asked for on no output
 //    in particular goes where the compositor chooses, the focused one);
+//  - whether a toplevel is the compositor's active window (its "activated"
+//    state), which the compositor gives and takes whether or not a keyboard
+//    is there;
 //  - the compositor's closing it.
 #pragma once
 
@@ -42,6 +45,8 @@ class OutputCover {
   bool mapped() const { return mapped_; }
   int width() const { return width_; }  // surface units
   int height() const { return height_; }
+  // A toplevel the compositor made its active window (never for a layer surface).
+  bool activated() const { return activated_; }
   int scale() const { return output_ != nullptr ? output_->scale : 1; }
   int pixel_width() const { return width_ * scale(); }
   int pixel_height() const { return height_ * scale(); }
@@ -58,12 +63,15 @@ class OutputCover {
   std::function<void()> on_resized;
   std::function<void()> on_closed;
   std::function<void()> on_entered;
+  // The toplevel became the active window, or stopped being it.
+  std::function<void()> on_activation;
 
   // Handlers (public for the C listeners).
   void configure(uint32_t serial, int width, int height);
-  void toplevel_size(int width, int height) {
+  void toplevel_state(int width, int height, bool activated) {
     pending_width_ = width;
     pending_height_ = height;
+    pending_activated_ = activated;
   }
   void xdg_configure(uint32_t serial);
   void closed();
@@ -87,6 +95,8 @@ class OutputCover {
   int pending_width_ = 0;
   int pending_height_ = 0;
   int committed_scale_ = 0;
+  bool pending_activated_ = false;
+  bool activated_ = false;
   bool mapped_ = false;
   bool handed_over_ = false;
 };

@@ -6,7 +6,8 @@
 //    the output the compositor gives the first surface, the others in the
 //    background colour; a compositor's closing the show's surface ends it;
 //  - compositors without layer shell: a fullscreen toplevel on each output,
-//    the show ending when the keyboard focus leaves them;
+//    the show ending when the keyboard focus leaves them, or when none of them
+//    is the active window any more (a session without a keyboard);
 //  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
 //    only its changed rows written and damaged; a new size or scale of that
 //    output told to the saver as Screen_Resized;
@@ -83,8 +84,12 @@ class WaylandSaverHost final : public SaverWindow {
   void output_removed(Output& output);
   void show_resized();
   void focus_out();
+  void watch_activation(OutputCover& cover);
+  void activation_changed();
+  bool any_activated() const;
   void end_show();
   static gboolean check_focus(gpointer self);
+  static gboolean check_activation(gpointer self);
   static gboolean resize_later(gpointer self);
 
   bool start(bool snapshot_wanted);
@@ -109,6 +114,7 @@ class WaylandSaverHost final : public SaverWindow {
   int shown_width_ = 0;     // the size it was given
   int shown_height_ = 0;
   bool focused_ = false;
+  bool was_active_ = false;  // one of our toplevels has been the active window
   bool resize_due_ = false;  // the show's output changed: its size is taken when idle
   glib::FrameStats stats_;   // measurement builds only
 };
@@ -174,6 +180,7 @@ bool WaylandSaverHost::place_show() {
   }
   show_->on_resized = [this] { show_resized(); };
   show_->on_closed = [this] { end_show(); };
+  watch_activation(*show_);
   presenter_ = std::make_unique<ShowPresenter>(connection_, show_->surface());
   return true;
 }
@@ -191,6 +198,7 @@ void WaylandSaverHost::cover(Output& output) {
     }
   };
   if (fallback_) cover->on_closed = [this] { end_show(); };
+  watch_activation(*cover);
   others_[&output] = std::move(cover);
 }
 
@@ -296,6 +304,35 @@ void WaylandSaverHost::end_process() {
 void WaylandSaverHost::focus_out() {
   focused_ = false;
   if (fallback_) g_idle_add(check_focus, this);
+}
+
+// The active window is the compositor's own account of the focus, kept with no
+// keyboard at all: once it has been one of ours and has gone to none of them,
+// the show ends as when the keyboard leaves (a window opened over it).
+void WaylandSaverHost::watch_activation(OutputCover& cover) {
+  if (fallback_) cover.on_activation = [this] { activation_changed(); };
+  if (cover.activated()) was_active_ = true;
+}
+
+void WaylandSaverHost::activation_changed() {
+  if (any_activated()) {
+    was_active_ = true;
+    return;
+  }
+  if (was_active_) g_idle_add(check_activation, this);
+}
+
+bool WaylandSaverHost::any_activated() const {
+  if (show_ != nullptr && show_->activated()) return true;
+  for (const auto& [output, cover] : others_)
+    if (cover->activated()) return true;
+  return false;
+}
+
+gboolean WaylandSaverHost::check_activation(gpointer self) {
+  auto* host = static_cast<WaylandSaverHost*>(self);
+  if (!host->any_activated()) host->end_show();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean WaylandSaverHost::resize_later(gpointer self) {

@@ -27,7 +27,10 @@ FramePresenter::FramePresenter(GtkWidget* widget)
 FramePresenter::~FramePresenter() {
   storage_.on_release = nullptr;
   image_.reset();
-  if (frame_clock_ != nullptr) g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
+  if (frame_clock_ != nullptr) {
+    g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
+    g_object_unref(frame_clock_);
+  }
   g_signal_handler_disconnect(widget_, draw_handler_);
   if (cairo_front_ != nullptr) cairo_surface_destroy(cairo_front_);
 }
@@ -138,15 +141,20 @@ gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
 }
 
 // The frame clock paints the window; no tick of ours keeps it running between
-// paints, the frames come on our own schedule.
+// paints, the frames come on our own schedule. The clock is held, so the handler
+// can be let go of whenever this goes, whatever became of the widget's window.
 void FramePresenter::follow_frame_clock() {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(widget_);
   if (clock == frame_clock_) return;
-  if (frame_clock_ != nullptr) g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
+  if (frame_clock_ != nullptr) {
+    g_signal_handler_disconnect(frame_clock_, after_paint_handler_);
+    g_object_unref(frame_clock_);
+  }
   frame_clock_ = clock;
-  after_paint_handler_ =
-      clock != nullptr ? g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), this)
-                       : 0;
+  after_paint_handler_ = 0;
+  if (clock == nullptr) return;
+  g_object_ref(clock);
+  after_paint_handler_ = g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), this);
 }
 
 void FramePresenter::on_after_paint(GdkFrameClock*, gpointer self) {

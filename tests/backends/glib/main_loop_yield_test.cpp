@@ -14,14 +14,14 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Yields as a renderer does, band after band, for `ms` milliseconds; the last
-// yield comes after them, however late the thread was scheduled (a thread held
-// up between a yield and the clock's reading would otherwise end the loop with
-// no yield after the time it waited for).
+// Yields as a renderer does, band after band, for `ms` milliseconds, and some
+// bands more after them, however late the thread was scheduled: a thread held up
+// between yields would otherwise end the loop with no yield that looked after the
+// time it waited for (quick yields look at the clock only every few calls).
 void yield_for(MainLoopYield& yield, int ms) {
   const auto end = steady_clock::now() + milliseconds(ms);
   while (steady_clock::now() < end) yield.yield();
-  yield.yield();
+  for (int band = 0; band < 64; ++band) yield.yield();
 }
 
 struct Firings {
