@@ -50,15 +50,20 @@ void SourceColumns::follow(const Surface& picture) {
 }
 
 bool ColumnCopies::suits(std::span<const CopyPiece> pieces, PixelRect area) {
+  bool bands = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const CopyPiece& p = pieces[i];
     if (p.sx != p.dx) return false;
-    if (p.w <= 2) continue;
+    if (p.w <= 2) {
+      bands = true;
+      continue;
+    }
     const bool whole = p.dx == area.left && p.dy == area.top && p.dx + p.w == area.right &&
                        p.dy + p.h == area.bottom;
     if (i != 0 || !whole) return false;
   }
-  return true;
+  // A whole copy alone (a change-over's) is no reason to turn the picture.
+  return bands;
 }
 
 bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,

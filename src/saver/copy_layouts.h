@@ -104,7 +104,8 @@ class SourceColumns {
 };
 
 // Copy lists of pieces at most two columns wide (vertical bands), each reading
-// the same columns it writes, after at most one copy covering the whole area.
+// the same columns it writes, after at most one copy covering the whole area
+// (and at least one band).
 // Each destination column is resolved into its last few writers; the area is
 // then made in strips of one cache line of each row, two side by side, top to
 // bottom, from the source's columns, eight rows by eight columns at a time: the
