@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -64,6 +65,29 @@ Coverage coverage(const Capture& shot, const Rect& inside) {
     }
   }
   return c;
+}
+
+// The smallest rectangle holding every pixel of `shot` that is not the blue
+// background (give or take the compositor's filtering), leaving out the last
+// column and row: at a fractional scale sway 1.7 rounds the output's size in
+// surface units down (640 pixels at 1.5 are 426 units, 639 pixels), so no
+// surface reaches them.
+Rect not_background(const Capture& shot) {
+  constexpr int kNear = 8;
+  int left = shot.width, top = shot.height, right = 0, bottom = 0;
+  for (int y = 0; y + 1 < shot.height; ++y) {
+    for (int x = 0; x + 1 < shot.width; ++x) {
+      const uint32_t p = shot.at(x, y);
+      const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (r < kNear && g < kNear && b > 0xff - kNear) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + 1);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (right <= left) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top};
 }
 
 bool all_blue(const std::optional<Capture>& shot) {
@@ -397,6 +421,23 @@ TEST(WaylandSaver, AScaledOrResizedOutputGetsTheShowAtItsFullPixelSize) {
       },
       kShowSeconds))
       << c.wrong_outside << " " << c.wrong_inside << " " << c.picture;
+  // At scale 1.5 the compositor tells scale 2 and would shrink a buffer of twice
+  // the surface's 426 x 320 units by 3/4: the show is staged at the output's own
+  // 640 x 480 pixels instead, so the picture keeps its size and place (its
+  // pixels resampled by a hair, 426 units being 639 pixels).
+  ASSERT_TRUE(show.sway.swaymsg({"output", on, "scale", "1.5"}));
+  Rect drawn;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = show.sway.capture(on);
+        if (!shot || shot->width != kOutputW) return false;
+        drawn = not_background(*shot);
+        return std::abs(drawn.left - kShown.left) <= 1 && std::abs(drawn.top - kShown.top) <= 1 &&
+               std::abs(drawn.width - kShown.width) <= 1 &&
+               std::abs(drawn.height - kShown.height) <= 1;
+      },
+      kShowSeconds))
+      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height;
   // A new mode: the show is staged again for 800 x 600 (Screen_Resized).
   ASSERT_TRUE(show.sway.swaymsg({"output", on, "scale", "1", "resolution", "800x600"}));
   EXPECT_TRUE(SwaySession::wait_until(

@@ -1,7 +1,6 @@
 #include "backends/posix/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,14 @@ int open_lock(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
 }
 
+// A write lock over the whole file, of the open file description.
+struct flock whole_file_lock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
 }  // namespace
 
 std::optional<std::string> instance_lock_folder(const char* runtime_dir) {
@@ -58,8 +65,11 @@ bool InstanceLocks::held_elsewhere(std::string_view caption) {
   if (!file) return false;
   const int fd = open_lock(*file);
   if (fd < 0) return false;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);  // closing lets go of a lock taken just now
+  // Looked at, not taken: a look that took the lock, however briefly, would be
+  // seen as a claim by a start looking at the same moment (two previews at once).
+  struct flock lock = whole_file_lock();
+  const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
   return held;
 }
 
@@ -69,8 +79,9 @@ bool InstanceLocks::claim(std::string_view caption) {
   if (!file) return true;
   const int fd = open_lock(*file);
   if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
+  struct flock lock = whole_file_lock();
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    const bool held = errno == EAGAIN || errno == EACCES;
     close(fd);
     return !held;
   }

@@ -1,8 +1,10 @@
 // The single-instance claim of one caption, for the user: a lock file per caption
 // in $XDG_RUNTIME_DIR/tolvi/ (without that variable, /tmp/tolvi-<uid>/, made by
-// us, ours alone and closed to others), held with flock and released by the
-// kernel when the process ends, however it ends. A window on a display that no
-// caption search can see (Wayland) is found through it.
+// us, ours alone and closed to others), held with an open-file lock (fcntl's
+// F_OFD_SETLK) and released by the kernel when the process ends, however it
+// ends; a look at it (F_OFD_GETLK) takes nothing, so starts that look at once
+// never see each other. A window on a display that no caption search can see
+// (Wayland) is found through it.
 #pragma once
 
 #include <optional>

@@ -20,6 +20,8 @@ constexpr uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 // Reaches every edge of the output, bars and panels' zones included.
 constexpr int32_t kNoExclusiveZone = -1;
+// wl_output_transform values with this bit set turn the output by 90 or 270 degrees.
+constexpr int kTurnedBit = 1;
 
 OutputCover* cover_of(void* data) {
   return static_cast<OutputCover*>(data);
@@ -173,12 +175,36 @@ void OutputCover::commit_background() {
   mapped_ = true;
 }
 
+int OutputCover::mode_width() const {
+  if (output_ == nullptr) return 0;
+  return (output_->transform & kTurnedBit) != 0 ? output_->pixel_height : output_->pixel_width;
+}
+
+int OutputCover::mode_height() const {
+  if (output_ == nullptr) return 0;
+  return (output_->transform & kTurnedBit) != 0 ? output_->pixel_width : output_->pixel_height;
+}
+
+bool OutputCover::fractional() const {
+  if (viewport_ == nullptr || !configured() || mode_width() <= 0 || mode_height() <= 0)
+    return false;
+  return width_ * scale() != mode_width() || height_ * scale() != mode_height();
+}
+
+// The show's buffer fills the surface: at an integral scale through the buffer's
+// scale, at a fractional one through the viewport.
 void OutputCover::hand_over() {
+  const bool first = !handed_over_;
   handed_over_ = true;
   if (viewport_ == nullptr) return;
+  const int width = fractional() ? width_ : -1;
+  const int height = fractional() ? height_ : -1;
+  if (!first && width == viewport_width_ && height == viewport_height_) return;
+  viewport_width_ = width;
+  viewport_height_ = height;
   const wl_fixed_t unset = wl_fixed_from_int(-1);
   wp_viewport_set_source(viewport_, unset, unset, unset, unset);
-  wp_viewport_set_destination(viewport_, -1, -1);
+  wp_viewport_set_destination(viewport_, width, height);
 }
 
 void OutputCover::closed() {

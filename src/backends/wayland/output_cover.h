@@ -6,7 +6,9 @@
 //  - the background colour from a 1 x 1 buffer stretched over the output by a
 //    viewport (or, without wp_viewporter, a buffer of the output's size);
 //  - the surface's size in surface units from the compositor's configure, acked
-//    at once, and its size in pixels at the output's scale;
+//    at once, and its size in pixels at the output's scale; at a fractional
+//    scale (1.5: the compositor tells 2 and shrinks what it is given) the
+//    output's own pixels, its mode, laid over the surface by the viewport;
 //  - the output the compositor put it on (a layer surface asked for on no output
 //    in particular goes where the compositor chooses, the focused one);
 //  - whether a toplevel is the compositor's active window (its "activated"
@@ -48,8 +50,11 @@ class OutputCover {
   // A toplevel the compositor made its active window (never for a layer surface).
   bool activated() const { return activated_; }
   int scale() const { return output_ != nullptr ? output_->scale : 1; }
-  int pixel_width() const { return width_ * scale(); }
-  int pixel_height() const { return height_ * scale(); }
+  // The surface's pixels: its units at the output's scale, or at a fractional
+  // scale the output's mode (its buffer then has scale 1 and the viewport).
+  int pixel_width() const { return fractional() ? mode_width() : width_ * scale(); }
+  int pixel_height() const { return fractional() ? mode_height() : height_ * scale(); }
+  int buffer_scale() const { return fractional() ? 1 : scale(); }
 
   // Shows the background colour (and maps the surface once configured).
   void set_background(Pixel color);
@@ -80,6 +85,11 @@ class OutputCover {
  private:
   void make_layer_surface();
   void make_toplevel();
+  // The output's current mode as the output is turned (0 while unknown).
+  int mode_width() const;
+  int mode_height() const;
+  // The surface covers the output, whose pixels its units times the scale miss.
+  bool fractional() const;
 
   WaylandConnection& connection_;
   Output* output_;
@@ -99,6 +109,8 @@ class OutputCover {
   bool activated_ = false;
   bool mapped_ = false;
   bool handed_over_ = false;
+  int viewport_width_ = 0;  // the destination given to the show's viewport, -1 for none
+  int viewport_height_ = 0;
 };
 
 }  // namespace tolvi::wayland

@@ -46,8 +46,10 @@ void on_global_remove(void* self, wl_registry*, uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {on_global, on_global_remove};
 
-void on_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                 const char*, int32_t) {}
+void on_geometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                 const char*, int32_t transform) {
+  static_cast<Output*>(data)->transform = transform;
+}
 
 void on_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
   if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;

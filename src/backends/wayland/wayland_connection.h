@@ -39,6 +39,7 @@ struct Output {
   int pixel_width = 0;  // of the current mode
   int pixel_height = 0;
   int scale = 1;
+  int transform = 0;   // wl_output_transform: 90 and 270 turn the mode's size
   bool ready = false;  // every property sent once
 };
 

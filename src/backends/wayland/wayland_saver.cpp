@@ -236,10 +236,10 @@ int WaylandSaverHost::screen_height() {
 void WaylandSaverHost::show_resized() {
   if (!measured_ || !show_->configured()) return;
   if (show_->pixel_width() == shown_width_ && show_->pixel_height() == shown_height_) {
-    presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+    presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
     return;
   }
-  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
   if (saver_ != nullptr) saver_->Screen_Resized();
 }
 
@@ -261,7 +261,7 @@ void WaylandSaverHost::set_window_background(Pixel color) {
 void WaylandSaverHost::present_rows(const Surface& display, int top, int bottom) {
   retired_.clear();
   show_->hand_over();
-  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->scale());
+  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif

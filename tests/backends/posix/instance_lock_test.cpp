@@ -71,6 +71,34 @@ TEST_F(InstanceLock, ALookThatFindsNoClaimLeavesNoneBehind) {
   waitpid(child, nullptr, 0);
 }
 
+// Two starts looking at once (two previews started together): a look takes
+// nothing, so neither is taken for a claim by the other.
+TEST_F(InstanceLock, LooksOfAnotherProcessAreNoClaim) {
+  constexpr int kLooks = 20000;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(1);
+    InstanceLocks locks;
+    int seen = 0;
+    for (int i = 0; i < kLooks; ++i) seen += locks.held_elsewhere(kCaption);
+    _exit(seen == 0 ? 0 : 2);
+  }
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  InstanceLocks looker;
+  int seen = 0;
+  for (int i = 0; i < kLooks; ++i) seen += looker.held_elsewhere(kCaption);
+  EXPECT_EQ(seen, 0);
+  int status = -1;
+  waitpid(child, &status, 0);
+  close(go[0]);
+  close(go[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw a claim";
+}
+
 TEST_F(InstanceLock, TheFolderIsTheRuntimeFoldersOwnElseOneInTmpOfTheUsersOwn) {
   const std::optional<std::string> folder = instance_lock_folder(runtime.path().c_str());
   ASSERT_TRUE(folder.has_value());
