@@ -171,7 +171,8 @@ TEST(BandedFrame, StoppedFrameLeavesDisplayUntouched) {
 }
 
 // Copy lists of every shape the frames make, and some they do not, made by
-// FrameCopies and one copy after the other.
+// FrameCopies (with every kernel set this processor runs) and one copy after
+// the other.
 TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
   enum class Shape {
     kRows,
@@ -241,15 +242,18 @@ TEST(BandedFrame, CopyListsOfEveryShapeEndAsIfMadeInOrder) {
                             between(-10, kW), between(-10, kH)});
         break;
     }
-    Surface got(kW, kH, kBack), want(kW, kH, kBack);
-    FrameCopies frame;
-    for (const Copy& k : copies) {
-      frame.copy(got, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
-      block_copy(want, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+    Surface want(kW, kH, kBack);
+    for (const Copy& k : copies) block_copy(want, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+    for (const CopyKernels* kernels : runnable_copy_kernels()) {
+      SCOPED_TRACE(kernels->name);
+      Surface got(kW, kH, kBack);
+      FrameCopies frame;
+      frame.use_kernels(*kernels);
+      for (const Copy& k : copies) frame.copy(got, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+      frame.flush(got, src, c.shown);
+      EXPECT_TRUE(same(got, want, c.shown));
+      EXPECT_TRUE(frame.empty());
     }
-    frame.flush(got, src, c.shown);
-    EXPECT_TRUE(same(got, want, c.shown));
-    EXPECT_TRUE(frame.empty());
   }
 }
 
