@@ -54,6 +54,10 @@ class PatternLoader : public tolvi::PictureLoader {
 // Reading this much pushes out of the caches whatever was read or written
 // before (twice the 32 MiB last-level cache of the machines measured on).
 constexpr std::size_t kSweepBytes = std::size_t{64} << 20;
+// Frames of pictures up to this size (480x270) find theirs in the caches, and
+// so does the memcpy beside them: neither is swept, and the figure is the cost
+// of the work itself.
+constexpr std::size_t kWarmBytes = std::size_t{1} << 20;
 
 class CacheSweep {
  public:
@@ -99,19 +103,20 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
   }
   // A plain copy of the frame's bytes beside every frame, outside the timing, so
   // the ratio of the two is taken at the same moments of a busy machine; each
-  // after the caches were swept.
+  // after the caches were swept, but for the smallest pictures.
   const auto bytes = static_cast<std::size_t>(width) * height * 4;
   std::vector<uint8_t> from(bytes, 1), to(bytes);
+  const bool cold = bytes > kWarmBytes;
   CacheSweep sweep;
   double frame_seconds = 0, copy_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    sweep.run();
+    if (cold) sweep.run();
     const auto copy_start = Timer::now();
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     copy_seconds += std::chrono::duration<double>(Timer::now() - copy_start).count();
-    sweep.run();
+    if (cold) sweep.run();
     state.ResumeTiming();
     const auto frame_start = Timer::now();
     screen.run_frame();
