@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -423,6 +424,61 @@ std::string MutterSession::log() const {
 }
 
 pid_t MutterSession::start(const std::vector<std::string>& args, const std::string& err_path) {
+  return start_client(group_, home_, runtime_, args, err_path);
+}
+
+GnomeShellSession::GnomeShellSession(int width, int height) {
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+  const int log_fd = open(home_.file("shell.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const std::string system_bus = "unix:path=" + runtime_.file("system_bus");
+  // The shell will not start without a system bus: a second session bus stands in.
+  const std::string script = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + runtime_.file("bus") +
+                             "; dbus-daemon --session --nofork --address=" + system_bus +
+                             " & exec gnome-shell --headless --wayland --no-x11 "
+                             "--wayland-display=wayland-1 --virtual-monitor " +
+                             std::to_string(width) + "x" + std::to_string(height);
+  const pid_t parent = getpid();
+  const pid_t pid = group_.fork_leader();
+  if (pid == 0) {
+    die_with_parent(parent, SIGTERM);
+    exec_as_user({"dbus-run-session", "--", "sh", "-c", script},
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus},
+                 log_fd, log_fd);
+  }
+  close(log_fd);
+  ready_ = pid > 0 && SwaySession::wait_until([&] { return overview_open(); }, kStartSeconds);
+}
+
+bool GnomeShellSession::overview_open() {
+  std::string bus = read_text(runtime_.file("bus"));
+  if (bus.empty()) return false;
+  bus.pop_back();  // the line's end
+  const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' setpriv --reuid " + kUser +
+                              " --regid " + kGroup +
+                              " --clear-groups gdbus call --session --dest org.gnome.Shell "
+                              "--object-path /org/gnome/Shell --method "
+                              "org.freedesktop.DBus.Properties.Get org.gnome.Shell "
+                              "OverviewActive 2>/dev/null";
+  FILE* answer = popen(command.c_str(), "r");
+  if (answer == nullptr) return false;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, answer) != nullptr;
+  pclose(answer);
+  return read && std::string(line).find("true") != std::string::npos;
+}
+
+GnomeShellSession::~GnomeShellSession() {
+  group_.end();
+}
+
+std::string GnomeShellSession::log() const {
+  return read_text(home_.file("shell.log"));
+}
+
+pid_t GnomeShellSession::start(const std::vector<std::string>& args, const std::string& err_path) {
   return start_client(group_, home_, runtime_, args, err_path);
 }
 

@@ -171,6 +171,31 @@ class MutterSession {
   bool ready_ = false;
 };
 
+// GNOME Shell 43 headless (a virtual monitor, no input devices), under D-Bus
+// session and system buses of its own, as the session's user with its own
+// XDG_RUNTIME_DIR. It is ready once its overview is open, as on a desktop's
+// login.
+class GnomeShellSession {
+ public:
+  GnomeShellSession(int width, int height);
+  ~GnomeShellSession();
+  GnomeShellSession(const GnomeShellSession&) = delete;
+  GnomeShellSession& operator=(const GnomeShellSession&) = delete;
+
+  bool ready() const { return ready_; }
+  std::string log() const;
+  // Starts a client of it as the session's user, standard error into `err_path`.
+  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
+
+ private:
+  TempDir home_;
+  TempDir runtime_;
+  bool overview_open();
+  // dbus-run-session, both buses, GNOME Shell and its clients.
+  ProcessGroup group_{3.0};
+  bool ready_ = false;
+};
+
 // The live processes running `binary`, by process id.
 std::vector<pid_t> processes_running(const std::string& binary);
 

@@ -590,5 +590,31 @@ TEST(WaylandSaver, OnMutterAWindowTakingTheKeyboardEndsTheShow) {
   a_window_taking_the_keyboard_ends_the_show<MutterSession>();
 }
 
+// GNOME Shell starts with its overview open, where a new window is only a
+// thumbnail and never the active one: the show would run unseen, so it ends.
+TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {
+  GnomeShellSession shell(640, 480);
+  ASSERT_TRUE(shell.ready()) << shell.log();
+  Program tolvi;
+  TempDir pictures;
+  pictures.share();
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const std::string err_path = out.file("tolvi.err");
+  const pid_t pid = shell.start({tolvi.binary(), "/s"}, err_path);
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                      2 * kShowSeconds))
+      << shell.log();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(WaylandShow::AllText(err_path).find("never made the show's window the active one"),
+            std::string::npos)
+      << WaylandShow::AllText(err_path);
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+}
+
 }  // namespace
 }  // namespace tolvi::e2e
