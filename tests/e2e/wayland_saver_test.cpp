@@ -529,6 +529,9 @@ void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
   Coverage c;
   EXPECT_TRUE(x.wait_until(
       [&] {
+        // The pointer inside the show, where ours hides it: a nested Mutter that
+        // has had no pointer in its window yet draws its own cursor at 0,0.
+        x.move_pointer(kW / 2 + 1, kH / 2);
         c = coverage(x.capture(), shown);
         return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
       },
