@@ -330,44 +330,56 @@ bool SwaySession::wait_until(const std::function<bool()>& done, double seconds) 
   }
 }
 
-namespace {
+DesktopSession::DesktopSession(std::string log_name) : log_name_(std::move(log_name)) {
+  hand_to_user(home_.path());
+  hand_to_user(runtime_.path());
+  fs::permissions(runtime_.path(), fs::perms::owner_all);
+}
 
-// Starts a client of a compositor whose socket is wayland-1 in `runtime`, as the
-// session's user, standard error into `err_path`.
-pid_t start_client(ProcessGroup& group, const TempDir& home, const TempDir& runtime,
-                   const std::vector<std::string>& args, const std::string& err_path) {
+DesktopSession::~DesktopSession() {
+  group_.end();
+}
+
+std::string DesktopSession::log() const {
+  return read_text(home_.file(log_name_));
+}
+
+pid_t DesktopSession::start_compositor(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& environment) {
+  const int log_fd = open(home_.file(log_name_).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const pid_t parent = getpid();
+  const pid_t pid = group_.fork_leader();
+  if (pid == 0) {
+    die_with_parent(parent, SIGTERM);
+    exec_as_user(args, environment, log_fd, log_fd);
+  }
+  close(log_fd);
+  return pid;
+}
+
+// A client of a compositor whose socket is wayland-1 in the session's runtime folder.
+pid_t DesktopSession::start(const std::vector<std::string>& args, const std::string& err_path) {
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
-  const pid_t pid = group.fork_member();
+  const pid_t pid = group_.fork_member();
   if (pid == 0) {
     die_with_parent(parent, SIGKILL);
     exec_as_user(args,
-                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home.path(),
-                  "XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=wayland-1"},
+                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1"},
                  -1, err);
   }
   close(err);
   return pid;
 }
 
-}  // namespace
-
-WestonSession::WestonSession(const std::string& x_display, int width, int height) {
-  hand_to_user(home_.path());
-  hand_to_user(runtime_.path());
-  fs::permissions(runtime_.path(), fs::perms::owner_all);
-  const int log_fd = open(home_.file("weston.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const pid_t parent = getpid();
-  const pid_t pid = group_.fork_leader();
-  if (pid == 0) {
-    die_with_parent(parent, SIGTERM);
-    exec_as_user({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wayland-1",
-                  "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
-                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-                  "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display},
-                 log_fd, log_fd);
-  }
-  close(log_fd);
+WestonSession::WestonSession(const std::string& x_display, int width, int height)
+    : DesktopSession("weston.log") {
+  const pid_t pid =
+      start_compositor({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wayland-1",
+                        "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                       {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                        "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display});
   ready_ = pid > 0 && SwaySession::wait_until(
                           [&] {
                             std::error_code error;
@@ -377,36 +389,14 @@ WestonSession::WestonSession(const std::string& x_display, int width, int height
                           kStartSeconds);
 }
 
-WestonSession::~WestonSession() {
-  group_.end();
-}
-
-std::string WestonSession::log() const {
-  return read_text(home_.file("weston.log"));
-}
-
-pid_t WestonSession::start(const std::vector<std::string>& args, const std::string& err_path) {
-  return start_client(group_, home_, runtime_, args, err_path);
-}
-
-MutterSession::MutterSession(const std::string& x_display, int width, int height) {
-  hand_to_user(home_.path());
-  hand_to_user(runtime_.path());
-  fs::permissions(runtime_.path(), fs::perms::owner_all);
-  const int log_fd = open(home_.file("mutter.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const pid_t parent = getpid();
-  const pid_t pid = group_.fork_leader();
-  if (pid == 0) {
-    die_with_parent(parent, SIGTERM);
-    exec_as_user(
-        {"dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
-         "--wayland-display=wayland-1"},
-        {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-         "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
-         "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)},
-        log_fd, log_fd);
-  }
-  close(log_fd);
+MutterSession::MutterSession(const std::string& x_display, int width, int height)
+    : DesktopSession("mutter.log") {
+  const pid_t pid = start_compositor(
+      {"dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
+       "--wayland-display=wayland-1"},
+      {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+       "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
+       "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)});
   ready_ = pid > 0 && SwaySession::wait_until(
                           [&] {
                             std::error_code error;
@@ -415,23 +405,7 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
                           kStartSeconds);
 }
 
-MutterSession::~MutterSession() {
-  group_.end();
-}
-
-std::string MutterSession::log() const {
-  return read_text(home_.file("mutter.log"));
-}
-
-pid_t MutterSession::start(const std::vector<std::string>& args, const std::string& err_path) {
-  return start_client(group_, home_, runtime_, args, err_path);
-}
-
-GnomeShellSession::GnomeShellSession(int width, int height) {
-  hand_to_user(home_.path());
-  hand_to_user(runtime_.path());
-  fs::permissions(runtime_.path(), fs::perms::owner_all);
-  const int log_fd = open(home_.file("shell.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("shell.log") {
   const std::string system_bus = "unix:path=" + runtime_.file("system_bus");
   // The shell will not start without a system bus: a second session bus stands in.
   const std::string script = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + runtime_.file("bus") +
@@ -439,16 +413,10 @@ GnomeShellSession::GnomeShellSession(int width, int height) {
                              " & exec gnome-shell --headless --wayland --no-x11 "
                              "--wayland-display=wayland-1 --virtual-monitor " +
                              std::to_string(width) + "x" + std::to_string(height);
-  const pid_t parent = getpid();
-  const pid_t pid = group_.fork_leader();
-  if (pid == 0) {
-    die_with_parent(parent, SIGTERM);
-    exec_as_user({"dbus-run-session", "--", "sh", "-c", script},
-                 {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-                  "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus},
-                 log_fd, log_fd);
-  }
-  close(log_fd);
+  const pid_t pid = start_compositor(
+      {"dbus-run-session", "--", "sh", "-c", script},
+      {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+       "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus});
   ready_ = pid > 0 && SwaySession::wait_until([&] { return overview_open(); }, kStartSeconds);
 }
 
@@ -468,18 +436,6 @@ bool GnomeShellSession::overview_open() {
   const bool read = std::fgets(line, sizeof line, answer) != nullptr;
   pclose(answer);
   return read && std::string(line).find("true") != std::string::npos;
-}
-
-GnomeShellSession::~GnomeShellSession() {
-  group_.end();
-}
-
-std::string GnomeShellSession::log() const {
-  return read_text(home_.file("shell.log"));
-}
-
-pid_t GnomeShellSession::start(const std::vector<std::string>& args, const std::string& err_path) {
-  return start_client(group_, home_, runtime_, args, err_path);
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {

@@ -124,76 +124,63 @@ class SwaySession {
   std::unique_ptr<VirtualPointer> pointer_;
 };
 
-// Weston 10 on a test's X server (its X11 back end, pixman), as the session's
-// user with its own XDG_RUNTIME_DIR: a compositor without the layer shell.
-// Input goes in through the X server (xdotool), the screen is read back there.
-class WestonSession {
+// What the sessions of compositors without the layer shell share: a home and
+// an XDG_RUNTIME_DIR of their own handed to the session's user, the
+// compositor's log in the home, and one group for the compositor, what it
+// starts and its clients.
+class DesktopSession {
  public:
-  WestonSession(const std::string& x_display, int width, int height);
-  ~WestonSession();
-  WestonSession(const WestonSession&) = delete;
-  WestonSession& operator=(const WestonSession&) = delete;
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
 
   bool ready() const { return ready_; }
   std::string log() const;
   // Starts a client of it as the session's user, standard error into `err_path`.
   pid_t start(const std::vector<std::string>& args, const std::string& err_path);
 
- private:
+ protected:
+  explicit DesktopSession(std::string log_name);
+  // Starts the compositor as the session's user, its output into the log.
+  pid_t start_compositor(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment);
+
   TempDir home_;
   TempDir runtime_;
-  // Weston, its helpers (weston-keyboard, weston-desktop-shell) and its clients.
   ProcessGroup group_{3.0};
   bool ready_ = false;
+
+ private:
+  std::string log_name_;
+};
+
+// Weston 10 on a test's X server (its X11 back end, pixman), as the session's
+// user with its own XDG_RUNTIME_DIR: a compositor without the layer shell.
+// Input goes in through the X server (xdotool), the screen is read back there.
+class WestonSession : public DesktopSession {
+ public:
+  WestonSession(const std::string& x_display, int width, int height);
 };
 
 // Mutter 43 (GNOME's compositor) nested in a window on a test's X server, under
 // a D-Bus session of its own, as the session's user with its own
 // XDG_RUNTIME_DIR: the other compositor without the layer shell. Input goes in
 // through the X server (xdotool), the screen is read back there.
-class MutterSession {
+class MutterSession : public DesktopSession {
  public:
   MutterSession(const std::string& x_display, int width, int height);
-  ~MutterSession();
-  MutterSession(const MutterSession&) = delete;
-  MutterSession& operator=(const MutterSession&) = delete;
-
-  bool ready() const { return ready_; }
-  std::string log() const;
-  // Starts a client of it as the session's user, standard error into `err_path`.
-  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
-
- private:
-  TempDir home_;
-  TempDir runtime_;
-  // dbus-run-session, its bus, Mutter and Mutter's clients.
-  ProcessGroup group_{3.0};
-  bool ready_ = false;
 };
 
 // GNOME Shell 43 headless (a virtual monitor, no input devices), under D-Bus
 // session and system buses of its own, as the session's user with its own
 // XDG_RUNTIME_DIR. It is ready once its overview is open, as on a desktop's
 // login.
-class GnomeShellSession {
+class GnomeShellSession : public DesktopSession {
  public:
   GnomeShellSession(int width, int height);
-  ~GnomeShellSession();
-  GnomeShellSession(const GnomeShellSession&) = delete;
-  GnomeShellSession& operator=(const GnomeShellSession&) = delete;
-
-  bool ready() const { return ready_; }
-  std::string log() const;
-  // Starts a client of it as the session's user, standard error into `err_path`.
-  pid_t start(const std::vector<std::string>& args, const std::string& err_path);
 
  private:
-  TempDir home_;
-  TempDir runtime_;
   bool overview_open();
-  // dbus-run-session, both buses, GNOME Shell and its clients.
-  ProcessGroup group_{3.0};
-  bool ready_ = false;
 };
 
 // The live processes running `binary`, by process id.
