@@ -64,6 +64,8 @@ class Surface {
 
   // Sets the background colour and clears the whole image to it.
   void set_background(Pixel color);
+  // Sets the background colour only: the image stays as it is.
+  void keep_pixels_with_background(Pixel color) { background_ = color; }
   // Keeps the overlapping pixels; new area takes the background colour.
   // Negative sizes count as 0.
   void resize(int width, int height);
