@@ -52,6 +52,9 @@ class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, Pixel background = 0);
+  // Takes `pixels`, row after row, as its image (cut or filled with the background to
+  // width x height pixels).
+  Surface(int width, int height, PixelVector pixels, Pixel background);
   Surface(const Surface&) = default;
   Surface& operator=(const Surface&) = default;
   // The surface moved from is left empty (0 x 0).

@@ -291,25 +291,25 @@ void DecoderRun::ended(bool ended_well) {
   HandbackHeader header;
   const std::optional<PicturePart> held = result_part(result_fd_, box_, view_, header);
   if (!held) return;
-  pixels_ = Surface(held->held.width(), held->held.height());
+  total_ = static_cast<std::size_t>(held->held.width()) * held->held.height();
+  pixels_ = PixelVector();
+  pixels_.reserve(total_);  // the pages are touched only as they are read into
   own_ = {header.own_width, header.own_height};
   part_ = *held;
-  taken_ = 0;
   stage_ = Stage::kReading;
 }
 
 bool DecoderRun::read_pixels(std::size_t bytes) {
-  const std::span<Pixel> pixels = pixels_.pixels();
-  const std::size_t total = pixels.size_bytes();
-  const std::size_t n = std::min(bytes, total - taken_);
-  auto* at = reinterpret_cast<char*>(pixels.data()) + taken_;
-  if (!read_all(result_fd_, at, n, static_cast<off_t>(sizeof(HandbackHeader) + taken_))) {
+  const std::size_t taken = pixels_.size();
+  const std::size_t n = std::min(std::max<std::size_t>(bytes / sizeof(Pixel), 1), total_ - taken);
+  pixels_.resize(taken + n);
+  const off_t offset = static_cast<off_t>(sizeof(HandbackHeader) + taken * sizeof(Pixel));
+  if (!read_all(result_fd_, pixels_.data() + taken, n * sizeof(Pixel), offset)) {
     stage_ = Stage::kFailed;
-    pixels_ = Surface();
+    pixels_ = PixelVector();
     return false;
   }
-  taken_ += n;
-  if (taken_ < total) return true;
+  if (pixels_.size() < total_) return true;
   stage_ = Stage::kRead;
   close(result_fd_);  // its memory goes now
   result_fd_ = -1;
@@ -340,7 +340,7 @@ void DecoderRun::advance(std::size_t bytes) {
     ended(reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   } catch (const std::bad_alloc&) {
     stage_ = Stage::kFailed;  // no room for the picture: a failed load
-    pixels_ = Surface();
+    pixels_ = PixelVector();
   }
 }
 
@@ -354,11 +354,10 @@ bool DecoderRun::finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePa
     }
     ended(ended_well);
   }
-  if (stage_ == Stage::kReading) read_pixels(pixels_.pixels().size_bytes());
+  if (stage_ == Stage::kReading) read_pixels(total_ * sizeof(Pixel));
   if (stage_ != Stage::kRead) return false;
   stage_ = Stage::kFailed;  // given: nothing left
-  pixels_.keep_pixels_with_background(out.background());
-  out = std::move(pixels_);
+  out = Surface(part_.held.width(), part_.held.height(), std::move(pixels_), out.background());
   own = own_;
   if (part) *part = part_;
   return true;

@@ -70,7 +70,8 @@ class DecoderRun {
 
  private:
   // Where the decode is: the decoder at work, its hand-back being read (pixels_ holds
-  // the first taken_ bytes), all of it read, or nothing to give.
+  // the first of them, its room for all of them taken but not yet touched), all of it
+  // read, or nothing to give.
   enum class Stage { kRunning, kReading, kRead, kFailed };
   bool await(const DecodeAsk& ask);
   // The decoder has ended and been reaped: its hand-back is checked and room made for it.
@@ -80,10 +81,10 @@ class DecoderRun {
   void kill_decoder();
 
   Stage stage_ = Stage::kRunning;
-  Surface pixels_;
+  PixelVector pixels_;
+  std::size_t total_ = 0;  // pixels handed back
   Size own_;
   PicturePart part_;
-  std::size_t taken_ = 0;
   pid_t pid_ = -1;  // until it is reaped
   int ended_fd_ = -1;
   int result_fd_ = -1;
