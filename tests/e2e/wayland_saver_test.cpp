@@ -593,6 +593,78 @@ TEST(WaylandSaver, OnMutterAWindowTakingTheKeyboardEndsTheShow) {
   a_window_taking_the_keyboard_ends_the_show<MutterSession>();
 }
 
+// Cage spreads every window over all its outputs and shows only the newest one:
+// the show's window must be the one seen, not the background of another
+// output's window mapped after it. The pointer moving over it draws no cursor
+// and leaves it running; a key ends it.
+TEST(WaylandSaver, OnCageTheShowIsTheWindowSeenAndAKeyEndsIt) {
+  constexpr int kW = CageSession::kOutputWidth, kH = CageSession::kOutputHeight;
+  constexpr const char* kCageOutputs[] = {"X11-1", "X11-2"};
+  XServer x(kW, kH);
+  CageSession cage(x.display_name(), 2);
+  ASSERT_TRUE(cage.ready()) << cage.log();
+  TempDir pictures;
+  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+  pictures.share();
+  Program tolvi;
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const std::string err_path = out.file("tolvi.err");
+  const pid_t pid = cage.start({tolvi.binary(), "/s"}, err_path);
+  ASSERT_GT(pid, 0);
+  // The outputs side by side, as one capture.
+  const auto both = [&]() -> std::optional<Capture> {
+    Capture joined;
+    joined.width = 2 * kW;
+    joined.height = kH;
+    joined.pixels.resize(static_cast<std::size_t>(2 * kW) * kH);
+    for (int i = 0; i < 2; ++i) {
+      const std::optional<Capture> shot = cage.capture(kCageOutputs[i]);
+      if (!shot || shot->width != kW || shot->height != kH) return std::nullopt;
+      for (int y = 0; y < kH; ++y)
+        std::copy_n(&shot->pixels[static_cast<std::size_t>(y) * kW], kW,
+                    &joined.pixels[(static_cast<std::size_t>(y) * 2 + i) * kW]);
+    }
+    return joined;
+  };
+  // Nothing but the background and the picture's pixels, most of them there.
+  std::optional<Capture> first;
+  int picture = 0, other = 0, step = 0;
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        x.move_pointer(kW / 2 + step % 7, kH / 2 + step % 5);
+        ++step;
+        if (!(first = both())) return false;
+        picture = other = 0;
+        for (const uint32_t p : first->pixels) {
+          picture += is_position_colour(p);
+          other += p != kBlue && !is_position_colour(p);
+        }
+        return other == 0 && picture > kPictureW * kPictureH / 2;
+      },
+      kShowSeconds))
+      << picture << " " << other << "\n"
+      << cage.log() << WaylandShow::AllText(err_path);
+  ASSERT_TRUE(first);
+  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  // It moves, and the motion has not ended it.
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        const auto later = both();
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "motion ended the show";
+  x.key("a");
+  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                      kQuickExitSeconds));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+}
+
 // GNOME Shell starts with its overview open, where a new window is only a
 // thumbnail and never the active one: the show would run unseen, so it ends.
 TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {

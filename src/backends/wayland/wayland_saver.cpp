@@ -85,7 +85,8 @@ class WaylandSaverHost final : public SaverWindow {
   [[noreturn]] void end_process() override;
 
  private:
-  bool place_show();
+  bool place_show(Output* chosen);
+  void cover_all_but(const Output* shown);
   void cover(Output& output);
   void output_ready(Output& output);
   void output_removed(Output& output);
@@ -165,12 +166,16 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
   connection_.on_seat_added = [this](uint32_t seat) {
     input_.add_seat(connection_.bind_seat(seat), true);
   };
-  if (!place_show()) {
+  // Without the layer shell the window mapped last can lie over all the others
+  // (a kiosk compositor spreads every window over all its outputs and shows only
+  // the newest): the show's window goes last.
+  Output* const chosen = fallback_ ? connection_.outputs().front().get() : nullptr;
+  if (fallback_) cover_all_but(chosen);
+  if (!place_show(chosen)) {
     connection_.report_failure();
     return false;
   }
-  for (const auto& output : connection_.outputs())
-    if (output.get() != show_->output() && output->ready) cover(*output);
+  if (!fallback_) cover_all_but(show_->output());
   connection_.on_output_ready = [this](Output& output) { output_ready(output); };
   connection_.on_output_removed = [this](Output& output) { output_removed(output); };
   events_ = std::make_unique<WaylandEventSource>(connection_.display(), [this] {
@@ -181,10 +186,10 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
   return connection_.flush();
 }
 
-// The show's surface, configured and on its output. A layer surface asks for no
-// output in particular: the compositor puts it where the user is.
-bool WaylandSaverHost::place_show() {
-  Output* chosen = fallback_ ? connection_.outputs().front().get() : nullptr;
+// The show's surface, configured and on its output: `chosen`, or for a layer
+// surface (null) no output in particular, where the compositor puts it, the
+// user's.
+bool WaylandSaverHost::place_show(Output* chosen) {
   show_ = std::make_unique<OutputCover>(connection_, chosen, background_);
   for (int i = 0; i < kMostStartRoundtrips && (!show_->configured() || show_->output() == nullptr);
        ++i) {
@@ -195,6 +200,11 @@ bool WaylandSaverHost::place_show() {
   watch_activation(*show_);
   presenter_ = std::make_unique<ShowPresenter>(connection_, show_->surface());
   return true;
+}
+
+void WaylandSaverHost::cover_all_but(const Output* shown) {
+  for (const auto& output : connection_.outputs())
+    if (output.get() != shown && output->ready) cover(*output);
 }
 
 void WaylandSaverHost::cover(Output& output) {
