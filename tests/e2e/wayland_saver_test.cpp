@@ -594,12 +594,14 @@ TEST(WaylandSaver, OnMutterAWindowTakingTheKeyboardEndsTheShow) {
 }
 
 // Cage spreads every window over all its outputs and shows only the newest one:
-// the show's window must be the one seen, not the background of another
-// output's window mapped after it. The pointer moving over it draws no cursor
-// and leaves it running; a key ends it.
-TEST(WaylandSaver, OnCageTheShowIsTheWindowSeenAndAKeyEndsIt) {
+// the show's window must be the one seen, not another output's cover mapped
+// after it, and the show drawn on its own output's part of it, not across the
+// seam. The pointer moving over it draws no cursor and leaves it running; a key
+// ends it.
+TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
   constexpr int kW = CageSession::kOutputWidth, kH = CageSession::kOutputHeight;
   constexpr const char* kCageOutputs[] = {"X11-1", "X11-2"};
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
   XServer x(kW, kH);
   CageSession cage(x.display_name(), 2);
   ASSERT_TRUE(cage.ready()) << cage.log();
@@ -614,45 +616,36 @@ TEST(WaylandSaver, OnCageTheShowIsTheWindowSeenAndAKeyEndsIt) {
   const std::string err_path = out.file("tolvi.err");
   const pid_t pid = cage.start({tolvi.binary(), "/s"}, err_path);
   ASSERT_GT(pid, 0);
-  // The outputs side by side, as one capture.
-  const auto both = [&]() -> std::optional<Capture> {
-    Capture joined;
-    joined.width = 2 * kW;
-    joined.height = kH;
-    joined.pixels.resize(static_cast<std::size_t>(2 * kW) * kH);
-    for (int i = 0; i < 2; ++i) {
-      const std::optional<Capture> shot = cage.capture(kCageOutputs[i]);
-      if (!shot || shot->width != kW || shot->height != kH) return std::nullopt;
-      for (int y = 0; y < kH; ++y)
-        std::copy_n(&shot->pixels[static_cast<std::size_t>(y) * kW], kW,
-                    &joined.pixels[(static_cast<std::size_t>(y) * 2 + i) * kW]);
-    }
-    return joined;
-  };
-  // Nothing but the background and the picture's pixels, most of them there.
+  // The picture in the middle of one output, nothing but blue around it and on
+  // the other output.
   std::optional<Capture> first;
-  int picture = 0, other = 0, step = 0;
+  int on = -1, step = 0;
+  Coverage c;
   EXPECT_TRUE(x.wait_until(
       [&] {
         x.move_pointer(kW / 2 + step % 7, kH / 2 + step % 5);
         ++step;
-        if (!(first = both())) return false;
-        picture = other = 0;
-        for (const uint32_t p : first->pixels) {
-          picture += is_position_colour(p);
-          other += p != kBlue && !is_position_colour(p);
+        for (int i = 0; i < 2; ++i) {
+          first = cage.capture(kCageOutputs[i]);
+          if (!first) return false;
+          c = coverage(*first, shown);
+          if (c.picture == 0) continue;
+          on = i;
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2 &&
+                 all_blue(cage.capture(kCageOutputs[1 - i]));
         }
-        return other == 0 && picture > kPictureW * kPictureH / 2;
+        return false;
       },
       kShowSeconds))
-      << picture << " " << other << "\n"
-      << cage.log() << WaylandShow::AllText(err_path);
-  ASSERT_TRUE(first);
+      << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
+      << cage.log().substr(0, 3000) << WaylandShow::AllText(err_path);
+  ASSERT_GE(on, 0);
   EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
   // It moves, and the motion has not ended it.
   EXPECT_TRUE(x.wait_until(
       [&] {
-        const auto later = both();
+        const auto later = cage.capture(kCageOutputs[on]);
         return later && later->pixels != first->pixels;
       },
       kShowSeconds));
