@@ -67,6 +67,11 @@ PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) 
 std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface& dst,
                                             const Surface& src, PixelRect shown) {
   if (!pieces_.empty() && (sizes_mixed_ || sizes_ != sizes_of(dst, src))) return std::nullopt;
+  // The block effects leave gaps all over the frame (a quarter of it at their
+  // largest amplitudes, in some 200,000 runs at 1920 x 1080): carried one by one
+  // from another buffer they cost more than the frame made in Display and
+  // copied whole (measured 0.5-2.3 ms against 0.7-1.1 ms).
+  if (block_hint_.step > 0) return std::nullopt;
   const PixelRect area = inside(inside(shown, into.area), {0, 0, dst.width(), dst.height()});
   const FrameCarry carry{into.to,          into.to_stride, into.last,
                          into.last_stride, into.stale_top, into.stale_bottom};

@@ -70,7 +70,9 @@ class FrameCopies {
   // left untouched: inside `shown` and the memory's area, `into` ends holding
   // the frame, the pixels no copy reaches carried from the frame before where
   // `into` names them stale. Nothing (the copies kept for a flush into `dst`)
-  // when the surfaces changed size since the copies were recorded.
+  // when the surfaces changed size since the copies were recorded, or when the
+  // copies are blocks (read_in_block_columns), whose many gaps are cheaper kept
+  // by `dst` itself.
   std::optional<PixelRect> flush(const LentFrame& into, const Surface& dst, const Surface& src,
                                  PixelRect shown);
   bool empty() const { return pieces_.empty(); }

@@ -135,7 +135,6 @@ TEST(LentFrame, CopyListsOfEveryShapeEndAsIfMadeInOrderOverTheFrameBefore) {
                              std::min(area.right, shown.right),
                              std::min(area.bottom, shown.bottom)};
         const std::vector<Pixel> untouched = to.pixels;
-        if (c.shape == Shape::kBlocks) frame.read_in_block_columns(1, 9, 10);
         for (const Copy& k : copies) frame.copy(dst, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
         const LentFrame lent{to.origin(), to.w,        last.origin(), last.w,
                              area,        c.stale_top, c.stale_bottom};
@@ -167,6 +166,26 @@ TEST(LentFrame, CopyListsOfEveryShapeEndAsIfMadeInOrderOverTheFrameBefore) {
       }
     }
   }
+}
+
+// The block effects' copies (told by read_in_block_columns) stay for Display:
+// nothing is written to the lent memory, and the copies are still there.
+TEST(LentFrame, BlocksAreLeftForDisplay) {
+  const Surface src = numbered(40, 30);
+  Surface dst(40, 30, kBack), want(40, 30, kBack);
+  std::vector<Pixel> memory(40 * 30, kJunk), last(40 * 30, kBack);
+  FrameCopies frame;
+  frame.read_in_block_columns(1, 10, 10);
+  for (int i = 1; i < 40; i += 10) {
+    frame.copy(dst, i + 2, 3, 10, 10, src, i, 1);
+    block_copy(want, i + 2, 3, 10, 10, src, i, 1);
+  }
+  const LentFrame lent{memory.data(), 40, last.data(), 40, {0, 0, 40, 30}, 0, 30};
+  EXPECT_FALSE(frame.flush(lent, dst, src, {0, 0, 40, 30}).has_value());
+  EXPECT_EQ(memory, std::vector<Pixel>(40 * 30, kJunk));
+  frame.flush(dst, src, {0, 0, 40, 30});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(dst.at(x, y), want.at(x, y)) << x << "," << y;
 }
 
 // A host lending buffers of the screen's size, `count` of them, which it gets
