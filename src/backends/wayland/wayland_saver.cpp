@@ -335,6 +335,13 @@ bool WaylandSaverHost::lend_frame(const Surface& display, LentFrame& frame) {
   retired_.clear();
   show_->hand_over();
   presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
+  // A window spread over several outputs shows the frame on one part of its
+  // buffer: the frames go through Display there.
+  const PixelRect part = show_part();
+  if (part.left != 0 || part.top != 0 || part.width() != show_->pixel_width() ||
+      part.height() != show_->pixel_height())
+    return false;
+  presenter_->place(display_left_, display_top_);
   return presenter_->lend(display, frame);
 }
 
