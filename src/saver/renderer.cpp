@@ -84,6 +84,7 @@ void Tolvi_A::present_display() {
   // Asked first: anything but this frame's copies that wrote Display since the
   // last present makes the whole of it new.
   const bool untouched = Display.stamp() == presented_stamp_;
+  host_.frame_copies_begin();
   PixelRect changed = copies_.flush(Display, Master, shown_part());
   if (!untouched) changed = {0, 0, Display.width(), Display.height()};
   if (changed.empty()) changed = {};
