@@ -189,10 +189,10 @@ class Tolvi_A {
   CosineMemo cosines_;  // the block effects' cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
-  std::vector<FrameCopies::BlockCopy> column_blocks_;  // a column's, before they are recorded
-  uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
-  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
-  std::string staged_path_;       // its file
+  FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
+  uint64_t presented_stamp_ = 0;          // Display's stamp just after the last present
+  bool picture_staged_ = false;           // Pic_Orgn holds the picture on show
+  std::string staged_path_;               // its file
   // A picture is loaded, staged and put up, yielding between the steps: ticks are
   // dropped, a new screen size waits.
   bool staging_ = false;
