@@ -10,7 +10,7 @@
 #include "platform/picture_loader.h"
 #include "platform/picture_view.h"
 #include "platform/surface.h"
-#include "saver/cosine_memo.h"
+#include "saver/angle_memo.h"
 #include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -191,7 +191,7 @@ class Tolvi_A {
   PicturePart master_part_;
   PicturePart display_part_;
   FrameCopies copies_;  // into Display, not yet made
-  CosineMemo cosines_;  // the block effects' cosines
+  AngleMemo angles_;    // the effects' sines and cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
   FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
