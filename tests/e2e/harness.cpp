@@ -92,23 +92,33 @@ std::string property_text(Display* d, Window w, Atom property, Atom type) {
 
 namespace {
 
-// The runtime folder of each X server this process runs, by display name.
-std::mutex runtime_dirs_lock;
-std::map<std::string, std::string> runtime_dirs;
+// The runtime folder of each X server this process runs, by display name. Never
+// destroyed: a server a test environment keeps to the end is ended after every
+// static object is gone.
+struct RuntimeDirs {
+  std::mutex lock;
+  std::map<std::string, std::string> by_display;
+};
+RuntimeDirs& runtime_dirs() {
+  static auto* dirs = new RuntimeDirs;
+  return *dirs;
+}
 
 void register_runtime_dir(const std::string& display, const std::string& folder) {
-  const std::lock_guard<std::mutex> hold(runtime_dirs_lock);
+  RuntimeDirs& dirs = runtime_dirs();
+  const std::lock_guard<std::mutex> hold(dirs.lock);
   if (folder.empty())
-    runtime_dirs.erase(display);
+    dirs.by_display.erase(display);
   else
-    runtime_dirs[display] = folder;
+    dirs.by_display[display] = folder;
 }
 
 // The runtime folder of the server on `display`; empty when no server of ours runs there.
 std::string runtime_dir_for(const std::string& display) {
-  const std::lock_guard<std::mutex> hold(runtime_dirs_lock);
-  const auto found = runtime_dirs.find(display);
-  return found == runtime_dirs.end() ? std::string() : found->second;
+  RuntimeDirs& dirs = runtime_dirs();
+  const std::lock_guard<std::mutex> hold(dirs.lock);
+  const auto found = dirs.by_display.find(display);
+  return found == dirs.by_display.end() ? std::string() : found->second;
 }
 
 }  // namespace
