@@ -33,6 +33,24 @@ class PictureLoader {
   // cuts it here; a loader that decodes elsewhere hands back only the part.
   virtual bool load_part(const std::string& path, std::optional<Size> box, const PictureView& view,
                          Surface& out, PicturePart& part);
+  // Reading ahead: starts the load load_part(path, box, view, ...) would make, to be
+  // taken by take_part with the same arguments, while the caller goes on. One at a
+  // time: a start with other arguments gives up the one before. This one starts
+  // nothing (take_part loads then).
+  virtual void start_part(const std::string& path, std::optional<Size> box,
+                          const PictureView& view) {
+    (void)path, (void)box, (void)view;
+  }
+  // What load_part(path, box, view, out, part) gives now: the load started ahead with
+  // the same arguments while the file at `path` is still the one it read (waiting for
+  // the rest of it as a load waits), else a load made now. Either way nothing is left
+  // started.
+  virtual bool take_part(const std::string& path, std::optional<Size> box, const PictureView& view,
+                         Surface& out, PicturePart& part) {
+    return load_part(path, box, view, out, part);
+  }
+  // Gives up the load started ahead, if any, at once.
+  virtual void drop_ahead() {}
   // What to call every few milliseconds while a load waits (none: it just waits). A
   // loader that never waits ignores it.
   virtual void set_wait(std::function<void()> wait) { (void)wait; }

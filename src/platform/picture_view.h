@@ -26,6 +26,7 @@ struct PictureRect {
 struct PictureView {
   Size screen;
   int margin = 0;
+  bool operator==(const PictureView&) const = default;
 };
 
 // A part of a picture: `held` of a picture of `whole` pixels.

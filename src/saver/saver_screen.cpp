@@ -119,15 +119,8 @@ void Tolvi_A::Load_Image() {
   Img_Pos = static_cast<int16_t>(Img_Pos + 1);
   fill_rect(Master, 0, 0, Master.width(), Master.height(),
             pixel_from_colorref(settings_.Back_Color));
-  const auto& order = settings_.Play_Order;
-  const auto& files = settings_.File_List;
   picture_staged_ = false;
-  if (Img_Pos >= 1 && Img_Pos < static_cast<int>(order.size())) {
-    const int index = order[Img_Pos];
-    if (index >= 1 && index < static_cast<int>(files.size())) {
-      picture_staged_ = stage_file(files[index]);
-    }
-  }
+  if (const std::string* path = file_at(Img_Pos)) picture_staged_ = stage_file(*path);
   if (Img_Pos == settings_.File_Count) {
     Make_Order(settings_, random_);
     Img_Pos = 0;
@@ -140,6 +133,23 @@ void Tolvi_A::Load_Image() {
     Scr_H = host_.screen_height();
     restage();
   }
+}
+
+const std::string* Tolvi_A::file_at(int position) const {
+  const auto& order = settings_.Play_Order;
+  const auto& files = settings_.File_List;
+  if (position < 1 || position >= static_cast<int>(order.size())) return nullptr;
+  const int index = order[position];
+  if (index < 1 || index >= static_cast<int>(files.size())) return nullptr;
+  return &files[index];
+}
+
+void Tolvi_A::read_ahead() {
+  if (settings_.File_Count == 0) return;
+  // The picture the next Load_Image stages, for the screen as it is now.
+  const std::string* path = file_at(Img_Pos + 1);
+  if (!path) return;
+  loader_.start_part(*path, staging_box(settings_.Size_Mode, {Scr_W, Scr_H}), view());
 }
 
 bool Tolvi_A::stage_file(const std::string& path) {

@@ -163,6 +163,11 @@ class Tolvi_A {
   // Loads the file at `path` and stages it for the current screen; false when it
   // cannot be loaded. The loader may yield meanwhile (the caller sets staging_).
   bool stage_file(const std::string& path);
+  // The file at `position` of the play order; none outside it.
+  const std::string* file_at(int position) const;
+  // Starts loading the picture the next Load_Image stages, so that it is there by the
+  // change-over (the loader checks then that its file is unchanged).
+  void read_ahead();
   // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
   void show_master();
   // The staging is over: a new screen size that waited is taken now.

@@ -92,6 +92,8 @@ void Tolvi_A::end_staging() {
   staging_ = false;
   // The screen changed size after its picture was staged: staged again now.
   if (resize_pending_) Screen_Resized();
+  // The next picture decodes while this one is on show.
+  read_ahead();
 }
 
 void Tolvi_A::show_master() {

@@ -39,13 +39,17 @@ Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surfa
   return target;
 }
 
+std::optional<Size> staging_box(int16_t size_mode, Size screen) {
+  if (size_mode == kSizeModeOwn) return std::nullopt;
+  return target_size(size_mode, screen, {});
+}
+
 std::optional<Staged> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,
                                   const PictureView& view, Surface& picture, Surface& master) {
-  std::optional<Size> box;
-  if (size_mode != kSizeModeOwn) box = target_size(size_mode, view.screen, {});
+  const std::optional<Size> box = staging_box(size_mode, view.screen);
   Surface part_pixels(0, 0, picture.background());  // `picture` is untouched on failure
   PicturePart part;
-  if (!loader.load_part(path, box, view, part_pixels, part)) return std::nullopt;
+  if (!loader.take_part(path, box, view, part_pixels, part)) return std::nullopt;
   const PictureRect& held = part.held;
   if (held.left < 0 || held.top < 0 || held.right > part.whole.width ||
       held.bottom > part.whole.height || held.width() != part_pixels.width() ||

@@ -27,6 +27,10 @@ Size snapshot_size(int16_t size_mode, Size screen);
 // of the picture's size, every other mode stretches it to the fit. Returns the target size.
 Size stage_picture(int16_t size_mode, Size screen, const Surface& picture, Surface& master);
 
+// The box a picture is fitted into for `size_mode` on `screen`: none in mode 2 (the
+// picture's own size).
+std::optional<Size> staging_box(int16_t size_mode, Size screen);
+
 // What a staging put into Master: the size mode's target size, and which part of the
 // picture as staged Master holds.
 struct Staged {
@@ -38,6 +42,7 @@ struct Staged {
 // stages it into `master`: the part of what stage_picture would make from the picture
 // at its own size (on view.screen). Every mode but 2 has the loader fit it to the
 // target, and every mode has it cut to the part, so only those pixels reach `picture`.
+// The load is the one started ahead for it when there is one (PictureLoader::take_part).
 // Nothing, with `picture` and `master` untouched, when the picture cannot be loaded.
 // `picture` is left empty: `master` holds the pixels.
 std::optional<Staged> load_staged(PictureLoader& loader, const std::string& path, int16_t size_mode,

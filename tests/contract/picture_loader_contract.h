@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,9 +106,65 @@ TYPED_TEST_P(PictureLoaderContract, WhatIsNoPictureOrNoFileFailsAndLeavesTheTarg
   EXPECT_EQ(target.at(0, 0), rgb(1, 2, 3));
 }
 
+// A part load started ahead and taken later gives what a part load made at the take
+// gives, whatever happened to the file in between.
+TYPED_TEST_P(PictureLoaderContract, APartReadAheadGivesWhatALoadGivesWhenItIsTaken) {
+  const Data wide = half_red_half_blue_bmp(400, 300);
+  const Data tall = half_red_half_blue_bmp(30, 60);
+  const Data text{'h', 'e', 'l', 'l', 'o', '\n'};
+  const std::optional<Size> box = Size{100, 100};
+  const PictureView view{{60, 40}, 5};  // a part of the 100 x 75 fit
+  struct Case {
+    const char* name;
+    Data before;
+    std::optional<Data> after;  // the file rewritten with it; none: removed
+    std::optional<Size> take_box = Size{100, 100};
+  };
+  const Case cases[] = {
+      {"unchanged", wide, wide},
+      {"removed", wide, std::nullopt},
+      {"rewritten", wide, tall},
+      {"no picture", text, text},
+      {"a picture only once rewritten", text, tall},
+      {"taken with another box", wide, wide, Size{50, 50}},
+      {"taken at its own size", wide, wide, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loader = this->rig.loader();
+    const std::string path =
+        this->rig.write("ahead.bmp", std::string(c.before.begin(), c.before.end()));
+    loader->start_part(path, box, view);
+    if (c.after) {
+      if (*c.after != c.before)
+        this->rig.write("ahead.bmp", std::string(c.after->begin(), c.after->end()));
+    } else {
+      this->rig.remove("ahead.bmp");
+    }
+    Surface want(3, 2, rgb(1, 2, 3));
+    PicturePart want_part;
+    const bool loads = this->rig.loader()->load_part(path, c.take_box, view, want, want_part);
+    Surface got(3, 2, rgb(1, 2, 3));
+    PicturePart got_part;
+    EXPECT_EQ(loader->take_part(path, c.take_box, view, got, got_part), loads);
+    ASSERT_EQ(got.width(), want.width());
+    ASSERT_EQ(got.height(), want.height());
+    EXPECT_TRUE(std::equal(got.pixels().begin(), got.pixels().end(), want.pixels().begin()));
+    if (loads) EXPECT_EQ(got_part.held, want_part.held);
+  }
+  // Nothing started: a take is a load.
+  auto loader = this->rig.loader();
+  const std::string path = this->rig.write("plain.bmp", std::string(wide.begin(), wide.end()));
+  Surface got;
+  PicturePart part;
+  ASSERT_TRUE(loader->take_part(path, box, view, got, part));
+  EXPECT_EQ(part.whole, (Size{100, 75}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(PictureLoaderContract, ABitmapComesOutAtItsOwnSizePixelForPixel,
                             AGifGivesItsFirstFrameWithTransparencyInWhite,
                             AFittedLoadGivesThePictureFittedIntoTheBoxAndItsOwnSize,
-                            WhatIsNoPictureOrNoFileFailsAndLeavesTheTargetAlone);
+                            WhatIsNoPictureOrNoFileFailsAndLeavesTheTargetAlone,
+                            APartReadAheadGivesWhatALoadGivesWhenItIsTaken);
 
 }  // namespace tolvi::contract

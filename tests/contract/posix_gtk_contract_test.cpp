@@ -47,6 +47,7 @@ class PosixGtkRig {
   std::string write(const std::string& name, const std::string& bytes) {
     return folder_.write(name, bytes);
   }
+  void remove(const std::string& name) { unlink(path(name).c_str()); }
 
   bool instance_running(const char* caption) { return locks_.held_elsewhere(caption); }
   bool claim_instance(const char* caption) { return locks_.claim(caption); }

@@ -55,6 +55,7 @@ class Win32Rig {
   std::string write(const std::string& name, const std::string& bytes) {
     return folder_.write(name, bytes);
   }
+  void remove(const std::string& name) { DeleteFileW(win32::widen(path(name)).c_str()); }
 
   bool instance_running(const char* caption) {
     return FindWindowW(nullptr, win32::widen(caption).c_str()) != nullptr;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,51 @@ class MemoryLoader : public PictureLoader {
     boxes.push_back(box);
     return PictureLoader::load_fitted(path, box, out, own);
   }
+};
+
+// Reads ahead as a loader that decodes elsewhere does: start_part takes the picture as
+// it is then, and take_part gives that while the test has not changed the picture since
+// (versions), else loads it afresh.
+class ReadAheadLoader : public MemoryLoader {
+ public:
+  std::map<std::string, int> versions;  // bumped by a test that changes or removes a picture
+  std::vector<std::string> started;     // the path of every start_part
+  int taken_ahead = 0;                  // takes served by what was read ahead
+
+  void start_part(const std::string& path, std::optional<Size> box,
+                  const PictureView& view) override {
+    started.push_back(path);
+    Ahead ahead{path, box, view, versions[path]};
+    ahead.loaded = load_part(path, box, view, ahead.pixels, ahead.part);
+    ahead_ = std::move(ahead);
+  }
+  bool take_part(const std::string& path, std::optional<Size> box, const PictureView& view,
+                 Surface& out, PicturePart& part) override {
+    std::optional<Ahead> ahead = std::move(ahead_);
+    ahead_.reset();
+    if (!ahead || ahead->path != path || ahead->box != box || !(ahead->view == view) ||
+        ahead->version != versions[path]) {
+      return load_part(path, box, view, out, part);
+    }
+    ++taken_ahead;
+    if (!ahead->loaded) return false;
+    out = std::move(ahead->pixels);
+    part = ahead->part;
+    return true;
+  }
+  void drop_ahead() override { ahead_.reset(); }
+
+ private:
+  struct Ahead {
+    std::string path;
+    std::optional<Size> box;
+    PictureView view;
+    int version = 0;
+    bool loaded = false;
+    Surface pixels;
+    PicturePart part;
+  };
+  std::optional<Ahead> ahead_;
 };
 
 }  // namespace tolvi

@@ -112,6 +112,8 @@ TEST(HostileFiles, AKeyDuringALongDecodeEndsTheSaverAtOnceAndTheDecoderWithIt) {
   SaverRun run(640, 480);
   start_three(run, "b.wmf", slow_wmf());
   ASSERT_TRUE(run.window_shown());
+  // a.bmp on show: the decoder at work is b.wmf's, read ahead during the show.
+  ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(320, 240) == kGreen; }, kStartSeconds));
   ASSERT_TRUE(wait_for_decoder(run));
   const std::vector<pid_t> decoders = child_processes(run.tolvi.pid());
   const auto pressed = std::chrono::steady_clock::now();

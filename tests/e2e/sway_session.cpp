@@ -366,11 +366,16 @@ pid_t DesktopSession::start(const std::vector<std::string>& args, const std::str
     die_with_parent(parent, SIGKILL);
     exec_as_user(args,
                  {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=wayland-1"},
+                  "XDG_RUNTIME_DIR=" + runtime_.path(), "WAYLAND_DISPLAY=" + socket_},
                  -1, err);
   }
   close(err);
   return pid;
+}
+
+int DesktopSession::run(const std::vector<std::string>& args, double seconds) {
+  const pid_t pid = start(args, "/dev/null");
+  return pid < 0 ? -1 : wait_or_kill(pid, seconds);
 }
 
 WestonSession::WestonSession(const std::string& x_display, int width, int height)
@@ -436,6 +441,31 @@ bool GnomeShellSession::overview_open() {
   const bool read = std::fgets(line, sizeof line, answer) != nullptr;
   pclose(answer);
   return read && std::string(line).find("true") != std::string::npos;
+}
+
+CageSession::CageSession(const std::string& x_display, int outputs) : DesktopSession("cage.log") {
+  // Cage names its socket itself: the first free one in a runtime folder of its own.
+  socket_ = "wayland-0";
+  const std::string up = home_.file("up");
+  const pid_t pid =
+      start_compositor({"cage", "--", "sh", "-c", "touch " + up + "; exec sleep 3600"},
+                       {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                        "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
+                        "WLR_BACKENDS=x11", "WLR_X11_OUTPUTS=" + std::to_string(outputs),
+                        "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+  // Its application starts once its outputs are there.
+  ready_ = pid > 0 && SwaySession::wait_until(
+                          [&] {
+                            std::error_code error;
+                            return fs::exists(up, error);
+                          },
+                          kStartSeconds);
+}
+
+std::optional<Capture> CageSession::capture(const std::string& output) {
+  const std::string path = home_.file("shot.ppm");
+  if (run({"grim", "-c", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
+  return read_ppm(read_text(path));
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {

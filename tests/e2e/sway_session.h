@@ -138,6 +138,9 @@ class DesktopSession {
   std::string log() const;
   // Starts a client of it as the session's user, standard error into `err_path`.
   pid_t start(const std::vector<std::string>& args, const std::string& err_path);
+  // Runs a client as start() does and waits for it (at most `seconds`, then it
+  // is killed); its exit status.
+  int run(const std::vector<std::string>& args, double seconds = 10.0);
 
  protected:
   explicit DesktopSession(std::string log_name);
@@ -149,6 +152,8 @@ class DesktopSession {
   TempDir runtime_;
   ProcessGroup group_{3.0};
   bool ready_ = false;
+  // The compositor's socket in the runtime folder, for its clients' WAYLAND_DISPLAY.
+  std::string socket_ = "wayland-1";
 
  private:
   std::string log_name_;
@@ -181,6 +186,19 @@ class GnomeShellSession : public DesktopSession {
 
  private:
   bool overview_open();
+};
+
+// Cage 0.1 (a kiosk compositor: no layer shell, no viewporter, every window
+// spread over all its outputs and only the newest shown) on a test's X server
+// through its X11 back end (pixman), `outputs` windows of 1024 x 768, as the
+// session's user with its own XDG_RUNTIME_DIR, its application a long sleep.
+// Input goes in through the X server (xdotool); the outputs X11-1, X11-2, ...
+// are read back one at a time with grim, the cursor included.
+class CageSession : public DesktopSession {
+ public:
+  static constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+  CageSession(const std::string& x_display, int outputs);
+  std::optional<Capture> capture(const std::string& output);
 };
 
 // The live processes running `binary`, by process id.

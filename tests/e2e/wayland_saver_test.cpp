@@ -622,6 +622,71 @@ TEST(WaylandSaver, OnMutterAWindowTakingTheKeyboardEndsTheShow) {
   a_window_taking_the_keyboard_ends_the_show<MutterSession>();
 }
 
+// Cage spreads every window over all its outputs and shows only the newest one:
+// the show's window must be the one seen, not another output's cover mapped
+// after it, and the show drawn on its own output's part of it, not across the
+// seam. The pointer moving over it draws no cursor and leaves it running; a key
+// ends it.
+TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
+  constexpr int kW = CageSession::kOutputWidth, kH = CageSession::kOutputHeight;
+  constexpr const char* kCageOutputs[] = {"X11-1", "X11-2"};
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
+  XServer x(kW, kH);
+  CageSession cage(x.display_name(), 2);
+  ASSERT_TRUE(cage.ready()) << cage.log();
+  TempDir pictures;
+  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+  pictures.share();
+  Program tolvi;
+  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
+  tolvi.share();
+  TempDir out;
+  out.share();
+  const std::string err_path = out.file("tolvi.err");
+  const pid_t pid = cage.start({tolvi.binary(), "/s"}, err_path);
+  ASSERT_GT(pid, 0);
+  // The picture in the middle of one output, nothing but blue around it and on
+  // the other output.
+  std::optional<Capture> first;
+  int on = -1, step = 0;
+  Coverage c;
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        x.move_pointer(kW / 2 + step % 7, kH / 2 + step % 5);
+        ++step;
+        for (int i = 0; i < 2; ++i) {
+          first = cage.capture(kCageOutputs[i]);
+          if (!first) return false;
+          c = coverage(*first, shown);
+          if (c.picture == 0) continue;
+          on = i;
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2 &&
+                 all_blue(cage.capture(kCageOutputs[1 - i]));
+        }
+        return false;
+      },
+      kShowSeconds))
+      << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
+      << cage.log().substr(0, 3000) << WaylandShow::AllText(err_path);
+  ASSERT_GE(on, 0);
+  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  // It moves, and the motion has not ended it.
+  EXPECT_TRUE(x.wait_until(
+      [&] {
+        const auto later = cage.capture(kCageOutputs[on]);
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "motion ended the show";
+  x.key("a");
+  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                      kQuickExitSeconds));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+}
+
 // GNOME Shell starts with its overview open, where a new window is only a
 // thumbnail and never the active one: the show would run unseen, so it ends.
 TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {

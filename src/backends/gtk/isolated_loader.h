@@ -25,8 +25,8 @@ class IsolatedLoader final : public ProcessLoader {
       : ProcessLoader(std::move(wait)), decoder_(std::move(decoder)) {}
 
  protected:
-  bool decode_file(const std::string& path, const DecodeAsk& ask, Surface& out, Size& own,
-                   PicturePart* part) override;
+  std::unique_ptr<RunningDecode> start_decode(const std::string& path,
+                                              const DecodeAsk& ask) override;
 
  private:
   std::string decoder_;

@@ -21,4 +21,26 @@ int open_picture_file(const std::string& path) {
   return fd;
 }
 
+namespace {
+
+FileState state_of(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+          static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+          static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<FileState> file_state(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return std::nullopt;
+  return state_of(info);
+}
+
+std::optional<FileState> file_state(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return state_of(info);
+}
+
 }  // namespace tolvi

@@ -82,6 +82,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void reset() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -161,40 +166,6 @@ int process_fd(pid_t pid) {
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-// Waits until the decoder itself ends or the job's time is up (then kills it), calling
-// the job's wait meanwhile. True when it ended with success.
-bool await_decoder(pid_t pid, const DecodeJob& job) {
-  const auto& wait = job.wait;
-  const Descriptor ended(process_fd(pid));
-  const int64_t deadline = monotonic_ms() + job.time_limit_ms;
-  int status = 0;
-  for (;;) {
-    const pid_t reaped = waitpid(pid, &status, WNOHANG);
-    if (reaped == pid) break;
-    if (reaped < 0 && errno != EINTR) return false;
-    const int64_t left = deadline - monotonic_ms();
-    if (left <= 0) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      return false;
-    }
-    // Short polls while someone is called back; without a process descriptor, the poll
-    // is a short sleep between checks.
-    const bool short_wait = wait || job.give_up || ended.get() < 0;
-    pollfd end{ended.get(), POLLIN, 0};
-    poll(&end, ended.get() < 0 ? 0 : 1,
-         static_cast<int>(short_wait ? std::min<int64_t>(kEventPollMs, left) : left));
-    if (wait) wait();
-    if (job.give_up && job.give_up()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return false;
-    }
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Says once on standard error which sandbox mechanisms the decoder had to go without.
 void report_sandbox(int report_fd) {
   static bool reported = false;
@@ -242,26 +213,73 @@ bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureVi
   return true;
 }
 
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
-  if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
+DecoderRun::DecoderRun(const DecodeJob& job)
+    : deadline_ms_(monotonic_ms() + job.time_limit_ms), box_(job.box), view_(job.view) {
+  if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return;
   Descriptor picture(fcntl(job.picture_fd, F_DUPFD_CLOEXEC, kFirstSpareFd));
   Descriptor result(moved_high(memfd_create("tolvi-picture", MFD_CLOEXEC)));
   int report[2] = {-1, -1};
-  if (picture.get() < 0 || result.get() < 0 || pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0)
-    return false;
+  if (picture.get() < 0 || result.get() < 0 || pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) return;
   Descriptor report_read(report[0]);
   Descriptor report_write(moved_high(report[1]));
-  if (report_write.get() < 0) return false;
-  const pid_t pid = spawn_decoder(job, picture.get(), result.get(), report_write.get());
-  report_write.reset();
-  if (pid < 0) return false;
-  const bool ended_well = await_decoder(pid, job);
-  report_sandbox(report_read.get());
+  if (report_write.get() < 0) return;
+  pid_ = spawn_decoder(job, picture.get(), result.get(), report_write.get());
+  if (pid_ <= 0) {
+    pid_ = -1;
+    return;
+  }
+  ended_fd_ = process_fd(pid_);
+  result_fd_ = result.release();
+  report_fd_ = report_read.release();
+}
+
+DecoderRun::~DecoderRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  for (const int fd : {ended_fd_, result_fd_, report_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+// Waits until the decoder itself ends or its time is up (then kills it), calling the
+// ask's wait meanwhile. True when it ended with success.
+bool DecoderRun::await(const DecodeAsk& ask) {
+  int status = 0;
+  for (;;) {
+    const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+    if (reaped == pid_) break;
+    if (reaped < 0 && errno != EINTR) return false;
+    const int64_t left = deadline_ms_ - monotonic_ms();
+    if (left <= 0 || (ask.give_up && ask.give_up())) return false;  // the caller kills it
+    // Short polls while someone is called back; without a process descriptor, the poll
+    // is a short sleep between checks.
+    const bool short_wait = ask.wait || ask.give_up || ended_fd_ < 0;
+    pollfd end{ended_fd_, POLLIN, 0};
+    poll(&end, ended_fd_ < 0 ? 0 : 1,
+         static_cast<int>(short_wait ? std::min<int64_t>(kEventPollMs, left) : left));
+    if (ask.wait) ask.wait();
+  }
+  pid_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool DecoderRun::finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) {
+  if (pid_ <= 0) return false;
+  const bool ended_well = await(ask);
+  report_sandbox(report_fd_);
   if (!ended_well) return false;
   PicturePart taken;
-  if (!take_result(result.get(), job.box, job.view, out, own, taken)) return false;
+  if (!take_result(result_fd_, box_, view_, out, own, taken)) return false;
   if (part) *part = taken;
   return true;
+}
+
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
+  DecoderRun run(job);
+  return run.finish(job, out, own, part);
 }
 
 // --- The decoder's side ---

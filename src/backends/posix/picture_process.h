@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/picture_fit.h"
 #include "platform/picture_handback.h"
 #include "platform/picture_view.h"
@@ -44,10 +46,37 @@ struct DecodeJob : DecodeAsk {
   int picture_fd = -1;                 // the open picture; stays open
 };
 
-// Decodes the job's picture into `out` in a decoder process; `own` receives its own
-// size and `part` (when given) which part of the fitted picture `out` holds. False, with
-// all of them unchanged, when the decoder fails, crashes, hits a limit, runs out of time
-// or is given up.
+// A decoder process started for a job: it runs while the caller goes on, until the
+// caller finishes it or lets it go (which kills it at once).
+class DecoderRun {
+ public:
+  // Starts the decoder (started() says whether it could be); the job's picture is
+  // handed over, so the caller may close its own descriptor at once.
+  explicit DecoderRun(const DecodeJob& job);
+  ~DecoderRun();
+  DecoderRun(const DecoderRun&) = delete;
+  DecoderRun& operator=(const DecoderRun&) = delete;
+  bool started() const { return pid_ > 0; }
+  // Waits for the decoder's end, calling the ask's wait and give-up meanwhile, kills it
+  // once its time (from the start) is up, and takes the result: `out` receives the
+  // pixels, `own` the picture's own size and `part` (when given) which part of the
+  // fitted picture `out` holds. False, with all of them unchanged, when the decoder
+  // fails, crashes, hits a limit, runs out of time or is given up. Once only.
+  bool finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part = nullptr);
+
+ private:
+  bool await(const DecodeAsk& ask);
+
+  pid_t pid_ = -1;  // until it is reaped
+  int ended_fd_ = -1;
+  int result_fd_ = -1;
+  int report_fd_ = -1;
+  int64_t deadline_ms_ = 0;
+  std::optional<Size> box_;
+  std::optional<PictureView> view_;
+};
+
+// Decodes the job's picture into `out` in a decoder process and waits for it (DecoderRun).
 bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part = nullptr);
 
 // The decoder's side. `decode` turns the open picture into a surface at its own size.

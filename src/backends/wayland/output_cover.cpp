@@ -188,6 +188,11 @@ int OutputCover::mode_height() const {
 bool OutputCover::fractional() const {
   if (viewport_ == nullptr || !configured() || mode_width() <= 0 || mode_height() <= 0)
     return false;
+  // A window spread over more than its output is not scaled down to fit it.
+  const LayoutRect& own = output_->layout;
+  if (own.width > 0 &&
+      (width_ > own.width + kLayoutRounding || height_ > own.height + kLayoutRounding))
+    return false;
   return width_ * scale() != mode_width() || height_ * scale() != mode_height();
 }
 

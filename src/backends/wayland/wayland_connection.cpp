@@ -12,6 +12,7 @@
 #include "backends/wayland/layer_shell_protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace tolvi::wayland {
@@ -28,6 +29,7 @@ constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 5;    // wl_pointer.frame and below; release requests
 constexpr uint32_t kOutputVersion = 4;  // name
 constexpr uint32_t kOutputNameSince = 4;
+constexpr uint32_t kOutputManagerVersion = 3;  // wl_output.done ends each change
 
 template <class T>
 T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
@@ -76,6 +78,31 @@ void on_done(void* data, wl_output*) {
 const wl_output_listener kOutputListener = {on_geometry, on_mode, on_done,
                                             on_scale,    on_name, on_description};
 
+void on_logical_position(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  auto* output = static_cast<Output*>(data);
+  output->layout.x = x;
+  output->layout.y = y;
+}
+
+void on_logical_size(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  auto* output = static_cast<Output*>(data);
+  output->layout.width = width;
+  output->layout.height = height;
+}
+
+void on_xdg_output_done(void*, zxdg_output_v1*) {}
+void on_xdg_output_name(void*, zxdg_output_v1*, const char*) {}
+void on_xdg_output_description(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgOutputListener = {on_logical_position, on_logical_size,
+                                                    on_xdg_output_done, on_xdg_output_name,
+                                                    on_xdg_output_description};
+
+void forget_layout(Output& output) {
+  if (output.xdg_output != nullptr) zxdg_output_v1_destroy(output.xdg_output);
+  output.xdg_output = nullptr;
+}
+
 void on_ping(void*, xdg_wm_base* base, uint32_t serial) {
   xdg_wm_base_pong(base, serial);
 }
@@ -100,6 +127,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open() {
 }
 
 WaylandConnection::~WaylandConnection() {
+  for (const auto& output : outputs_) forget_layout(*output);
   wl_display_disconnect(display_);
 }
 
@@ -124,6 +152,10 @@ void WaylandConnection::global_added(wl_registry* registry, uint32_t name, const
   } else if (kind == xdg_wm_base_interface.name) {
     wm_base_ = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
     xdg_wm_base_add_listener(wm_base_, &kWmBaseListener, this);
+  } else if (kind == zxdg_output_manager_v1_interface.name) {
+    output_manager_ = bind<zxdg_output_manager_v1>(
+        registry, name, &zxdg_output_manager_v1_interface, version, kOutputManagerVersion);
+    for (const auto& output : outputs_) follow_layout(*output);
   } else if (kind == wl_seat_interface.name) {
     seat_globals_.push_back(name);
     seat_versions_.push_back(version);
@@ -141,7 +173,21 @@ void WaylandConnection::bind_output(uint32_t name, uint32_t version) {
     output->name = "output-" + std::to_string(name);
   output->owner = this;
   wl_output_add_listener(output->proxy, &kOutputListener, output.get());
+  follow_layout(*output);
   outputs_.push_back(std::move(output));
+}
+
+void WaylandConnection::follow_layout(Output& output) {
+  if (output_manager_ == nullptr || output.xdg_output != nullptr) return;
+  output.xdg_output = zxdg_output_manager_v1_get_xdg_output(output_manager_, output.proxy);
+  zxdg_output_v1_add_listener(output.xdg_output, &kXdgOutputListener, &output);
+}
+
+std::vector<LayoutRect> WaylandConnection::layout() const {
+  std::vector<LayoutRect> places;
+  for (const auto& output : outputs_)
+    if (output->layout.width > 0 && output->layout.height > 0) places.push_back(output->layout);
+  return places;
 }
 
 void WaylandConnection::output_done(Output& output) {
@@ -155,6 +201,7 @@ void WaylandConnection::global_removed(uint32_t name) {
                                   [&](const auto& o) { return o->global == name; });
   if (found == outputs_.end()) return;
   if (on_output_removed) on_output_removed(**found);
+  forget_layout(**found);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>((*found)->proxy)) >= 3)
     wl_output_release((*found)->proxy);
   else

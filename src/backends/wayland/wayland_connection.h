@@ -4,9 +4,10 @@
 // Supports:
 //  - wl_compositor (v4 for buffer damage), wl_shm, wp_viewporter,
 //    zwlr_layer_shell_v1, zwlr_screencopy_manager_v1, xdg_wm_base and every wl_seat;
-//  - each output's mode size in pixels, its scale and its name, told to the
-//    owner once the compositor has sent all of them (the output's "done"), and
-//    its going away;
+//  - each output's mode size in pixels, its scale and its name, and where the
+//    compositor offers zxdg_output_manager_v1 its place and size in the layout,
+//    told to the owner once the compositor has sent all of them (the output's
+//    "done"), and its going away;
 //  - a protocol error or a lost connection reported on standard error.
 #pragma once
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "backends/wayland/spread_window.h"
 
 struct wl_compositor;
 struct wl_display;
@@ -26,6 +29,8 @@ struct wp_viewporter;
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_screencopy_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace tolvi::wayland {
 
@@ -41,6 +46,8 @@ struct Output {
   int scale = 1;
   int transform = 0;   // wl_output_transform: 90 and 270 turn the mode's size
   bool ready = false;  // every property sent once
+  zxdg_output_v1* xdg_output = nullptr;
+  LayoutRect layout;  // in the layout, surface units; 0 x 0 while unknown
 };
 
 class WaylandConnection {
@@ -64,6 +71,8 @@ class WaylandConnection {
   const std::vector<uint32_t>& seat_globals() const { return seat_globals_; }
   wl_seat* bind_seat(uint32_t global);
   const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
+  // The places in the layout of the outputs whose place is known.
+  std::vector<LayoutRect> layout() const;
   Output* output_of(const wl_output* proxy) const;
 
   // Told of an output once it is ready, and of one about to be destroyed.
@@ -88,6 +97,7 @@ class WaylandConnection {
  private:
   explicit WaylandConnection(wl_display* display) : display_(display) {}
   void bind_output(uint32_t name, uint32_t version);
+  void follow_layout(Output& output);
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
@@ -98,6 +108,7 @@ class WaylandConnection {
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   zwlr_screencopy_manager_v1* screencopy_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
+  zxdg_output_manager_v1* output_manager_ = nullptr;
   std::vector<uint32_t> seat_globals_;
   std::vector<uint32_t> seat_versions_;
   std::vector<std::unique_ptr<Output>> outputs_;

@@ -8,7 +8,10 @@
 //  - compositors without layer shell: a fullscreen toplevel on each output,
 //    the show ending when the keyboard focus leaves them, or when none of them
 //    is the active window any more (a session without a keyboard), or when the
-//    compositor never makes one of them the active window;
+//    compositor never makes one of them the active window; the show's window
+//    mapped last, and where the compositor spreads it over all its outputs (a
+//    kiosk compositor, which shows only its newest window) the show on its own
+//    output's part of it;
 //  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
 //    only its changed rows written and damaged; a new size or scale of that
 //    output told to the saver as Screen_Resized;
@@ -36,7 +39,9 @@
 #include "backends/wayland/screen_snapshot.h"
 #include "backends/wayland/seat_input.h"
 #include "backends/wayland/show_presenter.h"
+#include "backends/wayland/spread_window.h"
 #include "backends/wayland/wayland_event_source.h"
+#include "platform/pixel_rect.h"
 #include "saver/saver_host.h"
 #include "saver/saver_screen.h"
 
@@ -74,7 +79,7 @@ class WaylandSaverHost final : public SaverWindow {
   int screen_height() override;
   bool capture_desktop(Surface& out) override;
   void set_window_background(Pixel color) override;
-  void place_display(int left, int top, int, int) override { presenter_->place(left, top); }
+  void place_display(int left, int top, int, int) override;
   void present(const Surface& display) override { present_rows(display, 0, display.height()); }
   void present_rows(const Surface& display, int top, int bottom) override;
   void yield() override { yield_->yield(); }
@@ -85,7 +90,9 @@ class WaylandSaverHost final : public SaverWindow {
   [[noreturn]] void end_process() override;
 
  private:
-  bool place_show();
+  bool place_show(Output* chosen);
+  PixelRect show_part() const;
+  void cover_all_but(const Output* shown);
   void cover(Output& output);
   void output_ready(Output& output);
   void output_removed(Output& output);
@@ -121,6 +128,8 @@ class WaylandSaverHost final : public SaverWindow {
   bool measured_ = false;   // the saver has asked for the screen's size
   int shown_width_ = 0;     // the size it was given
   int shown_height_ = 0;
+  int display_left_ = 0;  // where the saver put Display on its screen
+  int display_top_ = 0;
   bool focused_ = false;
   bool was_active_ = false;    // one of our toplevels has been the active window
   bool ever_focused_ = false;  // the keyboard has entered one of our surfaces
@@ -165,12 +174,16 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
   connection_.on_seat_added = [this](uint32_t seat) {
     input_.add_seat(connection_.bind_seat(seat), true);
   };
-  if (!place_show()) {
+  // Without the layer shell the window mapped last can lie over all the others
+  // (a kiosk compositor spreads every window over all its outputs and shows only
+  // the newest): the show's window goes last.
+  Output* const chosen = fallback_ ? connection_.outputs().front().get() : nullptr;
+  if (fallback_) cover_all_but(chosen);
+  if (!place_show(chosen)) {
     connection_.report_failure();
     return false;
   }
-  for (const auto& output : connection_.outputs())
-    if (output.get() != show_->output() && output->ready) cover(*output);
+  if (!fallback_) cover_all_but(show_->output());
   connection_.on_output_ready = [this](Output& output) { output_ready(output); };
   connection_.on_output_removed = [this](Output& output) { output_removed(output); };
   events_ = std::make_unique<WaylandEventSource>(connection_.display(), [this] {
@@ -181,10 +194,10 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
   return connection_.flush();
 }
 
-// The show's surface, configured and on its output. A layer surface asks for no
-// output in particular: the compositor puts it where the user is.
-bool WaylandSaverHost::place_show() {
-  Output* chosen = fallback_ ? connection_.outputs().front().get() : nullptr;
+// The show's surface, configured and on its output: `chosen`, or for a layer
+// surface (null) no output in particular, where the compositor puts it, the
+// user's.
+bool WaylandSaverHost::place_show(Output* chosen) {
   show_ = std::make_unique<OutputCover>(connection_, chosen, background_);
   for (int i = 0; i < kMostStartRoundtrips && (!show_->configured() || show_->output() == nullptr);
        ++i) {
@@ -195,6 +208,11 @@ bool WaylandSaverHost::place_show() {
   watch_activation(*show_);
   presenter_ = std::make_unique<ShowPresenter>(connection_, show_->surface());
   return true;
+}
+
+void WaylandSaverHost::cover_all_but(const Output* shown) {
+  for (const auto& output : connection_.outputs())
+    if (output.get() != shown && output->ready) cover(*output);
 }
 
 void WaylandSaverHost::cover(Output& output) {
@@ -233,21 +251,43 @@ void WaylandSaverHost::output_removed(Output& output) {
   if (&output == show_->output()) end_show();
 }
 
+// The saver's screen: the show's window, or where the compositor spread the
+// window over all its outputs, the part of it on the show's output.
+PixelRect WaylandSaverHost::show_part() const {
+  const Output* own = show_->output();
+  const PixelRect whole{0, 0, show_->pixel_width(), show_->pixel_height()};
+  if (!fallback_ || own == nullptr) return whole;
+  const LayoutRect part =
+      own_part(show_->width(), show_->height(), own->layout, connection_.layout());
+  if (part.width == show_->width() && part.height == show_->height()) return whole;
+  const int scale = show_->buffer_scale();
+  return {part.x * scale, part.y * scale, (part.x + part.width) * scale,
+          (part.y + part.height) * scale};
+}
+
 int WaylandSaverHost::screen_width() {
   measured_ = true;
-  shown_width_ = show_->pixel_width();
+  shown_width_ = show_part().width();
   return shown_width_;
 }
 
 int WaylandSaverHost::screen_height() {
   measured_ = true;
-  shown_height_ = show_->pixel_height();
+  shown_height_ = show_part().height();
   return shown_height_;
+}
+
+void WaylandSaverHost::place_display(int left, int top, int, int) {
+  display_left_ = left;
+  display_top_ = top;
+  const PixelRect part = show_part();
+  presenter_->place(part.left + left, part.top + top);
 }
 
 void WaylandSaverHost::show_resized() {
   if (!measured_ || !show_->configured()) return;
-  if (show_->pixel_width() == shown_width_ && show_->pixel_height() == shown_height_) {
+  const PixelRect part = show_part();
+  if (part.width() == shown_width_ && part.height() == shown_height_) {
     presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
     return;
   }
@@ -274,6 +314,9 @@ void WaylandSaverHost::present_rows(const Surface& display, int top, int bottom)
   retired_.clear();
   show_->hand_over();
   presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
+  // The show's part of a spread window moves with the layout.
+  const PixelRect part = show_part();
+  presenter_->place(part.left + display_left_, part.top + display_top_);
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif

@@ -26,16 +26,8 @@ constexpr uint64_t kDecoderMemoryBytes = uint64_t{2} << 30;
 constexpr int64_t kDecoderCpuMs = 8'000;
 constexpr DWORD kWaitSliceMs = 2;  // between calls of the job's wait
 
-HANDLE g_running = nullptr;  // the decoder a load waits for
-
-// Names the decoder a load waits for while it lives.
-class Running {
- public:
-  explicit Running(HANDLE process) { g_running = process; }
-  ~Running() { g_running = nullptr; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-};
+// The decoders started and not yet finished (a load's, one read ahead).
+std::vector<HANDLE> g_running;
 
 class Handle {
  public:
@@ -124,35 +116,9 @@ bool start_suspended(std::wstring command, HANDLE (&handles)[2], PROCESS_INFORMA
   return started != FALSE;
 }
 
-// Waits until the decoder ends or the job's time is up (then kills it), calling the
-// job's wait meanwhile. True when it ended with success.
-bool await_decoder(HANDLE process, const DecodeJob& job) {
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(job.time_limit_ms);
-  for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return false;
-    }
-    const auto left = static_cast<DWORD>(deadline - now);
-    const DWORD slice = job.wait || job.give_up ? std::min(kWaitSliceMs, left) : left;
-    const DWORD waited = WaitForSingleObject(process, slice);
-    if (waited == WAIT_OBJECT_0) break;
-    if (waited != WAIT_TIMEOUT || (job.give_up && job.give_up())) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return false;
-    }
-    if (job.wait) job.wait();
-  }
-  DWORD status = 1;
-  return GetExitCodeProcess(process, &status) && status == 0;
-}
-
 // The hand-back in `mapping`, checked against what was asked.
-bool take_result(HANDLE mapping, std::size_t capacity, const DecodeJob& job, Surface& out,
-                 Size& own, PicturePart* part) {
+bool take_result(HANDLE mapping, std::size_t capacity, std::optional<Size> box,
+                 std::optional<PictureView> view, Surface& out, Size& own, PicturePart* part) {
   HandbackHeader header;
   {
     const View head(mapping, FILE_MAP_READ, sizeof header);
@@ -164,7 +130,7 @@ bool take_result(HANDLE mapping, std::size_t capacity, const DecodeJob& job, Sur
                                              static_cast<uint32_t>(header.height) * sizeof(Pixel);
   if (bytes > capacity) return false;
   const View whole(mapping, FILE_MAP_READ, static_cast<std::size_t>(bytes));
-  return whole.valid() && read_handback(whole.bytes(), job.box, job.view, out, own, part);
+  return whole.valid() && read_handback(whole.bytes(), box, view, out, own, part);
 }
 
 }  // namespace
@@ -183,40 +149,83 @@ std::wstring this_program_path() {
 }
 
 void end_running_decoder() {
-  if (g_running != nullptr) TerminateProcess(g_running, 1);
+  for (HANDLE process : g_running) TerminateProcess(process, 1);
 }
 
-bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
-  if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return false;
-  const std::size_t capacity = handback_capacity(job.box);
-  const Handle mapping(make_mapping(capacity));
-  const Handle job_object(make_decoder_job(kDecoderMemoryBytes, kDecoderCpuMs));
-  if (mapping.get() == nullptr || job_object.get() == nullptr) return false;
+DecoderRun::DecoderRun(const DecodeJob& job)
+    : deadline_(GetTickCount64() + static_cast<ULONGLONG>(job.time_limit_ms)),
+      box_(job.box),
+      view_(job.view) {
+  if (job.box && (job.box->width <= 0 || job.box->height <= 0)) return;
+  capacity_ = handback_capacity(job.box);
+  if (start(job)) g_running.push_back(process_);
+}
+
+DecoderRun::~DecoderRun() {
+  if (process_ != nullptr) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, INFINITE);
+    std::erase(g_running, process_);
+    CloseHandle(process_);
+  }
+  for (HANDLE h : {job_object_, mapping_})
+    if (h != nullptr) CloseHandle(h);
+}
+
+bool DecoderRun::start(const DecodeJob& job) {
+  mapping_ = make_mapping(capacity_);
+  job_object_ = make_decoder_job(kDecoderMemoryBytes, kDecoderCpuMs);
+  if (mapping_ == nullptr || job_object_ == nullptr) return false;
   const Handle picture_copy(inheritable(job.picture));
-  const Handle mapping_copy(inheritable(mapping.get()));
+  const Handle mapping_copy(inheritable(mapping_));
   if (picture_copy.get() == nullptr || mapping_copy.get() == nullptr) return false;
   const std::wstring program = job.decoder.empty() ? this_program_path() : job.decoder;
   HANDLE handles[2] = {picture_copy.get(), mapping_copy.get()};
   PROCESS_INFORMATION started{};
-  if (!start_suspended(decoder_command(program, handles[0], handles[1], capacity, job), handles,
+  if (!start_suspended(decoder_command(program, handles[0], handles[1], capacity_, job), handles,
                        started))
     return false;
-  const Handle process(started.hProcess);
   const Handle thread(started.hThread);
-  if (!AssignProcessToJobObject(job_object.get(), process.get())) {
-    TerminateProcess(process.get(), 1);
+  if (!AssignProcessToJobObject(job_object_, started.hProcess)) {
+    TerminateProcess(started.hProcess, 1);
+    WaitForSingleObject(started.hProcess, INFINITE);
+    CloseHandle(started.hProcess);
     return false;
   }
+  process_ = started.hProcess;
   ResumeThread(thread.get());
-  {
-    const Running running(process.get());
-    if (!await_decoder(process.get(), job)) return false;
+  return true;
+}
+
+// Waits until the decoder ends or its time is up, calling the ask's wait meanwhile.
+// True when it ended with success.
+bool DecoderRun::await(const DecodeAsk& ask) {
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline_) return false;  // the caller ends it
+    const auto left = static_cast<DWORD>(deadline_ - now);
+    const DWORD slice = ask.wait || ask.give_up ? std::min(kWaitSliceMs, left) : left;
+    const DWORD waited = WaitForSingleObject(process_, slice);
+    if (waited == WAIT_OBJECT_0) break;
+    if (waited != WAIT_TIMEOUT || (ask.give_up && ask.give_up())) return false;
+    if (ask.wait) ask.wait();
   }
+  DWORD status = 1;
+  return GetExitCodeProcess(process_, &status) && status == 0;
+}
+
+bool DecoderRun::finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) {
+  if (process_ == nullptr || !await(ask)) return false;
   try {
-    return take_result(mapping.get(), capacity, job, out, own, part);
+    return take_result(mapping_, capacity_, box_, view_, out, own, part);
   } catch (const std::bad_alloc&) {
     return false;  // no room for the picture here: a failed load
   }
+}
+
+bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part) {
+  DecoderRun run(job);
+  return run.finish(job, out, own, part);
 }
 
 // --- The decoder's side ---

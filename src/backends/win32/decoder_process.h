@@ -36,15 +36,44 @@ struct DecodeJob : DecodeAsk {
   HANDLE picture = nullptr;  // the open picture file; stays open
 };
 
-// Decodes the job's picture into `out` in a decoder process; `own` receives its own
-// size and `part` (when given) which part of the fitted picture `out` holds. False,
-// with all unchanged, when the decoder cannot start, fails, crashes, hits a limit, runs
-// out of time, is given up, or hands back something else than asked.
+// A decoder process started for a job: it runs while the caller goes on, until the
+// caller finishes it or lets it go (which ends it at once).
+class DecoderRun {
+ public:
+  // Starts the decoder (started() says whether it could be); the job's picture is
+  // handed over, so the caller may close its own handle at once.
+  explicit DecoderRun(const DecodeJob& job);
+  ~DecoderRun();
+  DecoderRun(const DecoderRun&) = delete;
+  DecoderRun& operator=(const DecoderRun&) = delete;
+  bool started() const { return process_ != nullptr; }
+  // Waits for the decoder's end, calling the ask's wait and give-up meanwhile, ends it
+  // once its time (from the start) is up, and takes the result: `out` receives the
+  // pixels, `own` the picture's own size and `part` (when given) which part of the
+  // fitted picture `out` holds. False, with all unchanged, when the decoder fails,
+  // crashes, hits a limit, runs out of time, is given up, or hands back something
+  // else than asked. Once only.
+  bool finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part = nullptr);
+
+ private:
+  bool start(const DecodeJob& job);
+  bool await(const DecodeAsk& ask);
+
+  HANDLE mapping_ = nullptr;
+  HANDLE job_object_ = nullptr;
+  HANDLE process_ = nullptr;  // while it may run
+  std::size_t capacity_ = 0;
+  ULONGLONG deadline_ = 0;
+  std::optional<Size> box_;
+  std::optional<PictureView> view_;
+};
+
+// Decodes the job's picture into `out` in a decoder process and waits for it (DecoderRun).
 bool decode_in_process(const DecodeJob& job, Surface& out, Size& own, PicturePart* part = nullptr);
 
-// Ends the decoder a load waits for now, if any: the program calls it as it ends, so
-// the decoder goes at once (its job, closed with the program, would end it too, in
-// the system's own time).
+// Ends every decoder started and not yet finished: the program calls it as it ends,
+// so they go at once (their jobs, closed with the program, would end them too, in the
+// system's own time).
 void end_running_decoder();
 
 // The decoder's side. `decode` turns the bytes of the picture into a surface at its

@@ -9,16 +9,42 @@
 
 namespace tolvi::win32 {
 
-bool IsolatedLoader::decode_file(const std::string& path, const DecodeAsk& ask, Surface& out,
-                                 Size& own, PicturePart* part) {
+namespace {
+
+// A decoder at work on the file at `path`, as it was when it was opened.
+class PictureDecode final : public RunningDecode {
+ public:
+  PictureDecode(const DecodeJob& job, std::string path, FileState state)
+      : run_(job), path_(std::move(path)), state_(state) {}
+  bool started() const { return run_.started(); }
+  bool finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) override {
+    return run_.finish(ask, out, own, part);
+  }
+  bool same_file() const override { return file_state(path_) == state_; }
+
+ private:
+  DecoderRun run_;
+  std::string path_;
+  FileState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunningDecode> IsolatedLoader::start_decode(const std::string& path,
+                                                            const DecodeAsk& ask) {
   HANDLE file = open_picture_file(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  const std::optional<FileState> state = file_state(file);
   DecodeJob job(ask);
   job.decoder = decoder_;
   job.picture = file;
-  const bool decoded = decode_in_process(job, out, own, part);
+  // The decoder has its own handle of the file: ours is closed at once, so the file
+  // can be renamed or deleted while a picture read ahead waits for its turn.
+  std::unique_ptr<PictureDecode> decode;
+  if (state) decode = std::make_unique<PictureDecode>(job, path, *state);
   CloseHandle(file);
-  return decoded;
+  if (!decode || !decode->started()) return nullptr;
+  return decode;
 }
 
 int run_picture_decoder(const std::wstring& arguments) {

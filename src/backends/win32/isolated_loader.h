@@ -28,8 +28,8 @@ class IsolatedLoader final : public ProcessLoader {
   explicit IsolatedLoader(std::wstring decoder = {}) : decoder_(std::move(decoder)) {}
 
  protected:
-  bool decode_file(const std::string& path, const DecodeAsk& ask, Surface& out, Size& own,
-                   PicturePart* part) override;
+  std::unique_ptr<RunningDecode> start_decode(const std::string& path,
+                                              const DecodeAsk& ask) override;
 
  private:
   std::wstring decoder_;

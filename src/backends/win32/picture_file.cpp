@@ -51,4 +51,24 @@ std::optional<std::string> read_picture_file(const std::string& path) {
   return bytes;
 }
 
+std::optional<FileState> file_state(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  const auto wide = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+  return FileState{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+                   wide(info.nFileSizeHigh, info.nFileSizeLow),
+                   wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
+std::optional<FileState> file_state(const std::string& path) {
+  // Asks for no access to the contents and lets others do anything meanwhile.
+  HANDLE file =
+      CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileState> state = file_state(file);
+  CloseHandle(file);
+  return state;
+}
+
 }  // namespace tolvi::win32

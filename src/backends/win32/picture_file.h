@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,5 +24,17 @@ std::optional<std::string> read_picture_handle(HANDLE file);
 
 // The bytes of the file at `path` (UTF-8); nothing when it cannot be read.
 std::optional<std::string> read_picture_file(const std::string& path);
+
+// One state of a file: which file it is, its size and when it was last written. Two
+// differ when the file was replaced or written in between.
+struct FileState {
+  uint32_t volume = 0;
+  uint64_t index = 0, size = 0, written = 0;
+  bool operator==(const FileState&) const = default;
+};
+// The state of the open file, or of the file at `path` (UTF-8); nothing when there
+// is none.
+std::optional<FileState> file_state(HANDLE file);
+std::optional<FileState> file_state(const std::string& path);
 
 }  // namespace tolvi::win32

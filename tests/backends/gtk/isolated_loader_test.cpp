@@ -216,5 +216,57 @@ TEST_F(IsolatedLoaderTest, TheWaitEndsWithTheDecoderNotWithWhatItLeftRunning) {
   close(fd);
 }
 
+// A part load started ahead runs its one decoder while the caller goes on: the take
+// starts none of its own, letting it go ends the decoder at once, and its time counts
+// from its start.
+TEST_F(IsolatedLoaderTest, APartReadAheadRunsOneDecoderThatEndsWhenItIsLetGo) {
+  const std::string picture = write("p.bmp", numbered_bmp(40, 30));
+  const std::string runs = (dir_ / "runs").string();
+  const std::string counting =
+      script("counting", "echo run >> '" + runs + "'; exec '" TOLVI_BINARY "' \"$@\"");
+  const auto count_runs = [&] {
+    std::ifstream in(runs);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+  };
+  const PictureView view{{20, 20}, 2};
+  IsolatedLoader loader({}, counting);
+  loader.start_part(picture, Size{16, 16}, view);
+  loader.start_part(picture, Size{16, 16}, view);  // the same: still the one decoder
+  Surface ahead, now;
+  PicturePart ahead_part, now_part;
+  ASSERT_TRUE(loader.take_part(picture, Size{16, 16}, view, ahead, ahead_part));
+  EXPECT_EQ(count_runs(), 1);
+  ASSERT_TRUE(loader_.load_part(picture, Size{16, 16}, view, now, now_part));
+  EXPECT_EQ(ahead_part.held, now_part.held);
+  EXPECT_TRUE(same_pixels(ahead, now));
+
+  const std::string pid_file = (dir_ / "pid").string();
+  const std::string hanging = script("hanging", "echo $$ > '" + pid_file + "'; exec sleep 30");
+  IsolatedLoader slow({}, hanging);
+  slow.set_time_limit_ms(200);
+  slow.start_part(picture, Size{16, 16}, view);
+  pid_t decoder = 0;
+  for (int i = 0; i < 500 && decoder == 0; ++i) {
+    std::ifstream(pid_file) >> decoder;
+    if (decoder == 0) usleep(10'000);
+  }
+  ASSERT_GT(decoder, 0);
+  slow.drop_ahead();
+  EXPECT_NE(kill(decoder, 0), 0);  // killed and reaped, not left to run
+
+  // Its time is up before it is taken: the take fails without waiting.
+  slow.start_part(picture, Size{16, 16}, view);
+  usleep(300'000);
+  int waits = 0;
+  slow.set_wait([&] { ++waits; });
+  Surface out(2, 2, kUntouched);
+  PicturePart part;
+  EXPECT_FALSE(slow.take_part(picture, Size{16, 16}, view, out, part));
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(out.at(1, 1), kUntouched);
+}
+
 }  // namespace
 }  // namespace tolvi::gtk
