@@ -634,17 +634,8 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
   XServer x(kW, kH);
   CageSession cage(x.display_name(), 2);
   ASSERT_TRUE(cage.ready()) << cage.log();
-  TempDir pictures;
-  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
-  pictures.share();
-  Program tolvi;
-  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
-  tolvi.share();
-  TempDir out;
-  out.share();
-  const std::string err_path = out.file("tolvi.err");
-  const pid_t pid = cage.start({tolvi.binary(), "/s"}, err_path);
-  ASSERT_GT(pid, 0);
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(cage));
   // The picture in the middle of one output, nothing but blue around it and on
   // the other output.
   std::optional<Capture> first;
@@ -668,9 +659,9 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
       },
       kShowSeconds))
       << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
-      << cage.log().substr(0, 3000) << WaylandShow::AllText(err_path);
+      << cage.log().substr(0, 3000) << show.errors();
   ASSERT_GE(on, 0);
-  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  EXPECT_NE(show.errors().find("keeps its own screen saver"), std::string::npos);
   // It moves, and the motion has not ended it.
   EXPECT_TRUE(x.wait_until(
       [&] {
@@ -678,13 +669,10 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
         return later && later->pixels != first->pixels;
       },
       kShowSeconds));
-  int status = -1;
-  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "motion ended the show";
+  ASSERT_FALSE(show.ends_within(0)) << "motion ended the show";
   x.key("a");
-  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                      kQuickExitSeconds));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
 }
 
 // GNOME Shell starts with its overview open, where a new window is only a
