@@ -6,6 +6,7 @@
 // run again inside the load.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ class PictureLoader {
   }
   // Gives up the load started ahead, if any, at once.
   virtual void drop_ahead() {}
+  // Moves the load started ahead on by at most about `bytes` of taking its pixels in,
+  // without waiting for anything, so that take_part has less left to do. Called between
+  // frames; one that never reads ahead ignores it.
+  virtual void advance_ahead(std::size_t bytes) { (void)bytes; }
   // What to call every few milliseconds while a load waits (none: it just waits). A
   // loader that never waits ignores it.
   virtual void set_wait(std::function<void()> wait) { (void)wait; }

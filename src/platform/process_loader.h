@@ -45,6 +45,9 @@ class RunningDecode {
   // True while the file at the path decoded is still the one the decoder was given
   // (the same file, neither written nor replaced since).
   virtual bool same_file() const = 0;
+  // Without waiting: once the decoder has ended, takes at most about `bytes` more of
+  // what it handed back, so that finish has less left to do. This one does nothing.
+  virtual void advance(std::size_t bytes) { (void)bytes; }
 };
 
 class ProcessLoader : public PictureLoader {
@@ -61,6 +64,9 @@ class ProcessLoader : public PictureLoader {
   bool take_part(const std::string& path, std::optional<Size> box, const PictureView& view,
                  Surface& out, PicturePart& part) override;
   void drop_ahead() override { ahead_ = {}; }
+  void advance_ahead(std::size_t bytes) override {
+    if (ahead_.decode) ahead_.decode->advance(bytes);
+  }
   void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
   void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }
   // The wall time a decoder gets (tests shorten it).

@@ -13,6 +13,14 @@ Surface::Surface(int width, int height, Pixel background) : background_(backgrou
   resize(width, height);
 }
 
+Surface::Surface(int width, int height, PixelVector pixels, Pixel background)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      background_(background),
+      pixels_(std::move(pixels)) {
+  pixels_.resize(static_cast<std::size_t>(width_) * height_, background_);
+}
+
 Surface::Surface(Surface&& other) noexcept
     : width_(other.width_),
       height_(other.height_),

@@ -52,6 +52,9 @@ class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, Pixel background = 0);
+  // Takes `pixels`, row after row, as its image (cut or filled with the background to
+  // width x height pixels).
+  Surface(int width, int height, PixelVector pixels, Pixel background);
   Surface(const Surface&) = default;
   Surface& operator=(const Surface&) = default;
   // The surface moved from is left empty (0 x 0).
@@ -64,6 +67,8 @@ class Surface {
 
   // Sets the background colour and clears the whole image to it.
   void set_background(Pixel color);
+  // Sets the background colour only: the image stays as it is.
+  void keep_pixels_with_background(Pixel color) { background_ = color; }
   // Keeps the overlapping pixels; new area takes the background colour.
   // Negative sizes count as 0.
   void resize(int width, int height);

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 
@@ -27,6 +31,52 @@ int next_strip(const Pixel* row0, int x) {
   return x + kStrip - into_line % kStrip;
 }
 
+// Column x of rows [y0, y1) of `from` (rows `stride` apart) into columns[x * height + y].
+void turn_rows(Pixel* columns, std::ptrdiff_t height, const Pixel* from, std::ptrdiff_t stride,
+               int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const Pixel* row = from + y * stride;
+    for (int x = x0; x < x1; ++x) columns[x * height + y] = row[x];
+  }
+}
+
+#if defined(__SSE2__)
+// The 4 x 4 pixels at `from` (rows `stride` apart) as four runs of four at `to`
+// (`height` apart): row r's pixel c becomes run c's pixel r.
+inline void turn4(Pixel* to, std::ptrdiff_t height, const Pixel* from, std::ptrdiff_t stride) {
+  const auto load = [](const Pixel* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const __m128i r0 = load(from), r1 = load(from + stride);
+  const __m128i r2 = load(from + 2 * stride), r3 = load(from + 3 * stride);
+  const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+  const auto store = [](Pixel* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  };
+  store(to, _mm_unpacklo_epi64(low01, low23));
+  store(to + height, _mm_unpackhi_epi64(low01, low23));
+  store(to + 2 * height, _mm_unpacklo_epi64(high01, high23));
+  store(to + 3 * height, _mm_unpackhi_epi64(high01, high23));
+}
+#endif
+
+// Columns [x0, x1) of the picture, every row, turned into `columns`.
+void turn_band(Pixel* columns, std::ptrdiff_t height, const Pixel* from, std::ptrdiff_t stride,
+               int x0, int x1) {
+  int whole_x = x0, whole_y = 0;  // the part done four by four
+#if defined(__SSE2__)
+  whole_x = x0 + (x1 - x0) / 4 * 4;
+  whole_y = static_cast<int>(height / 4 * 4);
+  for (int y = 0; y < whole_y; y += 4) {
+    const Pixel* rows = from + y * stride;
+    for (int x = x0; x < whole_x; x += 4) turn4(columns + x * height + y, height, rows + x, stride);
+  }
+#endif
+  turn_rows(columns, height, from, stride, x0, whole_x, whole_y, static_cast<int>(height));
+  turn_rows(columns, height, from, stride, whole_x, x1, 0, static_cast<int>(height));
+}
+
 }  // namespace
 
 void SourceColumns::follow(const Surface& picture) {
@@ -40,11 +90,7 @@ void SourceColumns::follow(const Surface& picture) {
   // Band by band of columns, so the band's rows are read whole and its columns
   // written while they stay in cache.
   for (int x0 = 0; x0 < width_; x0 += kTurnBand) {
-    const int x1 = std::min(width_, x0 + kTurnBand);
-    for (int y = 0; y < height_; ++y) {
-      const Pixel* row = from + y * stride;
-      for (int x = x0; x < x1; ++x) columns[static_cast<std::size_t>(x) * height_ + y] = row[x];
-    }
+    turn_band(columns, height_, from, stride, x0, std::min(width_, x0 + kTurnBand));
   }
   stamp_ = picture.stamp();
 }

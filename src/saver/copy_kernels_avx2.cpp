@@ -2,7 +2,9 @@
 // functions marked for AVX2 use it, so the rest of the program runs anywhere.
 #include "saver/copy_kernels.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TOLVI_HAVE_AVX2_KERNELS 1
@@ -68,41 +70,19 @@ TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
   if (i < n) store8(to + n - 8, load8(from + n - 8));
 }
 
-// Rows of w pixels, 8 (kMoves - 1) < w <= 8 kMoves, w >= 8: kMoves - 1 moves
-// from the left and one ending at the row's end, over the one before it where
-// w is not a multiple of 8.
-template <int kMoves>
-TOLVI_KERNEL void copy_rows_in_moves(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                                     std::ptrdiff_t from_stride, int w, int h) {
-  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-    __m256i v[kMoves];
-    for (int i = 0; i + 1 < kMoves; ++i) v[i] = load8(from + 8 * i);
-    v[kMoves - 1] = load8(from + w - 8);
-    for (int i = 0; i + 1 < kMoves; ++i) store8(to + 8 * i, v[i]);
-    store8(to + w - 8, v[kMoves - 1]);
+// The block rows' moves: 32 bytes, up to four to a row.
+struct Moves {
+  using Vector = __m256i;
+  static constexpr int kPixels = 8;
+  static constexpr int kMostMoves = 4;
+  TOLVI_KERNEL static Vector load(const Pixel* from) { return load8(from); }
+  TOLVI_KERNEL static void store(Pixel* to, Vector v) { store8(to, v); }
+  TOLVI_KERNEL static void run(Pixel* to, const Pixel* from, std::size_t n) {
+    copy_run(to, from, n);
   }
-}
+};
 
-// w x h pixels; the moves for a row are chosen once, by w.
-TOLVI_KERNEL void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                                  std::ptrdiff_t from_stride, int w, int h) {
-  switch ((w + 7) / 8) {
-    case 1:
-      if (w < 8) break;
-      return copy_rows_in_moves<1>(to, to_stride, from, from_stride, w, h);
-    case 2:
-      return copy_rows_in_moves<2>(to, to_stride, from, from_stride, w, h);
-    case 3:
-      return copy_rows_in_moves<3>(to, to_stride, from, from_stride, w, h);
-    case 4:
-      return copy_rows_in_moves<4>(to, to_stride, from, from_stride, w, h);
-    default:
-      break;
-  }
-  const auto n = static_cast<std::size_t>(w);
-  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_run(to, from, n);
-}
-
+#include "saver/block_rows.inc"
 #include "saver/recorded_copies.inc"
 
 // Eight runs of eight pixels (column c's at col[c]) turned into eight rows:

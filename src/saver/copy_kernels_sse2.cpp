@@ -2,6 +2,10 @@
 // for has (plain element copies where the compiler offers no SSE2).
 #include "saver/copy_kernels.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "platform/pixel_copy.h"
 
 #if defined(__SSE2__)
@@ -23,53 +27,24 @@ inline void store4(Pixel* to, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
 
-// Rows of w pixels, 4 (kMoves - 1) < w <= 4 kMoves: kMoves - 1 moves from the
-// left and one ending at the row's end, over the one before it where w is not
-// a multiple of 4.
-template <int kMoves>
-void copy_rows_in_moves(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                        std::ptrdiff_t from_stride, int w, int h) {
-  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) {
-    __m128i v[kMoves];
-    for (int i = 0; i + 1 < kMoves; ++i) v[i] = load4(from + 4 * i);
-    v[kMoves - 1] = load4(from + w - 4);
-    for (int i = 0; i + 1 < kMoves; ++i) store4(to + 4 * i, v[i]);
-    store4(to + w - 4, v[kMoves - 1]);
-  }
-}
+// The block rows' moves: 16 bytes, up to eight to a row.
+struct Moves {
+  using Vector = __m128i;
+  static constexpr int kPixels = 4;
+  static constexpr int kMostMoves = 8;
+  static Vector load(const Pixel* from) { return load4(from); }
+  static void store(Pixel* to, Vector v) { store4(to, v); }
+  static void run(Pixel* to, const Pixel* from, std::size_t n) { copy_pixels(to, from, n); }
+};
 
-// w x h pixels; the moves for a row are chosen once, by w.
-void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                     std::ptrdiff_t from_stride, int w, int h) {
-  switch ((w + 3) / 4) {
-    case 1:
-      if (w < 4) break;
-      return copy_rows_in_moves<1>(to, to_stride, from, from_stride, w, h);
-    case 2:
-      return copy_rows_in_moves<2>(to, to_stride, from, from_stride, w, h);
-    case 3:
-      return copy_rows_in_moves<3>(to, to_stride, from, from_stride, w, h);
-    case 4:
-      return copy_rows_in_moves<4>(to, to_stride, from, from_stride, w, h);
-    case 5:
-      return copy_rows_in_moves<5>(to, to_stride, from, from_stride, w, h);
-    case 6:
-      return copy_rows_in_moves<6>(to, to_stride, from, from_stride, w, h);
-    case 7:
-      return copy_rows_in_moves<7>(to, to_stride, from, from_stride, w, h);
-    case 8:
-      return copy_rows_in_moves<8>(to, to_stride, from, from_stride, w, h);
-    default:
-      break;
-  }
-  const auto n = static_cast<std::size_t>(w);
-  for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);
-}
+#include "saver/block_rows.inc"
 
 #else
 
+constexpr int kAheadRows = 0;
+
 void copy_block_rows(Pixel* to, std::ptrdiff_t to_stride, const Pixel* from,
-                     std::ptrdiff_t from_stride, int w, int h) {
+                     std::ptrdiff_t from_stride, int w, int h, int) {
   const auto n = static_cast<std::size_t>(w);
   for (int y = 0; y < h; ++y, to += to_stride, from += from_stride) copy_pixels(to, from, n);
 }
@@ -91,26 +66,34 @@ inline void turn_4x4(const Pixel* const* col, __m128i* row) {
   row[3] = _mm_unpackhi_epi64(ab_hi, cd_hi);
 }
 
-// Rows turned at a time.
+// Rows turned at a time: one 4 x 4 turn's rows.
 constexpr int kRows = 4;
+// Rows made at a time where every column's newest layer reaches them all.
+constexpr int kWholeRows = 8;
 
-// Four rows of a strip whose columns all come from their newest layer: four 4 x 4
-// turns, then each row's line written past the caches when it is one whole
-// line; a line of the next strip's source asked for per row.
+// Eight rows of a strip whose columns all come from their newest layer: for each
+// four of them four 4 x 4 turns, then each row's line written past the caches
+// when it is one whole line; a line of the next strip's source asked for per row.
 void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
   if (job.ahead != nullptr)
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < kWholeRows; ++r)
       _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
-  __m128i rows[4][4];  // [quarter][row]
-  for (int q = 0; q < 4; ++q) turn_4x4(col + 4 * q, rows[q]);
   Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < kRows; ++r, to += job.to_stride) {
-    const bool line = starts_line(to);
+  for (int half = 0; half < kWholeRows; half += kRows) {
+    __m128i rows[4][4];  // [quarter][row]
     for (int q = 0; q < 4; ++q) {
-      if (line) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * q), rows[q][r]);
-      } else {
-        store4(to + 4 * q, rows[q][r]);
+      const Pixel* const quarter[4] = {col[4 * q] + half, col[4 * q + 1] + half,
+                                       col[4 * q + 2] + half, col[4 * q + 3] + half};
+      turn_4x4(quarter, rows[q]);
+    }
+    for (int r = 0; r < kRows; ++r, to += job.to_stride) {
+      const bool line = starts_line(to);
+      for (int q = 0; q < 4; ++q) {
+        if (line) {
+          _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * q), rows[q][r]);
+        } else {
+          store4(to + 4 * q, rows[q][r]);
+        }
       }
     }
   }
@@ -153,11 +136,13 @@ void turn_layered_rows(const TurnedRows& job, int y, int n) {
     for (int q = 0; q < 4; ++q) store4(to + 4 * q, rows[q][r]);
 }
 
-// Rows [y, y + n) of one strip, n <= kRows.
+// Rows [y, y + n) of one strip, n <= kWholeRows.
 inline void turn_block(const TurnedRows& job, int y, int n) {
   if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, y, y + n);
-  if (n < kRows || y < job.whole_top || y + kRows > job.whole_bottom)
-    return turn_layered_rows(job, y, n);
+  if (n < kWholeRows || y < job.whole_top || y + kWholeRows > job.whole_bottom) {
+    for (int r = y; r < y + n; r += kRows) turn_layered_rows(job, r, std::min(kRows, y + n - r));
+    return;
+  }
   const Pixel* col[16];
   for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + y);
   turn_whole_rows(job, y, col);
@@ -165,8 +150,8 @@ inline void turn_block(const TurnedRows& job, int y, int n) {
 
 void make_turned(const TurnedRows* strips, int count) {
   const int top = strips[0].top, bottom = strips[0].bottom;
-  for (int y = top; y < bottom; y += kRows) {
-    const int n = bottom - y < kRows ? bottom - y : kRows;
+  for (int y = top; y < bottom; y += kWholeRows) {
+    const int n = std::min(bottom - y, kWholeRows);
     for (int s = 0; s < count; ++s) turn_block(strips[s], y, n);
   }
 }

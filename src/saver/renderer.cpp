@@ -18,6 +18,9 @@ namespace {
 // The frames run through Phase 5, 10, ..., 1075 and then start again at 5.
 constexpr int16_t kPhaseLast = 1074;
 constexpr int16_t kPhaseStep = 5;
+// How much of a picture read ahead is taken in after each frame: a 3840 x 2160 one
+// over eight frames, at about a millisecond each.
+constexpr std::size_t kAheadBytesPerFrame = std::size_t{4} << 20;
 
 // Whether a piece reading [from, from + size) of the source meets [held_from, held_to),
 // the part of it Master holds. One that does not copies nothing: the block effects
@@ -41,6 +44,8 @@ void Tolvi_A::run_frame() {
   if (Phase > kPhaseLast) Phase = 0;
   Phase = static_cast<int16_t>(Phase + kPhaseStep);
   Draw_Wave(Effect_No);
+  // The frame is out: some of its time left goes to the picture read ahead.
+  loader_.advance_ahead(kAheadBytesPerFrame);
   host_.yield();
 }
 

@@ -117,10 +117,11 @@ PicturePart Tolvi_A::part_of(const Surface& surface, const PicturePart& part) {
 
 void Tolvi_A::Load_Image() {
   Img_Pos = static_cast<int16_t>(Img_Pos + 1);
-  fill_rect(Master, 0, 0, Master.width(), Master.height(),
-            pixel_from_colorref(settings_.Back_Color));
   picture_staged_ = false;
   if (const std::string* path = file_at(Img_Pos)) picture_staged_ = stage_file(*path);
+  // Nothing is drawn from Master while it stages, so only a picture that did not come
+  // leaves it painted in the background colour, at its previous size.
+  if (!picture_staged_) paint_master();
   if (Img_Pos == settings_.File_Count) {
     Make_Order(settings_, random_);
     Img_Pos = 0;
@@ -150,6 +151,11 @@ void Tolvi_A::read_ahead() {
   const std::string* path = file_at(Img_Pos + 1);
   if (!path) return;
   loader_.start_part(*path, staging_box(settings_.Size_Mode, {Scr_W, Scr_H}), view());
+}
+
+void Tolvi_A::paint_master() {
+  fill_rect(Master, 0, 0, Master.width(), Master.height(),
+            pixel_from_colorref(settings_.Back_Color));
 }
 
 bool Tolvi_A::stage_file(const std::string& path) {

@@ -163,6 +163,8 @@ class Tolvi_A {
   // Loads the file at `path` and stages it for the current screen; false when it
   // cannot be loaded. The loader may yield meanwhile (the caller sets staging_).
   bool stage_file(const std::string& path);
+  // Master all in the background colour, at its size.
+  void paint_master();
   // The file at `position` of the play order; none outside it.
   const std::string* file_at(int position) const;
   // Starts loading the picture the next Load_Image stages, so that it is there by the

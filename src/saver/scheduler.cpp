@@ -132,11 +132,10 @@ void Tolvi_A::restage() {
     capture_desktop();
     return;
   }
-  fill_rect(Master, 0, 0, Master.width(), Master.height(),
-            pixel_from_colorref(settings_.Back_Color));
   // Only the part of the picture the old screen could show was kept (fitted to the old
   // size in every mode but 2): the file gives it afresh.
   if (picture_staged_) picture_staged_ = stage_file(staged_path_);
+  if (!picture_staged_) paint_master();
 }
 
 }  // namespace tolvi

@@ -56,9 +56,16 @@ std::optional<Staged> load_staged(PictureLoader& loader, const std::string& path
       held.height() != part_pixels.height()) {
     return std::nullopt;  // not a part of the picture it says
   }
-  master.resize(held.width(), held.height());
-  block_copy(master, 0, 0, held.width(), held.height(), part_pixels, 0, 0);
-  // Master has the pixels; the loaded part is let go at once.
+  if (&master.storage() == &part_pixels.storage()) {
+    // Master takes the loaded pixels as they are (its own are let go at once), keeping
+    // its background colour.
+    const Pixel back = master.background();
+    master = std::move(part_pixels);
+    master.keep_pixels_with_background(back);
+  } else {
+    master.resize(held.width(), held.height());
+    block_copy(master, 0, 0, held.width(), held.height(), part_pixels, 0, 0);
+  }
   picture = Surface(0, 0, picture.background());
   return Staged{box ? *box : part.whole, part};
 }

@@ -150,7 +150,9 @@ TYPED_TEST_P(PictureLoaderContract, APartReadAheadGivesWhatALoadGivesWhenItIsTak
     ASSERT_EQ(got.width(), want.width());
     ASSERT_EQ(got.height(), want.height());
     EXPECT_TRUE(std::equal(got.pixels().begin(), got.pixels().end(), want.pixels().begin()));
-    if (loads) EXPECT_EQ(got_part.held, want_part.held);
+    if (loads) {
+      EXPECT_EQ(got_part.held, want_part.held);
+    }
   }
   // Nothing started: a take is a load.
   auto loader = this->rig.loader();

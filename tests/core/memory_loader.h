@@ -47,7 +47,11 @@ class ReadAheadLoader : public MemoryLoader {
   void start_part(const std::string& path, std::optional<Size> box,
                   const PictureView& view) override {
     started.push_back(path);
-    Ahead ahead{path, box, view, versions[path]};
+    Ahead ahead;
+    ahead.path = path;
+    ahead.box = box;
+    ahead.view = view;
+    ahead.version = versions[path];
     ahead.loaded = load_part(path, box, view, ahead.pixels, ahead.part);
     ahead_ = std::move(ahead);
   }

@@ -18,6 +18,7 @@ class PictureDecode final : public RunningDecode {
     return run_.finish(ask, out, own, part);
   }
   bool same_file() const override { return file_state(path_) == state_; }
+  void advance(std::size_t bytes) override { run_.advance(bytes); }
 
  private:
   DecoderRun run_;

@@ -190,21 +190,32 @@ int moved_high(int fd) {
 
 }  // namespace
 
-bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
-                 Surface& out, Size& own, PicturePart& part) {
+namespace {
+
+// The part of the picture the hand-back on `result_fd` holds, when its header is what
+// was asked and the pixels it announces follow it exactly.
+std::optional<PicturePart> result_part(int result_fd, std::optional<Size> box,
+                                       std::optional<PictureView> view, HandbackHeader& header) {
   struct stat info {};
-  HandbackHeader header;
   if (fstat(result_fd, &info) != 0 || !read_all(result_fd, &header, sizeof header, 0)) {
-    return false;
+    return std::nullopt;
   }
   const std::optional<PicturePart> held = checked_handback(header, box, view);
-  if (!held) return false;
+  if (!held) return std::nullopt;
   const uint64_t bytes = handback_pixel_bytes(*held);
-  // Exactly the header and the pixels it announces.
-  if (static_cast<uint64_t>(info.st_size) != sizeof header + bytes) return false;
+  if (static_cast<uint64_t>(info.st_size) != sizeof header + bytes) return std::nullopt;
+  return held;
+}
+
+}  // namespace
+
+bool take_result(int result_fd, std::optional<Size> box, std::optional<PictureView> view,
+                 Surface& out, Size& own, PicturePart& part) {
+  HandbackHeader header;
+  const std::optional<PicturePart> held = result_part(result_fd, box, view, header);
+  if (!held) return false;
   Surface picture(held->held.width(), held->held.height(), out.background());
-  if (!read_all(result_fd, picture.pixels().data(), static_cast<std::size_t>(bytes),
-                sizeof header)) {
+  if (!read_all(result_fd, picture.pixels().data(), picture.pixels().size_bytes(), sizeof header)) {
     return false;
   }
   out = std::move(picture);
@@ -234,26 +245,33 @@ DecoderRun::DecoderRun(const DecodeJob& job)
 }
 
 DecoderRun::~DecoderRun() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  kill_decoder();
   for (const int fd : {ended_fd_, result_fd_, report_fd_}) {
     if (fd >= 0) close(fd);
   }
 }
 
-// Waits until the decoder itself ends or its time is up (then kills it), calling the
+void DecoderRun::kill_decoder() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+// Waits until the decoder itself ends (it is reaped then) or its time is up, calling the
 // ask's wait meanwhile. True when it ended with success.
 bool DecoderRun::await(const DecodeAsk& ask) {
   int status = 0;
   for (;;) {
     const pid_t reaped = waitpid(pid_, &status, WNOHANG);
     if (reaped == pid_) break;
-    if (reaped < 0 && errno != EINTR) return false;
+    if (reaped < 0 && errno != EINTR) {
+      pid_ = -1;  // not ours to wait for any more
+      return false;
+    }
     const int64_t left = deadline_ms_ - monotonic_ms();
-    if (left <= 0 || (ask.give_up && ask.give_up())) return false;  // the caller kills it
+    if (left <= 0 || (ask.give_up && ask.give_up())) return false;  // still running
     // Short polls while someone is called back; without a process descriptor, the poll
     // is a short sleep between checks.
     const bool short_wait = ask.wait || ask.give_up || ended_fd_ < 0;
@@ -266,14 +284,82 @@ bool DecoderRun::await(const DecodeAsk& ask) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool DecoderRun::finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) {
-  if (pid_ <= 0) return false;
-  const bool ended_well = await(ask);
+void DecoderRun::ended(bool ended_well) {
   report_sandbox(report_fd_);
-  if (!ended_well) return false;
-  PicturePart taken;
-  if (!take_result(result_fd_, box_, view_, out, own, taken)) return false;
-  if (part) *part = taken;
+  stage_ = Stage::kFailed;
+  if (!ended_well) return;
+  HandbackHeader header;
+  const std::optional<PicturePart> held = result_part(result_fd_, box_, view_, header);
+  if (!held) return;
+  total_ = static_cast<std::size_t>(held->held.width()) * held->held.height();
+  pixels_ = PixelVector();
+  pixels_.reserve(total_);  // the pages are touched only as they are read into
+  own_ = {header.own_width, header.own_height};
+  part_ = *held;
+  stage_ = Stage::kReading;
+}
+
+bool DecoderRun::read_pixels(std::size_t bytes) {
+  const std::size_t taken = pixels_.size();
+  const std::size_t n = std::min(std::max<std::size_t>(bytes / sizeof(Pixel), 1), total_ - taken);
+  pixels_.resize(taken + n);
+  const off_t offset = static_cast<off_t>(sizeof(HandbackHeader) + taken * sizeof(Pixel));
+  if (!read_all(result_fd_, pixels_.data() + taken, n * sizeof(Pixel), offset)) {
+    stage_ = Stage::kFailed;
+    pixels_ = PixelVector();
+    return false;
+  }
+  if (pixels_.size() < total_) return true;
+  stage_ = Stage::kRead;
+  close(result_fd_);  // its memory goes now
+  result_fd_ = -1;
+  return true;
+}
+
+void DecoderRun::advance(std::size_t bytes) {
+  try {
+    if (stage_ == Stage::kReading) {
+      read_pixels(bytes);
+      return;
+    }
+    if (stage_ != Stage::kRunning) return;
+    if (pid_ <= 0) {
+      stage_ = Stage::kFailed;
+      return;
+    }
+    int status = 0;
+    const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+    if (reaped == 0) {
+      if (monotonic_ms() < deadline_ms_) return;
+      kill_decoder();  // out of time: it fails now, not at its turn
+      ended(false);
+      return;
+    }
+    if (reaped != pid_ && errno == EINTR) return;
+    pid_ = -1;
+    ended(reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } catch (const std::bad_alloc&) {
+    stage_ = Stage::kFailed;  // no room for the picture: a failed load
+    pixels_ = PixelVector();
+  }
+}
+
+bool DecoderRun::finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) {
+  if (stage_ == Stage::kRunning) {
+    if (pid_ <= 0) return false;
+    const bool ended_well = await(ask);
+    if (pid_ > 0) {  // out of time or given up
+      report_sandbox(report_fd_);
+      return false;
+    }
+    ended(ended_well);
+  }
+  if (stage_ == Stage::kReading) read_pixels(total_ * sizeof(Pixel));
+  if (stage_ != Stage::kRead) return false;
+  stage_ = Stage::kFailed;  // given: nothing left
+  out = Surface(part_.held.width(), part_.held.height(), std::move(pixels_), out.background());
+  own = own_;
+  if (part) *part = part_;
   return true;
 }
 

@@ -63,10 +63,28 @@ class DecoderRun {
   // fitted picture `out` holds. False, with all of them unchanged, when the decoder
   // fails, crashes, hits a limit, runs out of time or is given up. Once only.
   bool finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part = nullptr);
+  // Without waiting: once the decoder has ended, reads at most about `bytes` more of
+  // what it handed back (finish then has only the rest to read); one past its time is
+  // killed.
+  void advance(std::size_t bytes);
 
  private:
+  // Where the decode is: the decoder at work, its hand-back being read (pixels_ holds
+  // the first of them, its room for all of them taken but not yet touched), all of it
+  // read, or nothing to give.
+  enum class Stage { kRunning, kReading, kRead, kFailed };
   bool await(const DecodeAsk& ask);
+  // The decoder has ended and been reaped: its hand-back is checked and room made for it.
+  void ended(bool ended_well);
+  // Reads at most `bytes` more of the pixels; false when that fails.
+  bool read_pixels(std::size_t bytes);
+  void kill_decoder();
 
+  Stage stage_ = Stage::kRunning;
+  PixelVector pixels_;
+  std::size_t total_ = 0;  // pixels handed back
+  Size own_;
+  PicturePart part_;
   pid_t pid_ = -1;  // until it is reaped
   int ended_fd_ = -1;
   int result_fd_ = -1;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -242,6 +243,23 @@ TEST_F(IsolatedLoaderTest, APartReadAheadRunsOneDecoderThatEndsWhenItIsLetGo) {
   EXPECT_EQ(ahead_part.held, now_part.held);
   EXPECT_TRUE(same_pixels(ahead, now));
 
+  // Moved on a few bytes at a time between frames (the rest, if any, at the take).
+  for (const std::size_t step : {std::size_t{36}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(step);
+    loader.start_part(picture, Size{40, 30}, view);
+    for (int i = 0; i < 300; ++i) {
+      loader.advance_ahead(step);
+      usleep(2000);
+    }
+    Surface stepped(1, 1, kUntouched);
+    PicturePart stepped_part;
+    ASSERT_TRUE(loader.take_part(picture, Size{40, 30}, view, stepped, stepped_part));
+    EXPECT_EQ(stepped.background(), kUntouched);
+    ASSERT_TRUE(loader_.load_part(picture, Size{40, 30}, view, now, now_part));
+    EXPECT_EQ(stepped_part.held, now_part.held);
+    EXPECT_TRUE(same_pixels(stepped, now));
+  }
+
   const std::string pid_file = (dir_ / "pid").string();
   const std::string hanging = script("hanging", "echo $$ > '" + pid_file + "'; exec sleep 30");
   IsolatedLoader slow({}, hanging);
@@ -255,6 +273,19 @@ TEST_F(IsolatedLoaderTest, APartReadAheadRunsOneDecoderThatEndsWhenItIsLetGo) {
   ASSERT_GT(decoder, 0);
   slow.drop_ahead();
   EXPECT_NE(kill(decoder, 0), 0);  // killed and reaped, not left to run
+
+  // Moved on once its time is up, it is killed then, not at its take.
+  std::remove(pid_file.c_str());
+  decoder = 0;
+  slow.start_part(picture, Size{16, 16}, view);
+  for (int i = 0; i < 500 && decoder == 0; ++i) {
+    std::ifstream(pid_file) >> decoder;
+    if (decoder == 0) usleep(10'000);
+  }
+  ASSERT_GT(decoder, 0);
+  usleep(300'000);
+  slow.advance_ahead(1);
+  EXPECT_NE(kill(decoder, 0), 0);
 
   // Its time is up before it is taken: the take fails without waiting.
   slow.start_part(picture, Size{16, 16}, view);
