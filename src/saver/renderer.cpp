@@ -82,6 +82,7 @@ void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
 }
 
 void Tolvi_A::finish_copies() {
+  catch_up_display();
   copies_.flush(Display, Master, shown_part());
 }
 
@@ -89,10 +90,30 @@ void Tolvi_A::present_display() {
   // Asked first: anything but this frame's copies that wrote Display since the
   // last present makes the whole of it new.
   const bool untouched = Display.stamp() == presented_stamp_;
+  if (untouched && present_lent()) return;
+  catch_up_display();
   PixelRect changed = copies_.flush(Display, Master, shown_part());
   if (!untouched) changed = {0, 0, Display.width(), Display.height()};
   if (changed.empty()) changed = {};
   host_.present_rows(Display, changed.top, changed.bottom);
+  presented_stamp_ = Display.stamp();
+}
+
+bool Tolvi_A::present_lent() {
+  LentFrame frame;
+  if (!host_.lend_frame(Display, frame)) return false;
+  const std::optional<PixelRect> changed = copies_.flush(frame, Display, Master, shown_part());
+  if (!changed) return false;
+  display_behind_ = true;
+  const PixelRect rows = changed->empty() ? PixelRect{} : *changed;
+  host_.present_lent(Display, rows.top, rows.bottom);
+  return true;
+}
+
+void Tolvi_A::catch_up_display() {
+  if (!display_behind_) return;
+  display_behind_ = false;
+  host_.catch_up(Display);
   presented_stamp_ = Display.stamp();
 }
 

@@ -74,6 +74,7 @@ void Tolvi_A::Load() {
 }
 
 void Tolvi_A::size_display_to_master() {
+  catch_up_display();  // the pixels a resize keeps
   display_part_ = master_part();
   Display.resize(Master.width(), Master.height());
   centre_display();
