@@ -19,6 +19,7 @@
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 #include "saver/copy_workers.h"
+#include "saver/default_init_allocator.h"
 #include "saver/frame_carry.h"
 #include "saver/lent_frame.h"
 
@@ -35,6 +36,8 @@ class FrameCopies {
   struct BlockCopy {
     int dx, dy, sx, sy;
   };
+  // A column's blocks, grown with no values written.
+  using BlockList = std::vector<BlockCopy, DefaultInitAllocator<BlockCopy>>;
   // Records copy(dst, b.dx, b.dy, w, h, src, b.sx, b.sy) for each block in turn.
   void copy_blocks(const Surface& dst, std::span<const BlockCopy> blocks, int w, int h,
                    const Surface& src) {
@@ -132,7 +135,7 @@ class FrameCopies {
     int origin = 0, step = 0, width = 0;
   };
 
-  std::vector<CopyPiece> pieces_;
+  std::vector<CopyPiece, DefaultInitAllocator<CopyPiece>> pieces_;
   Sizes sizes_;               // of the surfaces the pieces were clipped to
   bool sizes_mixed_ = false;  // pieces clipped to different sizes were recorded
   RowCopies rows_;

@@ -43,6 +43,9 @@ class SaverHost {
     (void)bottom;
     present(display);
   }
+  // A frame's copies are about to be made into Display, just before it is presented
+  // (for hosts that count where a frame's time goes).
+  virtual void frame_copies_begin() {}
   // Where Display keeps its pixels, when the host shows them from memory of its
   // own; null for the default storage.
   virtual PixelStorage* display_storage() { return nullptr; }

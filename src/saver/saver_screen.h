@@ -10,7 +10,7 @@
 #include "platform/picture_loader.h"
 #include "platform/picture_view.h"
 #include "platform/surface.h"
-#include "saver/cosine_memo.h"
+#include "saver/angle_memo.h"
 #include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -199,14 +199,14 @@ class Tolvi_A {
   PicturePart master_part_;
   PicturePart display_part_;
   FrameCopies copies_;  // into Display, not yet made
-  CosineMemo cosines_;  // the block effects' cosines
+  AngleMemo angles_;    // the effects' sines and cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
-  std::vector<FrameCopies::BlockCopy> column_blocks_;  // a column's, before they are recorded
-  uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
-  bool display_behind_ = false;   // the frames since went to lent memory
-  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
-  std::string staged_path_;       // its file
+  FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
+  uint64_t presented_stamp_ = 0;          // Display's stamp just after the last present
+  bool display_behind_ = false;           // the frames since went to lent memory
+  bool picture_staged_ = false;           // Pic_Orgn holds the picture on show
+  std::string staged_path_;               // its file
   // A picture is loaded, staged and put up, yielding between the steps: ticks are
   // dropped, a new screen size waits.
   bool staging_ = false;
