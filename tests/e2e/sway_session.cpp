@@ -25,6 +25,10 @@ constexpr const char* kGroup = "nogroup";
 constexpr const char* kLogName = "sway.log";
 constexpr double kStartSeconds = 10.0;
 constexpr int kPollMs = 5;
+// GNOME Shell starts slowly on a loaded machine (its startup animation alone
+// takes seconds there).
+constexpr double kShellStartSeconds = 30.0;
+constexpr const char* kShellStartedLine = "GNOME Shell started at";
 // The keyboard kept on the seat waits this long before its one key; it is
 // ended long before.
 constexpr const char* kKeyboardWaitMs = "600000";
@@ -427,7 +431,14 @@ GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("sh
       {"dbus-run-session", "--", "sh", "-c", script},
       {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
        "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus});
-  ready_ = pid > 0 && SwaySession::wait_until([&] { return overview_open(); }, kStartSeconds);
+  // The overview is open from the start of the shell's startup animation, but
+  // only once that is over (its log says so) does it keep the focus from a new
+  // window: before, a window mapped is made the active one, under the overview.
+  ready_ =
+      pid > 0 &&
+      SwaySession::wait_until(
+          [&] { return log().find(kShellStartedLine) != std::string::npos && overview_open(); },
+          kShellStartSeconds);
 }
 
 bool GnomeShellSession::overview_open() {
