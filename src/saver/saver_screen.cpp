@@ -1,5 +1,6 @@
 #include "saver/saver_screen.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "saver/staging.h"
@@ -189,6 +190,9 @@ void Tolvi_A::MouseDown() {
 void Tolvi_A::Unload() {
   if (s_mode_) settings_.Cursor_Count = host_.show_cursor(settings_.Cursor_Count);
   host_.end_process();
+  // The compiler cannot see through a virtual call that the host keeps its promise
+  // never to return; should one break it, the process still ends here.
+  std::abort();
 }
 
 }  // namespace tolvi
