@@ -25,9 +25,9 @@ constexpr const char* kGroup = "nogroup";
 constexpr const char* kLogName = "sway.log";
 constexpr double kStartSeconds = 10.0;
 constexpr int kPollMs = 5;
-// GNOME Shell starts slowly on a loaded machine (its startup animation alone
-// takes seconds there).
-constexpr double kShellStartSeconds = 30.0;
+// GNOME Shell starts slowly on a loaded machine (half a minute on two busy
+// cores, its startup animation alone several seconds).
+constexpr double kShellStartSeconds = 60.0;
 constexpr const char* kShellStartedLine = "GNOME Shell started at";
 // The keyboard kept on the seat waits this long before its one key; it is
 // ended long before.
