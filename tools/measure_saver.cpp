@@ -5,17 +5,28 @@
 // asked for.
 //
 //   measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]
+//   measure-saver TOLVI --steady [--runs N] [--effects 1,2,...] [--ends]
+//                 [--workers 1|2] [--kernels sse2|avx2] [SECONDS [WIDTHxHEIGHT ...]]
 //
 // TOLVI should be a measurement build (TOLVI_FRAME_STATS on), which prints its
 // frame counts per effect at exit; another build gives the process figures only.
 // Each run copies TOLVI into a fresh folder beside a Tolvi.ini that shows the
-// embedded sample picture full screen (size mode 3) and changes picture and
-// effect every second, so the five effects come round in turn.
+// embedded sample picture full screen (size mode 3).
+//
+// The first form changes picture and effect every second, so the five effects
+// come round in turn, each second with a change-over (a picture decoded and
+// staged, fresh memory). The steady form holds one effect for the whole run
+// with no change-over (TOLVI_HOLD_EFFECT), at middle parameters (and, with
+// --ends, at the smallest and largest the scheduler draws), RUNS times each
+// (3 by default), and gives the medians: the CPU share, and the CPU of a frame
+// split into making its copies, presenting it (the put and the wait for the
+// server) and the rest (yields, timers, the loop).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,11 +54,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kDefaultSeconds = 12.0;
+constexpr double kDefaultSteadySeconds = 6.0;
+constexpr int kDefaultRuns = 3;
 constexpr double kSettleSeconds = 1.5;  // start-up and the first frames are not measured
 constexpr double kExitWaitSeconds = 5.0;
 constexpr int kReferencePuts = 60;
 constexpr const char* kIniTemplate =
-    "[Section]\n画像のﾌｫﾙﾀﾞ=%s\n画像処理方法= 0\n画像のｻｲｽﾞ= 3\n背景色= 0\nｲﾝﾀｰﾊﾞﾙ= 1\n";
+    "[Section]\n画像のﾌｫﾙﾀﾞ=%s\n画像処理方法= 0\n画像のｻｲｽﾞ= 3\n背景色= 0\nｲﾝﾀｰﾊﾞﾙ= %d\n";
+constexpr int kChangingInterval = 1;
+constexpr int kSteadyInterval = 32767;  // the longest the settings hold: no change-over
+
+// What one run asks of the saver: the interval of its settings and the
+// variables it is started with.
+struct RunSetup {
+  int interval = kChangingInterval;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
 
 struct ProcessTimes {
   double cpu_seconds = 0;  // user + system
@@ -90,9 +112,12 @@ long peak_rss_kb(pid_t pid) {
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& display,
-            const fs::path& err_path, int displayfd_write = -1) {
+            const fs::path& err_path, int displayfd_write = -1, const RunSetup* setup = nullptr) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (setup != nullptr) {
+    for (const auto& [name, value] : setup->environment) setenv(name.c_str(), value.c_str(), 1);
+  }
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
@@ -207,14 +232,14 @@ struct RunResult {
   std::string frame_stats;
 };
 
-void prepare_folder(const fs::path& folder, const std::string& tolvi) {
+void prepare_folder(const fs::path& folder, const std::string& tolvi, int interval) {
   fs::create_directories(folder / "pictures");
   const auto sample = tolvi::asset("sample.jpg");
   std::ofstream(folder / "pictures" / "sample.jpg", std::ios::binary)
       .write(reinterpret_cast<const char*>(sample.data()), static_cast<long>(sample.size()));
   fs::copy_file(tolvi, folder / "tolvi", fs::copy_options::overwrite_existing);
   char ini[512];
-  std::snprintf(ini, sizeof ini, kIniTemplate, (folder / "pictures").c_str());
+  std::snprintf(ini, sizeof ini, kIniTemplate, (folder / "pictures").c_str(), interval);
   std::ofstream(folder / "Tolvi.ini") << ini;
   // A runtime folder of its own: the saver's one-per-user claim lives there, so a
   // saver or dialog the same user runs elsewhere does not stop this one.
@@ -239,16 +264,17 @@ bool measure_running(pid_t pid, pid_t xvfb, double seconds, RunResult& result) {
 }
 
 bool run_once(const std::string& tolvi, const std::string& size, double seconds,
-              RunResult& result) {
+              const RunSetup& setup, RunResult& result) {
   const fs::path folder = fs::temp_directory_path() / ("measure-saver-" + std::to_string(getpid()));
-  prepare_folder(folder, tolvi);
+  prepare_folder(folder, tolvi, setup.interval);
   pid_t xvfb = -1;
   const std::string display = start_xvfb(size, folder, xvfb);
   bool ok = !display.empty();
   if (ok) {
     result.put_ms = reference_put_ms(display, xvfb);
     const auto spawned = Clock::now();
-    const pid_t saver = spawn({(folder / "tolvi").string(), "/s"}, display, folder / "saver.err");
+    const pid_t saver =
+        spawn({(folder / "tolvi").string(), "/s"}, display, folder / "saver.err", -1, &setup);
     ok = measure_running(saver, xvfb, seconds, result);
     result.lifetime_seconds = seconds_since(spawned);
     const auto pressed = press_key(display);
@@ -283,21 +309,207 @@ void print_result(const std::string& size, const RunResult& r) {
   }
 }
 
+// The value of `key=` in a frame-stats line, or -1.
+double stat_of(const std::string& line, const std::string& key) {
+  const auto at = line.find(" " + key + "=");
+  return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + key.size() + 2, nullptr);
+}
+
+// The frame-stats line of `effect`, or empty.
+std::string effect_stats(const std::string& stats, int effect) {
+  const std::string head = "frame-stats effect=" + std::to_string(effect) + " ";
+  std::istringstream lines(stats);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(head, 0) == 0) return line;
+  }
+  return {};
+}
+
+// One effect held, with the parameters the scheduler may draw for it.
+struct HeldParameters {
+  int effect, freq, amp, block;
+};
+
+// The scheduler's ranges (base and last value) per effect: freq, amp, block.
+constexpr int kRangeEnds[5][3][2] = {
+    {{1, 15}, {5, 100}, {0, 0}}, {{1, 15}, {5, 100}, {0, 0}}, {{1, 15}, {5, 20}, {0, 0}},
+    {{1, 3}, {5, 30}, {10, 15}}, {{1, 4}, {5, 15}, {10, 26}},
+};
+
+// The middle of each range, and with `ends` its smallest and largest values too.
+std::vector<HeldParameters> parameters_of(int effect, bool ends) {
+  const auto& r = kRangeEnds[effect - 1];
+  const auto at = [&](int which) {
+    const auto pick = [&](int k) {
+      return which == 0 ? r[k][0] : which == 2 ? r[k][1] : (r[k][0] + r[k][1]) / 2;
+    };
+    return HeldParameters{effect, pick(0), pick(1), pick(2)};
+  };
+  if (!ends) return {at(1)};
+  return {at(0), at(1), at(2)};
+}
+
+struct SteadyRun {
+  double cpu_percent = -1, fps = -1, frame_ms = -1, copies_ms = -1, present_ms = -1;
+  double x_ms = -1, x_percent = -1;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+SteadyRun steady_run_of(const RunResult& r, int effect) {
+  SteadyRun run;
+  run.cpu_percent = 100.0 * r.times.cpu_seconds / r.times.wall_seconds;
+  run.x_percent = 100.0 * r.x_cpu_seconds / r.times.wall_seconds;
+  const std::string line = effect_stats(r.frame_stats, effect);
+  if (line.empty()) return run;
+  run.fps = stat_of(line, "fps");
+  run.frame_ms = stat_of(line, "frame-cpu");
+  run.copies_ms = stat_of(line, "copies-cpu");
+  run.present_ms = stat_of(line, "present-cpu");
+  if (run.fps > 0) run.x_ms = 1000.0 * r.x_cpu_seconds / (run.fps * r.times.wall_seconds);
+  return run;
+}
+
+struct SteadyOptions {
+  int runs = kDefaultRuns;
+  std::vector<int> effects = {1, 2, 3, 4, 5};
+  bool ends = false;
+  std::string workers, kernels;
+  double seconds = kDefaultSteadySeconds;
+  std::vector<std::string> sizes;
+};
+
+void print_steady_header() {
+  std::printf("%-10s %-16s %6s %5s | CPU ms per frame: %6s %6s %7s %6s | %s\n", "size", "effect",
+              "cpu %", "fps", "frame", "copies", "present", "rest",
+              "x-server ms/frame, % (cpu % of each run)");
+}
+
+void print_steady(const std::string& size, const HeldParameters& p,
+                  const std::vector<SteadyRun>& runs) {
+  const auto med = [&](double SteadyRun::*field) {
+    std::vector<double> values;
+    for (const SteadyRun& run : runs) values.push_back(run.*field);
+    return median(values);
+  };
+  char label[64];
+  std::snprintf(label, sizeof label, "e%d f%d a%d%s", p.effect, p.freq, p.amp,
+                p.block > 0 ? (" b" + std::to_string(p.block)).c_str() : "");
+  const double frame = med(&SteadyRun::frame_ms), copies = med(&SteadyRun::copies_ms);
+  const double present = med(&SteadyRun::present_ms);
+  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% (", size.c_str(),
+              label, med(&SteadyRun::cpu_percent), med(&SteadyRun::fps), frame, copies, present,
+              frame - copies - present, med(&SteadyRun::x_ms), med(&SteadyRun::x_percent));
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    std::printf(i == 0 ? "%.1f" : " %.1f", runs[i].cpu_percent);
+  std::printf(")\n");
+  std::fflush(stdout);
+}
+
+int measure_steady(const std::string& tolvi, const SteadyOptions& options) {
+  int failures = 0;
+  print_steady_header();
+  for (const auto& size : options.sizes) {
+    for (int effect : options.effects) {
+      for (const HeldParameters& p : parameters_of(effect, options.ends)) {
+        RunSetup setup{kSteadyInterval, {}};
+        char held[64];
+        std::snprintf(held, sizeof held, "%d %d %d %d", p.effect, p.freq, p.amp, p.block);
+        setup.environment.emplace_back("TOLVI_HOLD_EFFECT", held);
+        if (!options.workers.empty())
+          setup.environment.emplace_back("TOLVI_COPY_WORKERS", options.workers);
+        if (!options.kernels.empty())
+          setup.environment.emplace_back("TOLVI_COPY_KERNELS", options.kernels);
+        std::vector<SteadyRun> runs;
+        for (int run = 0; run < options.runs; ++run) {
+          RunResult result;
+          if (!run_once(tolvi, size, options.seconds, setup, result)) {
+            ++failures;
+            continue;
+          }
+          runs.push_back(steady_run_of(result, effect));
+        }
+        if (runs.empty()) {
+          std::printf("%-10s e%d the saver did not run\n", size.c_str(), effect);
+          continue;
+        }
+        print_steady(size, p, runs);
+      }
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+std::vector<int> effects_of(const std::string& list) {
+  std::vector<int> effects;
+  std::istringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    const int effect = std::atoi(item.c_str());
+    if (effect >= 1 && effect <= 5) effects.push_back(effect);
+  }
+  return effects;
+}
+
+// The steady form's options, after "--steady"; false on a word it does not know.
+bool parse_steady(int argc, char** argv, int at, SteadyOptions& options) {
+  std::vector<std::string> rest;
+  for (int i = at; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (word == "--runs" && has_value) {
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (word == "--effects" && has_value) {
+      options.effects = effects_of(argv[++i]);
+    } else if (word == "--ends") {
+      options.ends = true;
+    } else if (word == "--workers" && has_value) {
+      options.workers = argv[++i];
+    } else if (word == "--kernels" && has_value) {
+      options.kernels = argv[++i];
+    } else if (word.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      rest.push_back(word);
+    }
+  }
+  if (!rest.empty()) options.seconds = std::atof(rest[0].c_str());
+  options.sizes.assign(rest.begin() + std::min<std::size_t>(1, rest.size()), rest.end());
+  if (options.sizes.empty()) options.sizes = {"1920x1080", "3840x2160"};
+  return options.seconds > 0 && !options.effects.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]\n"
+      "       measure-saver TOLVI --steady [--runs N] [--effects 1,2,...] [--ends]\n"
+      "                     [--workers 1|2] [--kernels sse2|avx2] [SECONDS [WIDTHxHEIGHT ...]]\n";
   if (argc < 2) {
-    std::fputs("usage: measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string tolvi = fs::absolute(argv[1]).string();
+  if (argc > 2 && std::string(argv[2]) == "--steady") {
+    SteadyOptions options;
+    if (!parse_steady(argc, argv, 3, options)) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    return measure_steady(tolvi, options);
+  }
   const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSeconds;
   std::vector<std::string> sizes(argv + std::min(argc, 3), argv + argc);
   if (sizes.empty()) sizes = {"1920x1080", "3840x2160"};
   int failures = 0;
   for (const auto& size : sizes) {
     RunResult result;
-    if (!run_once(tolvi, size, seconds, result)) {
+    if (!run_once(tolvi, size, seconds, RunSetup{}, result)) {
       std::printf("%-10s the saver did not run\n", size.c_str());
       ++failures;
       continue;

@@ -8,6 +8,7 @@
 
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
+#include "saver/frame_carry.h"
 
 namespace tolvi {
 
@@ -184,6 +185,31 @@ void ColumnCopies::plan_strip(TurnedRows& rows, int left, int right, PixelRect a
     rows.newest[c] = start - newest.drop;
     rows.whole_top = std::max(rows.whole_top, newest.top);
     rows.whole_bottom = std::min(rows.whole_bottom, newest.bottom);
+  }
+}
+
+}  // namespace tolvi
+
+namespace tolvi {
+
+void ColumnCopies::carry_rest(PixelRect area, const FrameCarry& carry) const {
+  const int top = std::max(area.top, carry.top), bottom = std::min(area.bottom, carry.bottom);
+  if (top >= bottom) return;
+  for (int x = area.left; x < area.right; ++x) {
+    const Column& column = columns_[x - area.left];
+    // The writers' rows, in order of their tops.
+    Layer spans[kLayers];
+    for (int k = 0; k < column.count; ++k) {
+      int at = k;
+      for (; at > 0 && spans[at - 1].top > column.layers[k].top; --at) spans[at] = spans[at - 1];
+      spans[at] = column.layers[k];
+    }
+    int y = top;
+    for (int k = 0; k < column.count && y < bottom; ++k) {
+      if (spans[k].top > y) carry.rect({x, y, x + 1, std::min(spans[k].top, bottom)});
+      y = std::max(y, spans[k].bottom);
+    }
+    if (y < bottom) carry.rect({x, y, x + 1, bottom});
   }
 }
 

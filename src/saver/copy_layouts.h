@@ -17,6 +17,7 @@ namespace tolvi {
 
 struct RecordedCopies;
 struct CopyKernels;
+struct FrameCarry;
 struct TurnedRows;
 
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the
@@ -37,12 +38,14 @@ struct CopyPlanes {
 // copy): every row is resolved from its last writer back, so each pixel of
 // `area` is written once. A row whose runs are those it had in the last frame
 // made here needs no work when the destination still holds that frame
-// (`kept`: nothing else wrote it since, and the source is unchanged).
+// (`kept`: nothing else wrote it since, and the source is unchanged). With a
+// `carry`, every pixel no copy reaches (a whole row, where it needs no work) is
+// carried from the frame before.
 class RowCopies {
  public:
   // Returns the rows it wrote, from the first to the last.
   PixelRect make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
-                 bool kept, const CopyKernels& kernels);
+                 bool kept, const CopyKernels& kernels, const FrameCarry* carry = nullptr);
 
  private:
   struct Span {
@@ -57,6 +60,7 @@ class RowCopies {
   // Appends row y's fills, the last writer's first.
   void plan_row(std::span<const CopyPiece> pieces, const CopyPlanes& planes, int y,
                 const uint32_t* first, const uint32_t* last, PixelRect area);
+  void add_gaps(PixelRect area);
   bool same_as_last(int row) const;
   std::vector<uint32_t> row_start_;
   std::vector<uint32_t> entries_;
@@ -65,6 +69,9 @@ class RowCopies {
   // This frame's fills and the last one's, fill_start_[r] the first of row r.
   std::vector<Fill> fills_, last_fills_;
   std::vector<uint32_t> fill_start_, last_fill_start_;
+  // This frame's pixels no copy reaches, in the rows to be carried, gap_start_[r] row r's first.
+  std::vector<Span> gaps_;
+  std::vector<uint32_t> gap_start_;
   PixelRect last_area_;
   bool last_valid_ = false;
 };
@@ -117,6 +124,8 @@ class ColumnCopies {
   static bool suits(std::span<const CopyPiece> pieces, PixelRect area);
   bool make(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
             const SourceColumns& source, const CopyKernels& kernels);
+  // After make: carries the rows of each column that none of its writers reaches.
+  void carry_rest(PixelRect area, const FrameCarry& carry) const;
 
  private:
   static constexpr int kLayers = 3;

@@ -45,55 +45,102 @@ PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) 
     return {};
   }
   const PixelRect whole{0, 0, dst.width(), dst.height()};
-  if (sizes_mixed_ || sizes_ != Sizes{dst.width(), dst.height(), src.width(), src.height()}) {
+  if (sizes_mixed_ || sizes_ != sizes_of(dst, src)) {
     // The surfaces changed size since the recording: each copy clipped afresh.
     for (const CopyPiece& p : pieces_) block_copy(dst, p.dx, p.dy, p.w, p.h, src, p.sx, p.sy);
     discard();
     return whole;
   }
-  const PixelRect area{std::max(shown.left, 0), std::max(shown.top, 0),
-                       std::min(shown.right, dst.width()), std::min(shown.bottom, dst.height())};
+  const PixelRect area = inside(shown, whole);
   if (area.empty()) {
     discard();
     return {};
   }
-  const PixelRect changed = make(dst, src, area);
+  // Asked before the destination is opened for writing, which changes its stamp.
+  const bool kept = rows_made_ == made_into(dst, src, false);
+  const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
+  const PixelRect changed = make(dst, planes, src, area, kept, nullptr);
   discard();
   return changed;
 }
 
-PixelRect FrameCopies::make(Surface& dst, const Surface& src, PixelRect area) {
-  // Asked before the destination is opened for writing, which changes its stamp.
-  const bool kept =
-      rows_made_ == Made{dst.stamp(), src.stamp(), std::as_const(dst).pixels().data()};
+std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface& dst,
+                                            const Surface& src, PixelRect shown) {
+  if (!pieces_.empty() && (sizes_mixed_ || sizes_ != sizes_of(dst, src))) return std::nullopt;
+  // The block effects leave gaps all over the frame (a quarter of it at their
+  // largest amplitudes, in some 200,000 runs at 1920 x 1080): carried one by one
+  // from another buffer they cost more than the frame made in Display and
+  // copied whole (measured 0.5-2.3 ms against 0.7-1.1 ms).
+  if (block_hint_.step > 0) return std::nullopt;
+  const PixelRect area = inside(inside(shown, into.area), {0, 0, dst.width(), dst.height()});
+  const FrameCarry carry{into.to,          into.to_stride, into.last,
+                         into.last_stride, into.stale_top, into.stale_bottom};
+  PixelRect changed;
+  if (pieces_.empty()) {
+    carry.rect(area);  // the frame before, unchanged
+  } else if (!area.empty()) {
+    // The frame before is the one to be kept, wherever it was made.
+    Made before = rows_made_;
+    before.lent = true;
+    const bool kept = before == made_into(dst, src, true);
+    const CopyPlanes planes{into.to, into.to_stride, src.pixels().data(), src.width()};
+    changed = make(dst, planes, src, area, kept, &carry);
+  }
+  discard();
+  return changed;
+}
+
+PixelRect FrameCopies::inside(PixelRect a, PixelRect b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+FrameCopies::Made FrameCopies::made_into(const Surface& dst, const Surface& src, bool lent) {
+  return {dst.stamp(), src.stamp(), dst.pixels().data(), lent};
+}
+
+PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const Surface& src,
+                            PixelRect area, bool kept, const FrameCarry* carry) {
   rows_made_ = {};
-  const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
   if (block_hint_.step > 0) {
     // Blocks: made as recorded, straight from the source's columns of blocks.
     source_columns_.forget();
     if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width))
       worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
-    make_in_order(planes, area, &block_columns_);
+    make_in_order(planes, area, &block_columns_, carry);
     return area;
   }
   cut_to(area);
-  if (pieces_.empty()) return {};
+  if (pieces_.empty()) {
+    if (carry != nullptr) carry->rect(area);
+    return {};
+  }
   if (ColumnCopies::suits(pieces_, area)) {
     block_columns_.forget();
     source_columns_.follow(src);
-    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) return area;
+    if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) {
+      if (carry != nullptr) columns_.carry_rest(area, *carry);
+      return area;
+    }
   }
   if (!few_writers_per_row(area)) {
-    make_in_order(planes, area, nullptr);
+    make_in_order(planes, area, nullptr, carry);
     return area;
   }
-  const PixelRect changed = rows_.make(pieces_, planes, area, kept, *kernels_);
-  rows_made_ = {dst.stamp(), src.stamp(), planes.to};
+  const PixelRect changed = rows_.make(pieces_, planes, area, kept, *kernels_, carry);
+  rows_made_ = made_into(dst, src, carry != nullptr);
   return changed;
 }
 
 void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,
-                                const BlockColumns* blocks) {
+                                const BlockColumns* blocks, const FrameCarry* carry) {
+  if (carry != nullptr) {
+    // What the copies reach is told apart from what they leave before they are
+    // made, and the rest carried once they are.
+    cover_.mark(pieces_, area, *carry);
+    make_in_order(planes, area, blocks, nullptr);
+    return cover_.carry_rest(area, *carry);
+  }
   RecordedCopies copies;
   copies.pieces = pieces_.data();
   copies.count = pieces_.size();

@@ -11,6 +11,7 @@
 // list has grown to a frame's worth of pieces.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 #include "saver/copy_workers.h"
+#include "saver/default_init_allocator.h"
+#include "saver/frame_carry.h"
+#include "saver/lent_frame.h"
 
 namespace tolvi {
 
@@ -32,6 +36,8 @@ class FrameCopies {
   struct BlockCopy {
     int dx, dy, sx, sy;
   };
+  // A column's blocks, grown with no values written.
+  using BlockList = std::vector<BlockCopy, DefaultInitAllocator<BlockCopy>>;
   // Records copy(dst, b.dx, b.dy, w, h, src, b.sx, b.sy) for each block in turn.
   void copy_blocks(const Surface& dst, std::span<const BlockCopy> blocks, int w, int h,
                    const Surface& src) {
@@ -63,6 +69,15 @@ class FrameCopies {
   // `dst` outside `shown` may be left as they were. Returns the rows of `dst`
   // it may have changed ([top, bottom), empty when none).
   PixelRect flush(Surface& dst, const Surface& src, PixelRect shown);
+  // As flush, but the frame is made into lent memory instead of `dst`, which is
+  // left untouched: inside `shown` and the memory's area, `into` ends holding
+  // the frame, the pixels no copy reaches carried from the frame before where
+  // `into` names them stale. Nothing (the copies kept for a flush into `dst`)
+  // when the surfaces changed size since the copies were recorded, or when the
+  // copies are blocks (read_in_block_columns), whose many gaps are cheaper kept
+  // by `dst` itself.
+  std::optional<PixelRect> flush(const LentFrame& into, const Surface& dst, const Surface& src,
+                                 PixelRect shown);
   bool empty() const { return pieces_.empty(); }
   // The kernels the copies are made with (copy_kernels() unless told otherwise).
   void use_kernels(const CopyKernels& kernels) { kernels_ = &kernels; }
@@ -103,30 +118,37 @@ class FrameCopies {
     if (len > d_limit - d) len = d_limit - d;
     if (len > s_limit - s) len = s_limit - s;
   }
-  // Makes the pieces inside `area`; returns the rows it changed.
-  PixelRect make(Surface& dst, const Surface& src, PixelRect area);
+  // Makes the pieces inside `area` of `planes`, the destination's pixels (and
+  // with a carry, lent memory for `dst`); returns the rows it changed.
+  PixelRect make(const Surface& dst, const CopyPlanes& planes, const Surface& src, PixelRect area,
+                 bool kept, const FrameCarry* carry);
+  static PixelRect inside(PixelRect a, PixelRect b);
   // The pieces cut to `area`, those left empty dropped.
   void cut_to(PixelRect area);
   bool few_writers_per_row(PixelRect area) const;
   // The pieces one after the other, each cut to `area` as it is made.
-  void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks);
+  void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks,
+                     const FrameCarry* carry);
   // The blocks in recorded order on `threads` threads.
   void make_blocks(const RecordedCopies& copies, int threads);
   struct BlockHint {
     int origin = 0, step = 0, width = 0;
   };
 
-  std::vector<CopyPiece> pieces_;
+  std::vector<CopyPiece, DefaultInitAllocator<CopyPiece>> pieces_;
   Sizes sizes_;               // of the surfaces the pieces were clipped to
   bool sizes_mixed_ = false;  // pieces clipped to different sizes were recorded
   RowCopies rows_;
   // What the rows were last made into: the destination's stamp just after,
-  // the source's, and the destination's pixels.
+  // the source's, the destination's pixels, and whether they went to lent
+  // memory instead (the destination then lacks that frame).
   struct Made {
     uint64_t dst_stamp = 0, src_stamp = 0;
     const Pixel* pixels = nullptr;
+    bool lent = false;
     bool operator==(const Made&) const = default;
   };
+  static Made made_into(const Surface& dst, const Surface& src, bool lent);
   Made rows_made_;
   ColumnCopies columns_;
   PixelVector layout_store_;  // the source arranged for the vertical bands or the blocks
@@ -137,6 +159,7 @@ class FrameCopies {
   int workers_wanted_ = 0;
   CopyWorkers workers_;
   WorkerChoice worker_choice_;
+  CoverMask cover_;  // what copies made in recorded order reach, for a carry
 };
 
 }  // namespace tolvi

@@ -82,6 +82,7 @@ void Tolvi_A::copy_piece(int dx, int dy, int w, int h, int sx, int sy) {
 }
 
 void Tolvi_A::finish_copies() {
+  catch_up_display();
   copies_.flush(Display, Master, shown_part());
 }
 
@@ -89,10 +90,31 @@ void Tolvi_A::present_display() {
   // Asked first: anything but this frame's copies that wrote Display since the
   // last present makes the whole of it new.
   const bool untouched = Display.stamp() == presented_stamp_;
+  host_.frame_copies_begin();
+  if (untouched && present_lent()) return;
+  catch_up_display();
   PixelRect changed = copies_.flush(Display, Master, shown_part());
   if (!untouched) changed = {0, 0, Display.width(), Display.height()};
   if (changed.empty()) changed = {};
   host_.present_rows(Display, changed.top, changed.bottom);
+  presented_stamp_ = Display.stamp();
+}
+
+bool Tolvi_A::present_lent() {
+  LentFrame frame;
+  if (!host_.lend_frame(Display, frame)) return false;
+  const std::optional<PixelRect> changed = copies_.flush(frame, Display, Master, shown_part());
+  if (!changed) return false;
+  display_behind_ = true;
+  const PixelRect rows = changed->empty() ? PixelRect{} : *changed;
+  host_.present_lent(Display, rows.top, rows.bottom);
+  return true;
+}
+
+void Tolvi_A::catch_up_display() {
+  if (!display_behind_) return;
+  display_behind_ = false;
+  host_.catch_up(Display);
   presented_stamp_ = Display.stamp();
 }
 
@@ -101,7 +123,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_bands(int16_t effect) {
   const int32_t bound = effect == 2 ? Pic_W : Pic_H;
   for (Loop_I = 1; Loop_I <= bound; Loop_I += 1) {
     Wave_Arg = Loop_I * Wave_Freq + Phase;
-    Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
+    Wave_Ofs = angles_.sin(Wave_Arg, Deg_Rad) * Wave_Amp;
     const int32_t ofs = round_half_even(Wave_Ofs);
     if (effect == 1) copy_piece(ofs, Loop_I, Pic_W, 2, 0, Loop_I);
     if (effect == 2) copy_piece(Loop_I, ofs, 2, Pic_H, Loop_I, 0);
@@ -121,7 +143,7 @@ Tolvi_A::FrameEnd Tolvi_A::draw_blocks() {
   copies_.read_in_block_columns(1 - master_part().held.left, step, step);
   for (Loop_I = 1; Loop_I <= bound; Loop_I += step) {
     Wave_Arg = Loop_I * Wave_Freq + Phase;
-    Wave_Ofs = std::sin(Wave_Arg * Deg_Rad) * Wave_Amp;
+    Wave_Ofs = angles_.sin(Wave_Arg, Deg_Rad) * Wave_Amp;
     const int32_t inner_bound = Pic_H;
     const int32_t inner_step = Block_Size;
     if (inner_step < 1) return FrameEnd::kDone;
@@ -181,7 +203,7 @@ const Tolvi_A::RowShifts& Tolvi_A::row_shifts(int32_t step, int32_t count) {
   for (int32_t k = 0; k < count; ++k) {
     const int32_t arg = (1 + k * step) * Wave_Freq + Phase;
     rows.args[k] = arg;
-    rows.shifts[k] = round_half_even(cosines_.cos(arg, Deg_Rad) * Wave_Amp);
+    rows.shifts[k] = round_half_even(angles_.cos(arg, Deg_Rad) * Wave_Amp);
   }
   return rows;
 }
@@ -242,7 +264,7 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
                                  : dist_at(column, j);
     arg = phase + distance * freq;
     ofs = distance >= 0 && distance < known ? shifts[static_cast<std::size_t>(distance)]
-                                            : cosines_.cos(arg, deg_rad) * amp;
+                                            : angles_.cos(arg, deg_rad) * amp;
     *out++ = {round_half_even(column + ofs) - to.held.left, round_half_even(j + ofs) - to.held.top,
               sx, j - from.held.top};
   }
@@ -272,7 +294,7 @@ const std::vector<double>& Tolvi_A::ring_shifts() {
   rings.reach = reach;
   rings.by_distance.resize(static_cast<std::size_t>(std::max(reach, 0)));
   for (int32_t d = 0; d < reach; ++d)
-    rings.by_distance[d] = cosines_.cos(Phase + d * Wave_Freq, Deg_Rad) * Wave_Amp;
+    rings.by_distance[d] = angles_.cos(Phase + d * Wave_Freq, Deg_Rad) * Wave_Amp;
   return rings.by_distance;
 }
 

@@ -4,11 +4,13 @@
 
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
+#include "saver/frame_carry.h"
 
 namespace tolvi {
 
 PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
-                          PixelRect area, bool kept, const CopyKernels& kernels) {
+                          PixelRect area, bool kept, const CopyKernels& kernels,
+                          const FrameCarry* carry) {
   const int rows = area.bottom - area.top;
   row_start_.assign(static_cast<std::size_t>(rows) + 2, 0);
   // Counting sort of (row, piece) in recorded order: row r's pieces at row_start_[r].
@@ -24,15 +26,24 @@ PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& p
          last_area_.top == area.top && last_area_.bottom == area.bottom;
   fills_.clear();
   fill_start_.resize(static_cast<std::size_t>(rows) + 1);
+  gaps_.clear();
+  gap_start_.resize(static_cast<std::size_t>(rows) + 1);
   for (int r = 0; r < rows; ++r) {
     fill_start_[r] = static_cast<uint32_t>(fills_.size());
+    gap_start_[r] = static_cast<uint32_t>(gaps_.size());
     plan_row(pieces, planes, area.top + r, entries_.data() + row_start_[r],
              entries_.data() + row_start_[r + 1], area);
+    if (carry != nullptr && carry->stale(area.top + r)) add_gaps(area);
   }
   fill_start_[rows] = static_cast<uint32_t>(fills_.size());
+  gap_start_[rows] = static_cast<uint32_t>(gaps_.size());
   PixelRect written{area.left, area.bottom, area.right, area.top};
   for (int r = 0; r < rows; ++r) {
-    if (kept && same_as_last(r)) continue;
+    if (kept && same_as_last(r)) {
+      // As in the frame before, which lent memory may lack.
+      if (carry != nullptr) carry->run(area.top + r, area.left, area.right);
+      continue;
+    }
     written.top = std::min(written.top, area.top + r);
     written.bottom = area.top + r + 1;
     Pixel* const to = planes.to + (area.top + r) * planes.to_stride;
@@ -41,12 +52,25 @@ PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& p
       kernels.run(to + fill.left, planes.from + (fill.offset + fill.left),
                   static_cast<std::size_t>(fill.right - fill.left));
     }
+    for (uint32_t g = gap_start_[r]; g < gap_start_[r + 1]; ++g)
+      carry->run(area.top + r, gaps_[g].left, gaps_[g].right);
   }
   fills_.swap(last_fills_);
   fill_start_.swap(last_fill_start_);
   last_area_ = area;
   last_valid_ = true;
   return written;
+}
+
+// The parts of the row just planned that no copy reaches.
+void RowCopies::add_gaps(PixelRect area) {
+  int x = area.left;
+  for (const Span& s : covered_) {
+    if (s.left > x) gaps_.push_back({x, std::min(s.left, area.right)});
+    x = std::max(x, s.right);
+    if (x >= area.right) return;
+  }
+  if (x < area.right) gaps_.push_back({x, area.right});
 }
 
 bool RowCopies::same_as_last(int row) const {

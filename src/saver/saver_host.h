@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/surface.h"
+#include "saver/lent_frame.h"
 
 namespace tolvi {
 
@@ -42,9 +43,33 @@ class SaverHost {
     (void)bottom;
     present(display);
   }
+  // A frame's copies are about to be made into Display, just before it is presented
+  // (for hosts that count where a frame's time goes).
+  virtual void frame_copies_begin() {}
   // Where Display keeps its pixels, when the host shows them from memory of its
   // own; null for the default storage.
   virtual PixelStorage* display_storage() { return nullptr; }
+  // Memory of the host's own that the next frame of `display` may be made in,
+  // straight where it is shown from, instead of in Display (see lent_frame.h);
+  // false to have it made in Display and presented. What it lends is for that
+  // one frame, which present_lent then puts on the screen; a loan the saver
+  // does not use (it presents Display instead) is void. The default lends none.
+  virtual bool lend_frame(const Surface& display, LentFrame& frame) {
+    (void)display;
+    (void)frame;
+    return false;
+  }
+  // As present_rows, for the frame just made in the memory lend_frame lent:
+  // Display does not hold it.
+  virtual void present_lent(const Surface& display, int top, int bottom) {
+    (void)display;
+    (void)top;
+    (void)bottom;
+  }
+  // Once frames were made in lent memory, brings the pixels of Display the
+  // screen shows to the frame presented last, before Display is written or
+  // presented again; Display's other pixels keep theirs.
+  virtual void catch_up(Surface& display) { (void)display; }
 
   // Processes every pending event and returns; timer ticks and input run nested
   // inside. Called once per band of a frame, so it must be cheap when nothing is pending.

@@ -1,5 +1,6 @@
 #include "saver/saver_screen.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "saver/staging.h"
@@ -73,6 +74,7 @@ void Tolvi_A::Load() {
 }
 
 void Tolvi_A::size_display_to_master() {
+  catch_up_display();  // the pixels a resize keeps
   display_part_ = master_part();
   Display.resize(Master.width(), Master.height());
   centre_display();
@@ -188,6 +190,9 @@ void Tolvi_A::MouseDown() {
 void Tolvi_A::Unload() {
   if (s_mode_) settings_.Cursor_Count = host_.show_cursor(settings_.Cursor_Count);
   host_.end_process();
+  // The compiler cannot see through a virtual call that the host keeps its promise
+  // never to return; should one break it, the process still ends here.
+  std::abort();
 }
 
 }  // namespace tolvi

@@ -10,7 +10,7 @@
 #include "platform/picture_loader.h"
 #include "platform/picture_view.h"
 #include "platform/surface.h"
-#include "saver/cosine_memo.h"
+#include "saver/angle_memo.h"
 #include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -155,6 +155,12 @@ class Tolvi_A {
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   // Makes the recorded copies and puts Display on the screen.
   void present_display();
+  // Makes them in memory the host lends and presents that; false when it lends
+  // none or they cannot go there.
+  bool present_lent();
+  // Display's shown pixels brought to the frame presented last, where frames went
+  // to lent memory: before anything else writes or presents Display.
+  void catch_up_display();
   void draw_parameters();
   void capture_desktop();
   // Master made afresh from the picture on show at the current screen size: from
@@ -193,13 +199,14 @@ class Tolvi_A {
   PicturePart master_part_;
   PicturePart display_part_;
   FrameCopies copies_;  // into Display, not yet made
-  CosineMemo cosines_;  // the block effects' cosines
+  AngleMemo angles_;    // the effects' sines and cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
-  std::vector<FrameCopies::BlockCopy> column_blocks_;  // a column's, before they are recorded
-  uint64_t presented_stamp_ = 0;  // Display's stamp just after the last present
-  bool picture_staged_ = false;   // Pic_Orgn holds the picture on show
-  std::string staged_path_;       // its file
+  FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
+  uint64_t presented_stamp_ = 0;          // Display's stamp just after the last present
+  bool display_behind_ = false;           // the frames since went to lent memory
+  bool picture_staged_ = false;           // Pic_Orgn holds the picture on show
+  std::string staged_path_;               // its file
   // A picture is loaded, staged and put up, yielding between the steps: ticks are
   // dropped, a new screen size waits.
   bool staging_ = false;

@@ -3,7 +3,8 @@
 // with its rig: the background over the screen once shown, Display where it was
 // placed, whole frames only, and a present asked for from inside a yield or from
 // inside another present (as a timer tick or a paint may) shown in its turn,
-// and frames told which rows changed shown whole all the same.
+// frames told which rows changed shown whole all the same, and frames made in
+// memory the window lends shown as if made in Display.
 //
 // A rig opens the window (`open()`), says what the screen shows at a point
 // (`pixel(x, y)`, after what the window sent has been drawn), and runs the back
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "platform/surface.h"
+#include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 
 namespace tolvi::contract {
@@ -161,11 +163,61 @@ TYPED_TEST_P(SaverWindowContract, FramesToldTheirChangedRowsShowTheWholeOfDispla
   EXPECT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
 }
 
+// Frames whose copies are made where the window lends memory for them (as the
+// saver makes them whenever it does): each band in turn gets a new colour but
+// for a margin at both ends, which must keep the frame before's; the screen
+// shows every frame whole, and Display caught up holds the last one. A window
+// that lends nothing has them made in Display.
+TYPED_TEST_P(SaverWindowContract, FramesMadeInLentMemoryShowAsIfMadeInDisplay) {
+  constexpr int kBand = TestFixture::kBand, kMargin = 3;
+  Surface display(kDisplayW, kDisplayH, kFirst);
+  this->window->present(display);
+  ASSERT_TRUE(this->rig.wait_until([&] { return this->shows_bands(display); }));
+  Surface want = display;
+  const Pixel colours[] = {kSecond, rgb(255, 255, 0), rgb(0, 255, 255), rgb(255, 0, 255)};
+  int lent = 0;
+  bool behind = false;  // Display lacks the frames made in lent memory
+  FrameCopies copies;
+  for (int frame = 0; frame < 4; ++frame) {
+    const Surface source(kDisplayW, kDisplayH, colours[frame]);
+    const int top = frame * kBand;
+    copies.copy(display, kMargin, top, kDisplayW - 2 * kMargin, kBand, source, kMargin, top);
+    block_copy(want, kMargin, top, kDisplayW - 2 * kMargin, kBand, source, kMargin, top);
+    const PixelRect all{0, 0, kDisplayW, kDisplayH};
+    LentFrame memory;
+    std::optional<PixelRect> rows;
+    if (this->window->lend_frame(display, memory))
+      rows = copies.flush(memory, display, source, all);
+    if (rows) {
+      ++lent;
+      behind = true;
+      this->window->present_lent(display, rows->top, rows->bottom);
+    } else {
+      if (behind) this->window->catch_up(display);
+      behind = false;
+      const PixelRect changed = copies.flush(display, source, all);
+      this->window->present_rows(display, changed.top, changed.bottom);
+    }
+    EXPECT_TRUE(this->rig.wait_until([&] {
+      for (int y = kBand / 2; y < kDisplayH; y += kBand)
+        for (const int x : {1, kDisplayW / 2})
+          if (this->rig.pixel(this->left + x, this->top + y) != want.at(x, y)) return false;
+      return true;
+    })) << "frame "
+        << frame;
+  }
+  if constexpr (requires { TypeParam::kLendsMemory; }) EXPECT_GT(lent, 0);
+  if (behind) this->window->catch_up(display);
+  for (int y = 0; y < kDisplayH; ++y)
+    for (int x = 0; x < kDisplayW; ++x) ASSERT_EQ(display.at(x, y), want.at(x, y)) << x << "," << y;
+}
+
 REGISTER_TYPED_TEST_SUITE_P(SaverWindowContract,
                             TheBackgroundCoversTheScreenAndDisplayShowsWhereItWasPlaced,
                             FramesShowWholeNeverPartOfOne,
                             APresentFromInsideAYieldOrAPresentIsShownInItsTurn,
                             APresentOfSomeRowsShowsThemOverTheFrameBefore,
-                            FramesToldTheirChangedRowsShowTheWholeOfDisplay);
+                            FramesToldTheirChangedRowsShowTheWholeOfDisplay,
+                            FramesMadeInLentMemoryShowAsIfMadeInDisplay);
 
 }  // namespace tolvi::contract

@@ -40,6 +40,7 @@ gboolean run_once(gpointer data) {
 
 class WaylandRig {
  public:
+  static constexpr bool kLendsMemory = true;
   WaylandRig() : sway_({.outputs = {{kOutputW, kOutputH}}}), random_(clock_) {}
 
   std::unique_ptr<SaverWindow> open() {

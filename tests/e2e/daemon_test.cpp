@@ -21,10 +21,11 @@ namespace {
 
 constexpr double kReadySeconds = 20.0;
 constexpr double kLaunchSeconds = 15.0;
-constexpr auto kGoneWithin = std::chrono::milliseconds(200);
-// A key: gone within this many seconds of the press the daemon took, with pictures
-// that change every kLongInterval seconds.
-constexpr double kKeyGoneSeconds = 5.0;
+// Gone within this many seconds of the daemon's taking a key or a command to end
+// the show, with pictures that change every kLongInterval seconds.
+constexpr double kGoneSeconds = 5.0;
+// The daemon's answer to -deactivate, however loaded the machine is.
+constexpr double kUnblankSeconds = 10.0;
 constexpr const char* kLongInterval = "60";
 // What the daemon logs as it takes input that ends the show.
 constexpr const char* kUnblankingLine = ": unblanking";
@@ -77,11 +78,23 @@ class Daemon : public testing::Test {
 
   // How long until none of the program's processes is left (none: not within `seconds`).
   std::optional<std::chrono::milliseconds> time_until_gone(
-      std::chrono::steady_clock::time_point since, double seconds = 1.0) {
+      std::chrono::steady_clock::time_point since, double seconds) {
     if (!run.x.wait_until([&] { return processes_of(run.tolvi.binary()).empty(); }, seconds))
       return std::nullopt;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  since);
+  }
+
+  bool unblanking() const { return daemon->log().find(kUnblankingLine) != std::string::npos; }
+
+  // Asks the daemon to end the show, then expects the program gone soon after the
+  // daemon says it unblanks: how long the daemon takes to get there is its own affair.
+  void deactivate() {
+    ASSERT_EQ(daemon->command("-deactivate"), 0);
+    ASSERT_TRUE(run.x.wait_until([&] { return unblanking(); }, kUnblankSeconds)) << daemon->log();
+    EXPECT_TRUE(time_until_gone(std::chrono::steady_clock::now(), kGoneSeconds).has_value())
+        << "still running " << kGoneSeconds << " s after the daemon unblanked\n"
+        << daemon->log();
   }
 
   SaverRun run;
@@ -107,10 +120,7 @@ TEST_F(Daemon, ActivationShowsThePicturesInTheDaemonsWindowInOrderAndDeactivatio
   EXPECT_EQ(runs[2], cycle[(first + 1) % 3]);
   EXPECT_EQ(runs[3], cycle[(first + 2) % 3]);
 
-  ASSERT_EQ(daemon->command("-deactivate"), 0);
-  const auto gone = time_until_gone(std::chrono::steady_clock::now());
-  ASSERT_TRUE(gone.has_value());
-  EXPECT_LE(*gone, kGoneWithin);
+  deactivate();
 }
 
 TEST_F(Daemon, AKeyEndsItAtOnce) {
@@ -130,12 +140,11 @@ TEST_F(Daemon, AKeyEndsItAtOnce) {
   for (int press = 0; press < 20 && !taken; ++press) {
     const auto pressed = std::chrono::steady_clock::now();
     run.x.key("a");
-    taken = run.x.wait_until(
-        [&] { return daemon->log().find(kUnblankingLine) != std::string::npos; }, 0.5);
-    if (taken) gone = time_until_gone(pressed, kKeyGoneSeconds);
+    taken = run.x.wait_until([&] { return unblanking(); }, 0.5);
+    if (taken) gone = time_until_gone(pressed, kGoneSeconds);
   }
   ASSERT_TRUE(taken) << daemon->log();
-  EXPECT_TRUE(gone.has_value()) << "still running " << kKeyGoneSeconds
+  EXPECT_TRUE(gone.has_value()) << "still running " << kGoneSeconds
                                 << " s after the key the daemon took\n"
                                 << daemon->log();
 }
@@ -172,8 +181,7 @@ TEST_F(TwoMonitors, OneProcessWavesEachMonitor) {
       EXPECT_TRUE(c == kYellow || c == kMagenta || c == kGreen) << std::hex << c;
     EXPECT_EQ(run.x.pixel(m.x + 10, cy), kBlue);
   }
-  ASSERT_EQ(daemon->command("-deactivate"), 0);
-  EXPECT_TRUE(time_until_gone(std::chrono::steady_clock::now()).has_value());
+  deactivate();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -88,9 +90,38 @@ std::string property_text(Display* d, Window w, Atom property, Atom type) {
 
 }  // namespace
 
-std::string runtime_dir_for(const std::string& display) {
-  return (fs::temp_directory_path() / ("tolvi-e2e-run" + display.substr(1))).string();
+namespace {
+
+// The runtime folder of each X server this process runs, by display name. Never
+// destroyed: a server a test environment keeps to the end is ended after every
+// static object is gone.
+struct RuntimeDirs {
+  std::mutex lock;
+  std::map<std::string, std::string> by_display;
+};
+RuntimeDirs& runtime_dirs() {
+  static auto* dirs = new RuntimeDirs;
+  return *dirs;
 }
+
+void register_runtime_dir(const std::string& display, const std::string& folder) {
+  RuntimeDirs& dirs = runtime_dirs();
+  const std::lock_guard<std::mutex> hold(dirs.lock);
+  if (folder.empty())
+    dirs.by_display.erase(display);
+  else
+    dirs.by_display[display] = folder;
+}
+
+// The runtime folder of the server on `display`; empty when no server of ours runs there.
+std::string runtime_dir_for(const std::string& display) {
+  RuntimeDirs& dirs = runtime_dirs();
+  const std::lock_guard<std::mutex> hold(dirs.lock);
+  const auto found = dirs.by_display.find(display);
+  return found == dirs.by_display.end() ? std::string() : found->second;
+}
+
+}  // namespace
 
 void die_with_parent(pid_t parent, int signal) {
   prctl(PR_SET_PDEATHSIG, signal);
@@ -170,9 +201,8 @@ XServer::XServer(int width, int height, int depth) : width_(width), height_(heig
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number;
-  std::error_code error;
-  fs::remove_all(runtime_dir_for(name_), error);  // left by an earlier server of this number
   open_display();
+  register_runtime_dir(name_, runtime_.path());
 }
 
 namespace {
@@ -206,8 +236,7 @@ void XServer::open_display() {
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
   end_process(pid_, 5.0);
-  std::error_code error;
-  fs::remove_all(runtime_dir_for(name_), error);
+  register_runtime_dir(name_, {});
 }
 
 Window XServer::root() const {
@@ -483,6 +512,11 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   argv.push_back(nullptr);
   const std::string err_path = dir_.file("stderr.txt");
   const std::string config = dir_.file("config");
+  std::string runtime = runtime_dir_for(display);
+  if (runtime.empty()) {
+    runtime = dir_.file("run");
+    mkdir(runtime.c_str(), 0700);
+  }
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) {
@@ -499,8 +533,6 @@ void Program::start(const std::vector<std::string>& args, const std::string& dis
   setenv("GDK_BACKEND", "x11", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  const std::string runtime = display.empty() ? dir_.file("run") : runtime_dir_for(display);
-  mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -31,11 +31,6 @@ using WindowId = unsigned long;  // an X window id
 // before it, so that a crashed or killed test leaves no server or program behind.
 void die_with_parent(pid_t parent, int signal);
 
-// The runtime folder (XDG_RUNTIME_DIR) of the programs a test starts on the X
-// display `display` (":N"): one per server, so that the claims of one test's
-// programs (the instance test) never meet another test's.
-std::string runtime_dir_for(const std::string& display);
-
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
@@ -70,7 +65,10 @@ struct Capture {
 };
 
 // An Xvfb of the test's own on a free display number, with one Xlib
-// connection for the test. Killed and cleaned up by the destructor.
+// connection for the test. Killed and cleaned up by the destructor. The
+// programs started on it share one runtime folder (XDG_RUNTIME_DIR) made for
+// this server alone, so that the claims of one test's programs (the instance
+// test) never meet another's, even one given the same display number later.
 class XServer {
  public:
   explicit XServer(int width = 1024, int height = 768, int depth = 24);
@@ -80,6 +78,7 @@ class XServer {
 
   // ":N", to hand to a program as DISPLAY.
   const std::string& display_name() const { return name_; }
+  const std::string& runtime_dir() const { return runtime_.path(); }
   _XDisplay* display() const { return display_; }
   WindowId root() const;
   int width() const { return width_; }
@@ -154,6 +153,7 @@ class XServer {
   int height_ = 0;
   pid_t pid_ = -1;
   std::string name_;
+  TempDir runtime_;
   _XDisplay* display_ = nullptr;
   int created_ = 0;
   int mapped_ = 0;

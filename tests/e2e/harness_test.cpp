@@ -5,6 +5,9 @@
 
 #include <X11/Xlib.h>
 
+#include <filesystem>
+#include <string>
+
 namespace tolvi::e2e {
 namespace {
 
@@ -64,6 +67,32 @@ TEST(Harness, RunsAPrivateCopyOfTheProgramWithoutADisplay) {
   EXPECT_EQ(tolvi.wait_for_exit(10.0), 1);
   EXPECT_FALSE(tolvi.running());
   EXPECT_FALSE(tolvi.stderr_text().empty());
+}
+
+// The runtime folder a program started on `x` is given.
+std::string runtime_folder_given(XServer& x) {
+  Program shell("/bin/sh");
+  shell.start({"-c", "printf %s \"$XDG_RUNTIME_DIR\" >&2"}, x.display_name());
+  EXPECT_EQ(shell.wait_for_exit(10.0), 0);
+  return shell.stderr_text();
+}
+
+// Each server has a runtime folder of its own, gone with it: a server given the
+// number of one just ended never shares, or loses, a folder with it.
+TEST(Harness, EachServerGivesItsProgramsARuntimeFolderOfItsOwn) {
+  std::string ended;
+  {
+    XServer first(64, 64);
+    XServer second(64, 64);
+    ended = first.runtime_dir();
+    EXPECT_EQ(runtime_folder_given(first), ended);
+    EXPECT_NE(runtime_folder_given(second), ended);
+  }
+  EXPECT_FALSE(std::filesystem::exists(ended));
+  XServer later(64, 64);  // most often on the first one's number
+  EXPECT_NE(later.runtime_dir(), ended);
+  EXPECT_TRUE(std::filesystem::is_directory(later.runtime_dir()));
+  EXPECT_EQ(runtime_folder_given(later), later.runtime_dir());
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,9 +115,68 @@ int differing_pixels(XServer& x, int left, int top, const Surface& expected) {
   return differing;
 }
 
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", value);
+  return text;
+}
+
+// What a failed look found: the pixels that differ (the first one, and the most
+// common wrong colour), the host's children, and the preview's own state.
+std::string what_was_there(XServer& x, Window host, int left, int top, const Surface& expected,
+                           Program& preview) {
+  std::ostringstream out;
+  const Capture shot = x.capture(left, top, expected.width(), expected.height());
+  std::map<uint32_t, int> wrong;
+  std::string first;
+  for (int py = 0; py < expected.height() && !shot.pixels.empty(); ++py)
+    for (int px = 0; px < expected.width(); ++px) {
+      const uint32_t got = shot.at(left + px, top + py);
+      const uint32_t want = expected.at(px, py) & 0xFFFFFFu;
+      if (got == want) continue;
+      ++wrong[got];
+      if (first.empty())
+        first = "(" + std::to_string(px) + "," + std::to_string(py) + ") " + hex(got) + " for " +
+                hex(want);
+    }
+  int differing = 0;
+  auto common = wrong.begin();
+  for (auto it = wrong.begin(); it != wrong.end(); ++it) {
+    differing += it->second;
+    if (it->second > common->second) common = it;
+  }
+  out << differing << " pixels differ";
+  if (differing > 0)
+    out << ", first " << first << ", most often " << hex(common->first) << " (" << common->second
+        << ")";
+  for (const Window child : children(x.display(), host)) {
+    XWindowAttributes a{};
+    const bool alive = XGetWindowAttributes(x.display(), child, &a);
+    out << "; child " << child << (alive && a.map_state == IsViewable ? " mapped " : " unmapped ")
+        << a.width << "x" << a.height << "+" << a.x << "+" << a.y;
+  }
+  const bool running = preview.running();
+  out << "; preview " << (running ? "running" : "ended");
+  if (!running) out << " with " << preview.wait_for_exit(0).value_or(-1);
+  out << ", stderr \"" << preview.stderr_text() << "\"";
+  return out.str();
+}
+
 struct Host {
   int left, top, width, height;
 };
+
+// Expects `preview` to end with status 0 within `seconds`; one that is late is
+// given longer, to say how late.
+void expect_ends_within(Program& preview, double seconds) {
+  constexpr double kPatienceSeconds = 10.0;
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<int> status = preview.wait_for_exit(kPatienceSeconds);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(status, 0) << "after " << took << " s, stderr \"" << preview.stderr_text() << "\"";
+  EXPECT_LE(took, seconds);
+}
 
 // A preview runs in each of two hosts side by side, each filling its own host
 // with the sample stretched to that host's size; destroying one host ends its
@@ -131,26 +195,26 @@ TEST(Preview, FillsEachHostWithTheStretchedSampleAndEndsWithIt) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const Host& h = hosts[i];
+    const Surface expected = stretched_sample(h.width, h.height);
     const Window child = mapped_child(x, host_ids[i]);
-    ASSERT_NE(child, 0u);
+    ASSERT_NE(child, 0u) << what_was_there(x, host_ids[i], h.left, h.top, expected, previews[i]);
     EXPECT_EQ(wm_name(x.display(), child), "Preview Window");
     const Placement p = placement_in_parent(x.display(), child);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.width, h.width);
     EXPECT_EQ(p.height, h.height);
-    const Surface expected = stretched_sample(h.width, h.height);
     EXPECT_TRUE(x.wait_until([&] { return differing_pixels(x, h.left, h.top, expected) == 0; },
                              kStartSeconds))
-        << differing_pixels(x, h.left, h.top, expected) << " pixels differ";
+        << what_was_there(x, host_ids[i], h.left, h.top, expected, previews[i]);
   }
 
   x.destroy_window(host_ids[0]);
-  EXPECT_EQ(previews[0].wait_for_exit(kEndSeconds), 0);
+  expect_ends_within(previews[0], kEndSeconds);
   EXPECT_EQ(previews[0].stderr_text(), "");
   EXPECT_TRUE(previews[1].running());
   x.destroy_window(host_ids[1]);
-  EXPECT_EQ(previews[1].wait_for_exit(kEndSeconds), 0);
+  expect_ends_within(previews[1], kEndSeconds);
   EXPECT_EQ(previews[1].stderr_text(), "");
   EXPECT_EQ(previews[0].read_ini(), "[Section]\nImg_Dir=/nowhere\nbogus=\x01\x02\n");
 }

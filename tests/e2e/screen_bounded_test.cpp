@@ -3,10 +3,12 @@
 // picture that takes seconds to decode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,17 +51,30 @@ bool decoder_running(SaverRun& run) {
   return !child_processes(run.tolvi.pid()).empty();
 }
 
+// True once `count` decoders have each been seen running and then gone, told apart
+// by process id: one may start the moment the one before ends (the next picture
+// read ahead), so a gap between them need not be seen.
+bool decoders_come_and_go(SaverRun& run, size_t count) {
+  std::set<pid_t> seen;
+  return run.x.wait_until(
+      [&] {
+        const std::vector<pid_t> now = child_processes(run.tolvi.pid());
+        seen.insert(now.begin(), now.end());
+        size_t gone = 0;
+        for (const pid_t pid : seen) gone += std::find(now.begin(), now.end(), pid) == now.end();
+        return gone >= count;
+      },
+      kStartSeconds * static_cast<double>(count));
+}
+
 TEST(ScreenBounded, AHundredMillionPixelGifInOwnSizeKeepsTheSaverSmallAndAKeyEndsIt) {
   SaverRun run(1920, 1080);
   run.add_picture("bomb.gif", gif_bomb());
   run.start({{kKeyOrder, "0"}, {kKeySize, "2"}, {kKeyInterval, "1"}});
   ASSERT_TRUE(run.window_shown());
-  // One picture at interval 1: staged afresh every second. Three stagings, the
-  // decoder's start and end each seen.
-  for (int staging = 0; staging < 3; ++staging) {
-    ASSERT_TRUE(run.x.wait_until([&] { return decoder_running(run); }, kStartSeconds));
-    ASSERT_TRUE(run.x.wait_until([&] { return !decoder_running(run); }, kStartSeconds));
-  }
+  // One picture at interval 1: staged afresh every second. Three decodes, each
+  // decoder's start and end seen.
+  ASSERT_TRUE(decoders_come_and_go(run, 3));
   const double peak = status_mb(run.tolvi.pid(), "VmHWM");
   std::printf("saver peak with a 10000 x 10000 GIF at 1920 x 1080: %.1f MB\n", peak);
   EXPECT_GT(peak, 0.0);

@@ -76,16 +76,20 @@ void walk_tree(const JsonValue& node, const std::string& title, std::vector<Sway
 }
 
 // Runs argv as the session's user with exactly `environment`; in a forked child.
-// Standard error goes to `err_fd` when one is given.
+// Standard error goes to `err_fd` when one is given. `outside` (a command and its
+// arguments, run as root) starts the rest.
 [[noreturn]] void exec_as_user(const std::vector<std::string>& args,
                                const std::vector<std::string>& environment, int out_fd,
-                               int err_fd = -1, int in_fd = -1) {
+                               int err_fd = -1, int in_fd = -1,
+                               const std::vector<std::string>& outside = {}) {
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(in_fd >= 0 ? in_fd : null_fd, STDIN_FILENO);
   dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
   dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
-  std::vector<std::string> all = {"setpriv", "--reuid",        kUser, "--regid",
-                                  kGroup,    "--clear-groups", "env", "-i"};
+  std::vector<std::string> all = outside;
+  for (const char* word :
+       {"setpriv", "--reuid", kUser, "--regid", kGroup, "--clear-groups", "env", "-i"})
+    all.push_back(word);
   all.insert(all.end(), environment.begin(), environment.end());
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -345,13 +349,14 @@ std::string DesktopSession::log() const {
 }
 
 pid_t DesktopSession::start_compositor(const std::vector<std::string>& args,
-                                       const std::vector<std::string>& environment) {
+                                       const std::vector<std::string>& environment,
+                                       const std::vector<std::string>& outside) {
   const int log_fd = open(home_.file(log_name_).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const pid_t parent = getpid();
   const pid_t pid = group_.fork_leader();
   if (pid == 0) {
     die_with_parent(parent, SIGTERM);
-    exec_as_user(args, environment, log_fd, log_fd);
+    exec_as_user(args, environment, log_fd, log_fd, -1, outside);
   }
   close(log_fd);
   return pid;
@@ -447,12 +452,24 @@ CageSession::CageSession(const std::string& x_display, int outputs) : DesktopSes
   // Cage names its socket itself: the first free one in a runtime folder of its own.
   socket_ = "wayland-0";
   const std::string up = home_.file("up");
+  // Cage always sets up an XWayland, which takes an X display number of the
+  // 33 it may use and ends cage when none is free (a busy machine): it gets a
+  // /tmp and a network of its own, where every number is free, with the
+  // session's folders and the test's X server's socket let in.
+  const std::string x_socket = "/tmp/.X11-unix/X" + x_display.substr(1);
+  const std::vector<std::string> sandbox = {
+      "bwrap",         "--dev-bind",     "/",          "/",       "--perms",
+      "1777",          "--tmpfs",        "/tmp",       "--perms", "1777",
+      "--dir",         "/tmp/.X11-unix", "--bind",     x_socket,  x_socket,
+      "--bind",        home_.path(),     home_.path(), "--bind",  runtime_.path(),
+      runtime_.path(), "--unshare-net",  "--"};
   const pid_t pid =
       start_compositor({"cage", "--", "sh", "-c", "touch " + up + "; exec sleep 3600"},
                        {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
                         "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
                         "WLR_BACKENDS=x11", "WLR_X11_OUTPUTS=" + std::to_string(outputs),
-                        "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+                        "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                       sandbox);
   // Its application starts once its outputs are there.
   ready_ = pid > 0 && SwaySession::wait_until(
                           [&] {

@@ -144,9 +144,11 @@ class DesktopSession {
 
  protected:
   explicit DesktopSession(std::string log_name);
-  // Starts the compositor as the session's user, its output into the log.
+  // Starts the compositor as the session's user, its output into the log;
+  // through `outside` (a command run as root, which runs the rest) when given.
   pid_t start_compositor(const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment);
+                         const std::vector<std::string>& environment,
+                         const std::vector<std::string>& outside = {});
 
   TempDir home_;
   TempDir runtime_;
@@ -191,7 +193,9 @@ class GnomeShellSession : public DesktopSession {
 // Cage 0.1 (a kiosk compositor: no layer shell, no viewporter, every window
 // spread over all its outputs and only the newest shown) on a test's X server
 // through its X11 back end (pixman), `outputs` windows of 1024 x 768, as the
-// session's user with its own XDG_RUNTIME_DIR, its application a long sleep.
+// session's user with its own XDG_RUNTIME_DIR, its application a long sleep;
+// in a /tmp and network of its own (bubblewrap), so that its XWayland takes
+// none of the machine's X display numbers.
 // Input goes in through the X server (xdotool); the outputs X11-1, X11-2, ...
 // are read back one at a time with grim, the cursor included.
 class CageSession : public DesktopSession {

@@ -505,6 +505,56 @@ TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
       kShowSeconds));
 }
 
+// The program's show started through a session of a compositor without the
+// layer shell (Weston, Mutter, GNOME Shell) on a blue background, with the
+// picture at its own size or an empty folder; its standard error in a file.
+class FallbackShow {
+ public:
+  explicit FallbackShow(bool with_picture = false) {
+    std::vector<std::pair<std::string, std::string>> ini = {{kKeyFolder, pictures_.path()},
+                                                            {kKeyColor, kBlueSetting}};
+    if (with_picture) {
+      pictures_.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
+      ini.push_back({kKeySize, "2"});
+    }
+    tolvi_.write_ini(ini);
+    tolvi_.share();
+    pictures_.share();
+    out_.share();
+  }
+  ~FallbackShow() {
+    if (pid_ <= 0 || waitpid(pid_, &status_, WNOHANG) != 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  FallbackShow(const FallbackShow&) = delete;
+  FallbackShow& operator=(const FallbackShow&) = delete;
+
+  // False when the session could not start it.
+  bool start(DesktopSession& session) {
+    pid_ = session.start({tolvi_.binary(), "/s"}, out_.file("tolvi.err"));
+    return pid_ > 0;
+  }
+  // True once the show has ended, within `seconds`.
+  bool ends_within(double seconds) {
+    return SwaySession::wait_until([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; },
+                                   seconds);
+  }
+  // How it ended, once it has: "0" for an ordinary end.
+  std::string end() const {
+    if (WIFEXITED(status_)) return std::to_string(WEXITSTATUS(status_));
+    return "wait status " + std::to_string(status_);
+  }
+  std::string errors() const { return WaylandShow::AllText(out_.file("tolvi.err")); }
+
+ private:
+  TempDir pictures_;
+  Program tolvi_;
+  TempDir out_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
 // Compositors without the layer shell (Weston, GNOME's Mutter): a fullscreen
 // window covers the output, the one line on standard error says so, and a key
 // still ends the show.
@@ -514,17 +564,8 @@ void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
   XServer x(kW, kH);
   Session session(x.display_name(), kW, kH);
   ASSERT_TRUE(session.ready()) << session.log();
-  TempDir pictures;
-  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
-  pictures.share();
-  Program tolvi;
-  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
-  tolvi.share();
-  TempDir out;
-  out.share();
-  const std::string err_path = out.file("tolvi.err");
-  const pid_t pid = session.start({tolvi.binary(), "/s"}, err_path);
-  ASSERT_GT(pid, 0);
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(session));
   const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
   Coverage c;
   EXPECT_TRUE(x.wait_until(
@@ -538,14 +579,11 @@ void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
       kShowSeconds))
       << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
       << session.log();
-  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  EXPECT_NE(show.errors().find("keeps its own screen saver"), std::string::npos);
   x.move_pointer(kW / 2, kH / 2);
   x.key("a");
-  int status = -1;
-  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                      kQuickExitSeconds));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
 }
 
 TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
@@ -564,23 +602,14 @@ void a_window_taking_the_keyboard_ends_the_show() {
   XServer x(kW, kH);
   Session session(x.display_name(), kW, kH);
   ASSERT_TRUE(session.ready()) << session.log();
-  Program tolvi;
-  TempDir pictures;
-  pictures.share();
-  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}});
-  tolvi.share();
+  FallbackShow show;
+  ASSERT_TRUE(show.start(session));
+  ASSERT_TRUE(x.wait_until([&] { return x.pixel(2, kH - 2) == kBlue; }, kShowSeconds));
   TempDir out;
   out.share();
-  const pid_t pid = session.start({tolvi.binary(), "/s"}, out.file("tolvi.err"));
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(x.wait_until([&] { return x.pixel(2, kH - 2) == kBlue; }, kShowSeconds));
   const pid_t window = session.start({"weston-simple-shm"}, out.file("window.err"));
-  int status = -1;
-  EXPECT_TRUE(
-      SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kShowSeconds))
-      << "the show went on without the keyboard";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(show.ends_within(kShowSeconds)) << "the show went on without the keyboard";
+  EXPECT_EQ(show.end(), "0");
   ::kill(window, SIGKILL);
   waitpid(window, nullptr, 0);
 }
@@ -605,17 +634,8 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
   XServer x(kW, kH);
   CageSession cage(x.display_name(), 2);
   ASSERT_TRUE(cage.ready()) << cage.log();
-  TempDir pictures;
-  pictures.write("p.bmp", bmp_bytes(kPictureW, kPictureH, position_colour));
-  pictures.share();
-  Program tolvi;
-  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}, {kKeySize, "2"}});
-  tolvi.share();
-  TempDir out;
-  out.share();
-  const std::string err_path = out.file("tolvi.err");
-  const pid_t pid = cage.start({tolvi.binary(), "/s"}, err_path);
-  ASSERT_GT(pid, 0);
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(cage));
   // The picture in the middle of one output, nothing but blue around it and on
   // the other output.
   std::optional<Capture> first;
@@ -639,9 +659,9 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
       },
       kShowSeconds))
       << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
-      << cage.log().substr(0, 3000) << WaylandShow::AllText(err_path);
+      << cage.log().substr(0, 3000) << show.errors();
   ASSERT_GE(on, 0);
-  EXPECT_NE(WaylandShow::AllText(err_path).find("keeps its own screen saver"), std::string::npos);
+  EXPECT_NE(show.errors().find("keeps its own screen saver"), std::string::npos);
   // It moves, and the motion has not ended it.
   EXPECT_TRUE(x.wait_until(
       [&] {
@@ -649,13 +669,10 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
         return later && later->pixels != first->pixels;
       },
       kShowSeconds));
-  int status = -1;
-  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "motion ended the show";
+  ASSERT_FALSE(show.ends_within(0)) << "motion ended the show";
   x.key("a");
-  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                      kQuickExitSeconds));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
 }
 
 // GNOME Shell starts with its overview open, where a new window is only a
@@ -663,25 +680,12 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
 TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {
   GnomeShellSession shell(640, 480);
   ASSERT_TRUE(shell.ready()) << shell.log();
-  Program tolvi;
-  TempDir pictures;
-  pictures.share();
-  tolvi.write_ini({{kKeyFolder, pictures.path()}, {kKeyColor, kBlueSetting}});
-  tolvi.share();
-  TempDir out;
-  out.share();
-  const std::string err_path = out.file("tolvi.err");
-  const pid_t pid = shell.start({tolvi.binary(), "/s"}, err_path);
-  ASSERT_GT(pid, 0);
-  int status = -1;
-  EXPECT_TRUE(SwaySession::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                      2 * kShowSeconds))
-      << shell.log();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(WaylandShow::AllText(err_path).find("never made the show's window the active one"),
-            std::string::npos)
-      << WaylandShow::AllText(err_path);
-  if (waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  FallbackShow show;
+  ASSERT_TRUE(show.start(shell));
+  ASSERT_TRUE(show.ends_within(2 * kShowSeconds)) << shell.log();
+  EXPECT_EQ(show.end(), "0");
+  EXPECT_NE(show.errors().find("never made the show's window the active one"), std::string::npos)
+      << show.errors();
 }
 
 }  // namespace

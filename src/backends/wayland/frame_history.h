@@ -51,14 +51,22 @@ class FrameHistory {
   // Brings `pixels` (a buffer of this size) from frame `held` to the newest one,
   // `frame`, and sets `held` to it.
   void fill(Pixel* pixels, uint64_t& held, const Surface& frame) const;
+  // True when a frame at `place` would follow the newest one in the same buffers
+  // at the same place, so that only its changed rows count.
+  bool continues(const FramePlace& place) const {
+    return !resized_ && newest_ != 0 && place == place_;
+  }
+  // The newest frame's part inside the buffer.
+  PixelRect frame_rect() const;
+  // The background everywhere in `pixels` (a buffer of this size) but the newest
+  // frame's part.
+  void fill_around(Pixel* pixels) const { fill_around(pixels, frame_rect()); }
 
  private:
   struct Change {
     bool whole = true;
     PixelRect rect;
   };
-  // The frame's part inside the buffer.
-  PixelRect frame_rect() const;
   void fill_around(Pixel* pixels, PixelRect inside) const;
 
   int width_ = 0;

@@ -30,9 +30,10 @@ class ShmBuffer {
   bool held() const { return held_; }
   void set_held() { held_ = true; }
 
-  // The serial of the frame it holds, 0 for none (the owner's to keep; see
-  // frame_history.h).
+  // The serial of the frame it holds, 0 for none, and where that frame lies in
+  // it (the owner's to keep; see frame_history.h).
   uint64_t frame_serial = 0;
+  int frame_left = 0, frame_top = 0;
 
  private:
   ShmBuffer() = default;

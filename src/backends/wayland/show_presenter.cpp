@@ -1,5 +1,6 @@
 #include "backends/wayland/show_presenter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wayland-client.h>
@@ -38,7 +39,11 @@ void ShowPresenter::resize(int pixel_width, int pixel_height, int scale) {
   if (pixel_width == width_ && pixel_height == height_) return;
   width_ = pixel_width;
   height_ = pixel_height;
+  // The newest frame stays until the saver has its pixels or a newer one is made.
+  for (auto& buffer : buffers_)
+    if (buffer.get() == newest_) retired_ = std::move(buffer);
   buffers_.clear();
+  lent_ = nullptr;
   history_.resize(width_, height_);
   committed_ = 0;
 }
@@ -47,8 +52,14 @@ ShmBuffer* ShowPresenter::free_buffer() {
   for (const auto& buffer : buffers_)
     if (!buffer->held()) return buffer.get();
   if (buffers_.size() >= kMostBuffers) {
-    // The compositor holds them all: the oldest goes, a new one takes its place.
-    buffers_.erase(buffers_.begin());
+    // The compositor holds them all: the one with the oldest frame goes, a new
+    // one takes its place.
+    auto oldest = buffers_.end();
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it)
+      if (it->get() != newest_ &&
+          (oldest == buffers_.end() || (*it)->frame_serial < (*oldest)->frame_serial))
+        oldest = it;
+    buffers_.erase(oldest);
   }
   std::unique_ptr<ShmBuffer> buffer = ShmBuffer::create(connection_.shm(), width_, height_);
   if (!buffer) return nullptr;
@@ -75,9 +86,72 @@ void ShowPresenter::present(const Surface& frame, int first_row, int last_row) {
     return;
   }
   history_.fill(buffer->pixels(), buffer->frame_serial, frame);
+  made_newest(*buffer);
   commit(*buffer, damage);
   committed_ = history_.newest();
   wait_for_frame();
+}
+
+void ShowPresenter::made_newest(ShmBuffer& buffer) {
+  buffer.frame_left = next_left_;
+  buffer.frame_top = next_top_;
+  newest_ = &buffer;
+  retired_.reset();
+}
+
+bool ShowPresenter::lend(const Surface& frame, LentFrame& lent) {
+  lent_ = nullptr;
+  if (width_ <= 0 || height_ <= 0 || newest_ == nullptr || retired_ != nullptr) return false;
+  if (!history_.continues(place_of(frame)) || !history_.since(newest_->frame_serial).empty())
+    return false;
+  ShmBuffer* buffer = free_buffer();
+  if (buffer == nullptr) return false;
+  const StalePart stale = history_.since(buffer->frame_serial);
+  lent_stale_ = stale.whole;
+  lent.to = lent_origin(buffer->pixels(), width_, next_left_, next_top_);
+  lent.to_stride = width_;
+  lent.last = lent_origin(newest_->pixels(), width_, next_left_, next_top_);
+  lent.last_stride = width_;
+  lent.area = {std::max(0, -next_left_), std::max(0, -next_top_),
+               std::min(frame.width(), width_ - next_left_),
+               std::min(frame.height(), height_ - next_top_)};
+  lent.stale_top = stale.whole ? lent.area.top : stale.rect.top - next_top_;
+  lent.stale_bottom = stale.whole ? lent.area.bottom : stale.rect.bottom - next_top_;
+  if (stale.empty()) lent.stale_top = lent.stale_bottom = 0;
+  lent_ = buffer;
+  return true;
+}
+
+void ShowPresenter::present_lent(const Surface& frame, int first_row, int last_row) {
+  ShmBuffer* const buffer = lent_;
+  lent_ = nullptr;
+  if (buffer == nullptr) return present(frame, first_row, last_row);
+  history_.add(place_of(frame), first_row, last_row);
+  if (lent_stale_) history_.fill_around(buffer->pixels());
+  buffer->frame_serial = history_.newest();
+  made_newest(*buffer);
+  const StalePart damage = history_.since(committed_);
+  if (damage.empty() && scale_sent_) {
+    commit_unchanged();  // the surface shows this frame already
+  } else {
+    commit(*buffer, damage);
+  }
+  committed_ = history_.newest();
+  wait_for_frame();
+}
+
+void ShowPresenter::catch_up(Surface& frame) const {
+  const ShmBuffer* from = retired_ != nullptr ? retired_.get() : newest_;
+  if (from == nullptr) return;
+  const int left = from->frame_left, top = from->frame_top;
+  const PixelRect rect{std::max(0, -left), std::max(0, -top),
+                       std::min(frame.width(), from->width() - left),
+                       std::min(frame.height(), from->height() - top)};
+  if (rect.empty()) return;
+  copy_rect(frame.row(rect.top) + rect.left, frame.width(),
+            from->pixels() + static_cast<std::ptrdiff_t>(rect.top + top) * from->width() +
+                rect.left + left,
+            from->width(), rect.width(), rect.height());
 }
 
 void ShowPresenter::commit(ShmBuffer& buffer, const StalePart& damage) {

@@ -7,11 +7,15 @@
 //  - two wl_shm buffers in turn, a third while the compositor holds both; a
 //    frame goes into one the compositor does not hold, so what it shows is
 //    always one whole frame;
-//  - only what a buffer lacks written into it: the rows that changed since the
-//    frame it holds (frame_history.h), the background only when the frame's
-//    place, the colour or the buffer changed; only what differs from the frame
-//    on the surface damaged, and no new buffer at all for a frame that changed
-//    nothing;
+//  - the saver's frame made straight into the buffer it goes out in (lend),
+//    the pixels its copies leave alone carried from the buffer with the frame
+//    before, where the one lent is stale (saver/lent_frame.h); the buffer with
+//    the newest frame kept through a resize, until the saver has caught up;
+//  - otherwise only what a buffer lacks written into it: the rows that changed
+//    since the frame it holds (frame_history.h), the background only when the
+//    frame's place, the colour or the buffer changed; only what differs from the
+//    frame on the surface damaged, and no new buffer at all for a frame that
+//    changed nothing;
 //  - waiting, running the GLib loop, for the frame callback, at most 60 frames a
 //    second whatever the output's rate (FramePacer), at most kFrameWaitMs when no
 //    callback comes (an output turned off); being entered again meanwhile.
@@ -26,6 +30,7 @@
 #include "backends/wayland/shm_buffer.h"
 #include "backends/wayland/wayland_connection.h"
 #include "platform/surface.h"
+#include "saver/lent_frame.h"
 
 struct wl_callback;
 struct wl_surface;
@@ -53,12 +58,25 @@ class ShowPresenter {
   // As present, where only rows [first_row, last_row) of `frame` may differ from
   // the frame presented last, if that was `frame` at the same place.
   void present(const Surface& frame, int first_row, int last_row);
+  // The buffer the next frame of `frame` may be made in, at the place it will
+  // go (SaverHost::lend_frame); false when no buffer holds the frame before it
+  // whole at that place.
+  bool lend(const Surface& frame, LentFrame& lent);
+  // As present, for the frame just made in the buffer lend lent.
+  void present_lent(const Surface& frame, int first_row, int last_row);
+  // The pixels of `frame` the newest frame shows, from the buffer holding it.
+  void catch_up(Surface& frame) const;
 
   // Handler of the frame callback (public for the C listener).
   void frame_done(wl_callback* callback, uint32_t time_ms);
 
  private:
   ShmBuffer* free_buffer();
+  FramePlace place_of(const Surface& frame) const {
+    return {&frame, next_left_, next_top_, frame.width(), frame.height(), background_};
+  }
+  // The buffer now holds the newest frame.
+  void made_newest(ShmBuffer& buffer);
   void commit(ShmBuffer& buffer, const StalePart& damage);
   void commit_unchanged();
   void request_frame();
@@ -67,6 +85,10 @@ class ShowPresenter {
   WaylandConnection& connection_;
   wl_surface* surface_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+  ShmBuffer* newest_ = nullptr;         // holds the newest frame, whole when since() is empty
+  std::unique_ptr<ShmBuffer> retired_;  // newest_, of the size before a resize
+  ShmBuffer* lent_ = nullptr;
+  bool lent_stale_ = false;  // everywhere, the background too
   int width_ = 0;
   int height_ = 0;
   int scale_ = 1;

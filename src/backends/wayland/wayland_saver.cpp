@@ -13,8 +13,9 @@
 //    kiosk compositor, which shows only its newest window) the show on its own
 //    output's part of it;
 //  - Display drawn centred on the show's output at its pixel size (show_presenter.h),
-//    only its changed rows written and damaged; a new size or scale of that
-//    output told to the saver as Screen_Resized;
+//    each frame made straight into the buffer it goes out in where one holds the
+//    frame before, else only its changed rows written; only those damaged; a new size or scale of
+//    that output told to the saver as Screen_Resized;
 //  - Timer1 and Timer2 as GLib timeouts, the cheap yield and the paced,
 //    re-entrant present, the Wayland connection on the same loop;
 //  - any key or button press ending the saver, pointer motion ignored, the
@@ -82,6 +83,9 @@ class WaylandSaverHost final : public SaverWindow {
   void place_display(int left, int top, int, int) override;
   void present(const Surface& display) override { present_rows(display, 0, display.height()); }
   void present_rows(const Surface& display, int top, int bottom) override;
+  bool lend_frame(const Surface& display, LentFrame& frame) override;
+  void present_lent(const Surface& display, int top, int bottom) override;
+  void catch_up(Surface& display) override { presenter_->catch_up(display); }
   void yield() override { yield_->yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
@@ -321,6 +325,31 @@ void WaylandSaverHost::present_rows(const Surface& display, int top, int bottom)
   stats_.present_began();
 #endif
   presenter_->present(display, top, bottom);
+  yield_->mark_dirty();
+#ifdef TOLVI_FRAME_STATS
+  stats_.frame_presented(saver_->Effect_No);
+#endif
+}
+
+bool WaylandSaverHost::lend_frame(const Surface& display, LentFrame& frame) {
+  retired_.clear();
+  show_->hand_over();
+  presenter_->resize(show_->pixel_width(), show_->pixel_height(), show_->buffer_scale());
+  // A window spread over several outputs shows the frame on one part of its
+  // buffer: the frames go through Display there.
+  const PixelRect part = show_part();
+  if (part.left != 0 || part.top != 0 || part.width() != show_->pixel_width() ||
+      part.height() != show_->pixel_height())
+    return false;
+  presenter_->place(display_left_, display_top_);
+  return presenter_->lend(display, frame);
+}
+
+void WaylandSaverHost::present_lent(const Surface& display, int top, int bottom) {
+#ifdef TOLVI_FRAME_STATS
+  stats_.present_began();
+#endif
+  presenter_->present_lent(display, top, bottom);
   yield_->mark_dirty();
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_->Effect_No);

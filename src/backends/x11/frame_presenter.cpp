@@ -63,16 +63,17 @@ void FramePresenter::present(const Surface& frame, int top, int bottom) {
   front_pixels_ = image != nullptr ? frame.pixels().data() : nullptr;
   if (!empty && image == nullptr) copy_to_cairo(frame);
   if (image != nullptr && front_ == painted_) {
-    // Same place as the last paint: straight onto the window at once, then the wait
-    // for the frame's time while the server reads it; only the rows that changed
-    // when the window shows the frame before whole.
+    // Same place as the last paint: straight onto the window at once, only the rows
+    // that changed when the window shows the frame before whole. The put and the
+    // request that tells when the server has read it go out in one write, so the
+    // server is woken once a frame; the process sleeps while it reads, then in the
+    // loop until the frame's time.
+    const int64_t ready_us = g_get_monotonic_time();
     const bool whole = shown_serial_ != image_serial_;
     put_shared(*image, whole ? 0 : top, whole ? frame.height() : bottom);
     shown_serial_ = image_serial_;
-    glib::run_loop_until_time(schedule_.take(g_get_monotonic_time()));
-    // A change-over run while waiting may have presented a new Display and freed
-    // this one's memory with its image: only the image in use now is waited on.
-    if (image_) image_->wait_read();
+    image->wait_read();
+    glib::run_loop_until_time(schedule_.take(ready_us));
     return;
   }
   // A new place (or no shared memory): GTK repaints the window, background included.

@@ -24,6 +24,7 @@
 #include <gtk/gtk.h>
 
 #include "backends/glib/frame_stats.h"
+#include "backends/glib/held_effect.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
 #include "backends/x11/desktop_snapshot.h"
@@ -83,6 +84,7 @@ class GtkSaverHost final : public SaverWindow {
   }
   void present(const Surface& display) override;
   void present_rows(const Surface& display, int top, int bottom) override;
+  void frame_copies_begin() override;
   PixelStorage* display_storage() override { return &presenter_.storage(); }
   void yield() override { yield_.yield(); }
   void enable_timers() override;
@@ -228,6 +230,12 @@ void GtkSaverHost::present(const Surface& display) {
   present_rows(display, 0, display.height());
 }
 
+void GtkSaverHost::frame_copies_begin() {
+#ifdef TOLVI_FRAME_STATS
+  stats_.copies_began();
+#endif
+}
+
 void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
@@ -240,6 +248,9 @@ void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 }
 
 void GtkSaverHost::enable_timers() {
+#ifdef TOLVI_FRAME_STATS
+  if (saver_ != nullptr) glib::hold_effect_from_environment(*saver_);
+#endif
   timers_.enable();
   yield_.mark_dirty();
 }

@@ -129,7 +129,6 @@ void ShmImage::put(Drawable drawable, int x, int y, int w, int h, int to_x, int 
   if (gc_ == nullptr) gc_ = XCreateGC(display_, drawable, 0, nullptr);
   XShmPutImage(display_, drawable, gc_, image_, x, y, to_x, to_y, static_cast<unsigned>(w),
                static_cast<unsigned>(h), False);
-  XFlush(display_);
   in_flight_ = true;
 }
 

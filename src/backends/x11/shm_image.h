@@ -60,7 +60,9 @@ class ShmImage {
   int height() const { return image_->height; }
   const XShmSegmentInfo* segment() const { return segment_; }
   // Puts the part [x, x + w) x [y, y + h) of the image at (to_x, to_y) of
-  // `drawable`; returns without waiting.
+  // `drawable`; returns without waiting. The request is only queued: it goes
+  // out with the connection's next flush, or with wait_read's request in the
+  // same write (the server is then woken once for both).
   void put(Drawable drawable, int x, int y, int w, int h, int to_x, int to_y);
   // The whole image at (to_x, to_y).
   void put(Drawable drawable, int to_x, int to_y) {

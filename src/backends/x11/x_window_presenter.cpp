@@ -85,9 +85,13 @@ void XWindowPresenter::present(const Surface& frame, int top, int bottom) {
       was_whole && !image_made_ && front_image_ != nullptr && front_image_ == over_frame_.get();
   put_front(rows_only ? top : 0, rows_only ? bottom : INT_MAX);
   front_whole_ = front_image_ != nullptr && front_image_ == over_frame_.get();
-  XFlush(display_);
-  wait_for_next_frame();
-  if (front_image_ != nullptr) front_image_->wait_read();
+  const int64_t ready_us = g_get_monotonic_time();
+  // A shared put goes out with its wait, in one write: the server is woken once.
+  if (front_image_ != nullptr)
+    front_image_->wait_read();
+  else
+    XFlush(display_);
+  wait_for_next_frame(ready_us);
 }
 
 ShmImage* XWindowPresenter::image_over(const Surface& frame) {
@@ -160,8 +164,8 @@ void XWindowPresenter::fill_around_front() {
   fill(right, top, width_ - right, bottom - top);
 }
 
-void XWindowPresenter::wait_for_next_frame() {
-  glib::run_loop_until_time(schedule_.take(g_get_monotonic_time()));
+void XWindowPresenter::wait_for_next_frame(int64_t ready_us) {
+  glib::run_loop_until_time(schedule_.take(ready_us));
 }
 
 }  // namespace tolvi::x11

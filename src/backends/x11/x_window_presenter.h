@@ -65,7 +65,8 @@ class XWindowPresenter {
   // Rows [top, bottom) of the front frame (all of them by default).
   void put_front(int top = 0, int bottom = INT_MAX);
   void fill_around_front();
-  void wait_for_next_frame();
+  // Runs the loop until the time of the next frame, which was ready at `ready_us`.
+  void wait_for_next_frame(int64_t ready_us);
 
   ::Display* display_;
   Window window_;
