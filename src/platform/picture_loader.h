@@ -56,6 +56,9 @@ class PictureLoader {
   // without waiting for anything, so that take_part has less left to do. Called between
   // frames; one that never reads ahead ignores it.
   virtual void advance_ahead(std::size_t bytes) { (void)bytes; }
+  // The part of the picture the load started ahead gives, once that is known (its
+  // pixels are there or being taken in); nothing before, or when none was started.
+  virtual std::optional<PicturePart> ahead_part() const { return std::nullopt; }
   // What to call every few milliseconds while a load waits (none: it just waits). A
   // loader that never waits ignores it.
   virtual void set_wait(std::function<void()> wait) { (void)wait; }

@@ -48,6 +48,8 @@ class RunningDecode {
   // Without waiting: once the decoder has ended, takes at most about `bytes` more of
   // what it handed back, so that finish has less left to do. This one does nothing.
   virtual void advance(std::size_t bytes) { (void)bytes; }
+  // The part of the picture it gives, once its hand-back is being taken in.
+  virtual std::optional<PicturePart> part() const { return std::nullopt; }
 };
 
 class ProcessLoader : public PictureLoader {
@@ -66,6 +68,9 @@ class ProcessLoader : public PictureLoader {
   void drop_ahead() override { ahead_ = {}; }
   void advance_ahead(std::size_t bytes) override {
     if (ahead_.decode) ahead_.decode->advance(bytes);
+  }
+  std::optional<PicturePart> ahead_part() const override {
+    return ahead_.decode ? ahead_.decode->part() : std::nullopt;
   }
   void set_wait(std::function<void()> wait) override { wait_ = std::move(wait); }
   void set_give_up(std::function<bool()> give_up) override { give_up_ = std::move(give_up); }

@@ -7,7 +7,8 @@
 
 namespace tolvi {
 
-bool BlockColumns::follow(const Surface& picture, int origin, int step, int width) {
+bool BlockColumns::follow(const Surface& picture, int origin, int step, int width,
+                          CopyWorkers* workers) {
   step = std::max(step, 1);
   width = std::max(width, 1);
   origin = (origin % step + step) % step;  // the first column of blocks at or after 0
@@ -24,13 +25,17 @@ bool BlockColumns::follow(const Surface& picture, int origin, int step, int widt
       width_ > origin_ ? static_cast<std::size_t>((width_ - origin_ + step_ - 1) / step_) : 0;
   const std::size_t strip_pixels = static_cast<std::size_t>(strip_) * height_;
   size_store(*store_, strips * strip_pixels);
-  // Row by row, so the picture is read once in memory order.
-  for (int y = 0; y < height_; ++y) {
-    const Pixel* const row = picture.row(y);
-    Pixel* to = store_->data() + static_cast<std::size_t>(y) * strip_;
-    for (int x = origin_; x < width_; x += step_, to += strip_pixels)
-      copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
-  }
+  // Row by row, so the picture is read once in memory order; half of the rows each.
+  auto half = [&](int part) {
+    const int first = part == 0 ? 0 : height_ / 2, last = part == 0 ? height_ / 2 : height_;
+    for (int y = first; y < last; ++y) {
+      const Pixel* const row = picture.row(y);
+      Pixel* to = store_->data() + static_cast<std::size_t>(y) * strip_;
+      for (int x = origin_; x < width_; x += step_, to += strip_pixels)
+        copy_pixels(to, row + x, static_cast<std::size_t>(std::min(strip_, width_ - x)));
+    }
+  };
+  run_in_two(workers, half);
   stamp_ = picture.stamp();
   return true;
 }

@@ -80,7 +80,7 @@ void turn_band(Pixel* columns, std::ptrdiff_t height, const Pixel* from, std::pt
 
 }  // namespace
 
-void SourceColumns::follow(const Surface& picture) {
+void SourceColumns::follow(const Surface& picture, CopyWorkers* workers) {
   if (picture.width() == width_ && picture.height() == height_ && picture.stamp() == stamp_) return;
   width_ = picture.width();
   height_ = picture.height();
@@ -90,9 +90,14 @@ void SourceColumns::follow(const Surface& picture) {
   const Pixel* const from = picture.pixels().data();
   // Band by band of columns, so the band's rows are read whole and its columns
   // written while they stay in cache.
-  for (int x0 = 0; x0 < width_; x0 += kTurnBand) {
-    turn_band(columns, height_, from, stride, x0, std::min(width_, x0 + kTurnBand));
-  }
+  // Half of the bands each.
+  const int bands = (width_ + kTurnBand - 1) / kTurnBand;
+  auto half = [&](int part) {
+    const int first = part == 0 ? 0 : bands / 2, last = part == 0 ? bands / 2 : bands;
+    for (int x0 = first * kTurnBand; x0 < std::min(width_, last * kTurnBand); x0 += kTurnBand)
+      turn_band(columns, height_, from, stride, x0, std::min(width_, x0 + kTurnBand));
+  };
+  run_in_two(workers, half);
   stamp_ = picture.stamp();
 }
 

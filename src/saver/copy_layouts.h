@@ -12,6 +12,7 @@
 
 #include "platform/pixel_rect.h"
 #include "platform/surface.h"
+#include "saver/copy_workers.h"
 
 namespace tolvi {
 
@@ -76,14 +77,28 @@ class RowCopies {
   bool last_valid_ = false;
 };
 
-// Gives `store` n pixels (of no particular value), growing it to n exactly.
+// Gives `store` n pixels (of no particular value). Grown, it takes room for an eighth
+// more, so that the arrangements of one picture (blocks of every size, columns) fit
+// in the room the first of them took.
 inline void size_store(PixelVector& store, std::size_t n) {
   if (n > store.capacity()) {
     store.clear();
     store.shrink_to_fit();
-    store.reserve(n);
+    store.reserve(n + n / 8);
   }
   store.resize(n);
+}
+
+// Runs part(0) here and part(1) on `workers` (both here when there are none), and
+// returns when both are done.
+template <class Part>
+void run_in_two(CopyWorkers* workers, Part& part) {
+  if (!workers) {
+    part(0);
+    part(1);
+    return;
+  }
+  workers->run([](void* context, int half) { (*static_cast<Part*>(context))(half); }, &part);
 }
 
 // A picture's pixels column by column, kept while the picture is unchanged:
@@ -96,8 +111,9 @@ class SourceColumns {
   // Pixels readable before the first column and past the last, for reads of
   // whole vectors.
   static constexpr int kSlack = 8;
-  // Brings the copy up to date with `picture` (a whole turn, once per picture).
-  void follow(const Surface& picture);
+  // Brings the copy up to date with `picture` (a whole turn, once per picture),
+  // half of it on `workers` when given.
+  void follow(const Surface& picture, CopyWorkers* workers = nullptr);
   // The store is given to another arrangement; the next follow builds afresh.
   void forget() { width_ = height_ = -1; }
   // Pixel (x, y) of the picture is at()[x * height() + y].
@@ -153,8 +169,10 @@ class ColumnCopies {
 class BlockColumns {
  public:
   explicit BlockColumns(PixelVector& store) : store_(&store) {}
-  // Brings the arrangement up to date; true when it was built afresh.
-  bool follow(const Surface& picture, int origin, int step, int width);
+  // Brings the arrangement up to date, half of it on `workers` when given; true when
+  // it was built afresh.
+  bool follow(const Surface& picture, int origin, int step, int width,
+              CopyWorkers* workers = nullptr);
   // Lets `copies` read whole blocks from here.
   void lend(RecordedCopies& copies) const;
   // The store is given to another arrangement; the next follow builds afresh.

@@ -105,7 +105,8 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
   if (block_hint_.step > 0) {
     // Blocks: made as recorded, straight from the source's columns of blocks.
     source_columns_.forget();
-    if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width))
+    if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width,
+                              layout_workers()))
       worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
     make_in_order(planes, area, &block_columns_, carry);
     return area;
@@ -117,7 +118,7 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
   }
   if (ColumnCopies::suits(pieces_, area)) {
     block_columns_.forget();
-    source_columns_.follow(src);
+    source_columns_.follow(src, layout_workers());
     if (columns_.make(pieces_, planes, area, source_columns_, *kernels_)) {
       if (carry != nullptr) columns_.carry_rest(area, *carry);
       return area;

@@ -129,6 +129,12 @@ class FrameCopies {
   // The pieces one after the other, each cut to `area` as it is made.
   void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks,
                      const FrameCarry* carry);
+  // Who builds half of a new arrangement of the source: the second thread wherever
+  // there is a second core (same work, in half the time, once per picture), unless
+  // one thread was asked for.
+  CopyWorkers* layout_workers() {
+    return workers_wanted_ != 1 && CopyWorkers::worth_it() ? &workers_ : nullptr;
+  }
   // The blocks in recorded order on `threads` threads.
   void make_blocks(const RecordedCopies& copies, int threads);
   struct BlockHint {

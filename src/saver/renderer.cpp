@@ -21,6 +21,9 @@ constexpr int16_t kPhaseStep = 5;
 // How much of a picture read ahead is taken in after each frame: a 3840 x 2160 one
 // over eight frames, at about a millisecond each.
 constexpr std::size_t kAheadBytesPerFrame = std::size_t{4} << 20;
+// How many cells of its distance table are made after each frame: a 3840 x 2160
+// picture's over sixteen frames.
+constexpr std::size_t kTableCellsPerFrame = std::size_t{1} << 19;
 
 // Whether a piece reading [from, from + size) of the source meets [held_from, held_to),
 // the part of it Master holds. One that does not copies nothing: the block effects
@@ -46,6 +49,7 @@ void Tolvi_A::run_frame() {
   Draw_Wave(Effect_No);
   // The frame is out: some of its time left goes to the picture read ahead.
   loader_.advance_ahead(kAheadBytesPerFrame);
+  prepare_table_ahead();
   host_.yield();
 }
 
@@ -304,21 +308,13 @@ void Tolvi_A::Make_Dist_Table() {
   Pic_H = part.whole.height;
   dist_columns_ = Pic_W;
   dist_rows_ = Pic_H;
-  // The cells of the part held (a cell's column and row are its pixel's x and y), the
-  // last column and row included; a block outside cannot reach the screen.
-  const PictureRect& held = part.held;
-  dist_window_ = {std::max(1, held.left), std::max(1, held.top), std::min(Pic_W, held.right) + 1,
-                  std::min(Pic_H, held.bottom) + 1};
-  if (dist_window_.empty()) dist_window_ = {};
+  // The cells of the part held (a cell's column and row are its pixel's x and y).
+  dist_window_ = distance_window(part);
   Dist_Table = {};
-  Dist_Table.assign(static_cast<std::size_t>(dist_window_.width()) * dist_window_.height(), 0);
-  const double centre_x = Pic_W / 2.0;
-  const double centre_y = Pic_H / 2.0;
-  int32_t* cell = Dist_Table.data();
-  for (int32_t column = dist_window_.left; column < dist_window_.right; ++column) {
-    for (int32_t row = dist_window_.top; row < dist_window_.bottom; ++row) {
-      *cell++ = Distance(centre_x, centre_y, column, row);
-    }
+  // Made ahead while the picture before was on show, or now.
+  if (!table_ahead_.take(part.whole, dist_window_, Dist_Table)) {
+    add_distance_columns(Dist_Table, part.whole, dist_window_, dist_window_.left,
+                         dist_window_.right);
   }
   // As after loops over every column and row of the table.
   if (Pic_W >= 1) Loop_J = std::max(Pic_H, 0) + 1;
@@ -326,9 +322,15 @@ void Tolvi_A::Make_Dist_Table() {
 }
 
 int32_t Tolvi_A::Distance(double x1, double y1, double x2, double y2) {
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  return round_half_even(std::sqrt(dx * dx + dy * dy));
+  return rounded_distance(x1, y1, x2, y2);
+}
+
+void Tolvi_A::prepare_table_ahead() {
+  const std::optional<PicturePart> next = loader_.ahead_part();
+  // The change-over rebuilds the table only for a picture of another size (show_master).
+  if (!next || next->whole == display_part().whole) return;
+  table_ahead_.aim(next->whole, distance_window(*next));
+  table_ahead_.advance(kTableCellsPerFrame);
 }
 
 }  // namespace tolvi

@@ -11,6 +11,7 @@
 #include "platform/picture_view.h"
 #include "platform/surface.h"
 #include "saver/angle_memo.h"
+#include "saver/distance_table.h"
 #include "saver/frame_copies.h"
 #include "saver/saver_host.h"
 #include "startup/random.h"
@@ -125,7 +126,7 @@ class Tolvi_A {
   // (column 1..Pic_W, row 1..Pic_H), column by column, over the part of the picture
   // held (dist_at gives every cell); picture-sized, so kept
   // where the pictures are (huge pages: fewer faults to build it, less to free).
-  std::vector<int32_t, PixelAllocator<int32_t>> Dist_Table;
+  DistanceCells Dist_Table;
 
  private:
   // How a frame's loops ended: all done (present), Run_Flag cleared, or a table
@@ -176,6 +177,9 @@ class Tolvi_A {
   // Starts loading the picture the next Load_Image stages, so that it is there by the
   // change-over (the loader checks then that its file is unchanged).
   void read_ahead();
+  // Makes some more of the distance table of the picture read ahead, when the
+  // change-over that shows it will need one (it has another size).
+  void prepare_table_ahead();
   // After Master changed: Display takes its size and its pixels, unshifted, Phase 0.
   void show_master();
   // The staging is over: a new screen size that waited is taken now.
@@ -202,6 +206,7 @@ class Tolvi_A {
   AngleMemo angles_;    // the effects' sines and cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
+  DistanceAhead table_ahead_;
   FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
   uint64_t presented_stamp_ = 0;          // Display's stamp just after the last present
   bool display_behind_ = false;           // the frames since went to lent memory

@@ -206,7 +206,9 @@ TYPED_TEST_P(SaverWindowContract, FramesMadeInLentMemoryShowAsIfMadeInDisplay) {
     })) << "frame "
         << frame;
   }
-  if constexpr (requires { TypeParam::kLendsMemory; }) EXPECT_GT(lent, 0);
+  if constexpr (requires { TypeParam::kLendsMemory; }) {
+    EXPECT_GT(lent, 0);
+  }
   if (behind) this->window->catch_up(display);
   for (int y = 0; y < kDisplayH; ++y)
     for (int x = 0; x < kDisplayW; ++x) ASSERT_EQ(display.at(x, y), want.at(x, y)) << x << "," << y;

@@ -70,6 +70,10 @@ class ReadAheadLoader : public MemoryLoader {
     return true;
   }
   void drop_ahead() override { ahead_.reset(); }
+  std::optional<PicturePart> ahead_part() const override {
+    if (!ahead_ || !ahead_->loaded) return std::nullopt;
+    return ahead_->part;
+  }
 
  private:
   struct Ahead {

@@ -37,10 +37,12 @@ void apply(const Step& step, Loader& loader, testing::ScriptedHost& host, Tolvi_
 }
 
 // Runs Load, then `change_overs` change-overs with two frames after each, applying
-// `steps` as it goes; returns every frame presented.
+// `steps` as it goes; returns every frame presented, and gives the distance table of
+// each picture shown.
 template <class Rig>
 std::vector<Surface> run_show(Rig& rig, Tolvi_A& screen, auto& loader,
-                              const std::vector<Step>& steps, int change_overs) {
+                              const std::vector<Step>& steps, int change_overs,
+                              std::vector<DistanceCells>& tables) {
   rig.settings.Interval_Sec = 1;
   rig.settings.Size_Mode = 3;
   rig.settings.Order_Mode = 1;
@@ -57,6 +59,7 @@ std::vector<Surface> run_show(Rig& rig, Tolvi_A& screen, auto& loader,
         for (const char* name : {"p2", "p3"}) ++loader.versions[name];
       }
     }
+    tables.push_back(screen.Dist_Table);
     screen.run_frame();
     screen.run_frame();
     if (k < change_overs) screen.Timer2_Timer();
@@ -82,15 +85,45 @@ TEST(ReadAhead, TheShowIsFrameForFrameTheSameAsLoadingEachPictureAtItsTurn) {
   for (const auto& steps : cases) {
     SCOPED_TRACE(steps.size());
     SaverRig plain;
+    std::vector<DistanceCells> want_tables, got_tables;
     const std::vector<Surface> want =
-        run_show(plain, plain.screen, plain.loader, steps, kChangeOvers);
+        run_show(plain, plain.screen, plain.loader, steps, kChangeOvers, want_tables);
     ReadAheadRig rig;
-    const std::vector<Surface> got = run_show(rig, rig.reading, rig.ahead, steps, kChangeOvers);
+    const std::vector<Surface> got =
+        run_show(rig, rig.reading, rig.ahead, steps, kChangeOvers, got_tables);
     EXPECT_TRUE(same_frames(got, want));
+    EXPECT_TRUE(got_tables == want_tables);
     EXPECT_EQ(rig.reading.Img_Pos, plain.screen.Img_Pos);
     EXPECT_EQ(rig.settings.Play_Order, plain.settings.Play_Order);
     // Every change-over but those after a change found its picture read ahead.
     EXPECT_GE(rig.ahead.taken_ahead, kChangeOvers - static_cast<int>(steps.size()));
+  }
+}
+
+// A table made a few columns at a time is the table made at once; one aimed at another
+// picture or not finished is not taken.
+TEST(ReadAhead, ADistanceTableMadeInSlicesIsTheOneMadeAtOnce) {
+  const PicturePart part{{301, 120}, {-5, 7, 200, 130}};
+  const PictureRect window = distance_window(part);
+  ASSERT_EQ(window, (PictureRect{1, 7, 201, 121}));
+  DistanceCells at_once;
+  add_distance_columns(at_once, part.whole, window, window.left, window.right);
+  for (const std::size_t slice : {std::size_t{1}, std::size_t{114 * 3 + 5}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(slice);
+    DistanceAhead ahead;
+    ahead.aim({300, 120}, window);  // another picture first: started afresh below
+    ahead.advance(slice);
+    ahead.aim(part.whole, window);
+    DistanceCells taken;
+    bool done = false;
+    for (int i = 0; i < 1000 && !done; ++i) {
+      EXPECT_FALSE(ahead.take(part.whole, {1, 7, 200, 121}, taken));
+      done = ahead.take(part.whole, window, taken);
+      if (!done) ahead.advance(slice);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(taken == at_once);
+    EXPECT_FALSE(ahead.take(part.whole, window, taken));  // taken once
   }
 }
 

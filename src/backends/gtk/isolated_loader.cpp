@@ -19,6 +19,7 @@ class PictureDecode final : public RunningDecode {
   }
   bool same_file() const override { return file_state(path_) == state_; }
   void advance(std::size_t bytes) override { run_.advance(bytes); }
+  std::optional<PicturePart> part() const override { return run_.part(); }
 
  private:
   DecoderRun run_;

@@ -67,6 +67,11 @@ class DecoderRun {
   // what it handed back (finish then has only the rest to read); one past its time is
   // killed.
   void advance(std::size_t bytes);
+  // The part of the picture it gives, once its hand-back is being read.
+  std::optional<PicturePart> part() const {
+    if (stage_ != Stage::kReading && stage_ != Stage::kRead) return std::nullopt;
+    return part_;
+  }
 
  private:
   // Where the decode is: the decoder at work, its hand-back being read (pixels_ holds

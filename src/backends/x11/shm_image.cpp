@@ -24,11 +24,18 @@ bool attach(::Display* display, XShmSegmentInfo& segment) {
 }  // namespace
 
 ShmPixelStorage::~ShmPixelStorage() {
+  if (spare_) segments_.push_back(std::move(spare_));
   for (const auto& segment : segments_) {
     XShmDetach(display_, segment.get());
     shmdt(segment->shmaddr);
   }
   if (!segments_.empty()) XSync(display_, False);
+}
+
+void ShmPixelStorage::detach(XShmSegmentInfo& segment) {
+  XShmDetach(display_, &segment);
+  XSync(display_, False);
+  shmdt(segment.shmaddr);
 }
 
 void* ShmPixelStorage::allocate(std::size_t bytes) {
@@ -38,6 +45,11 @@ void* ShmPixelStorage::allocate(std::size_t bytes) {
 
 XShmSegmentInfo* ShmPixelStorage::share(std::size_t bytes) {
   if (bytes == 0) return nullptr;
+  if (spare_ && spare_bytes_ >= bytes) {
+    segments_.push_back(std::move(spare_));
+    spare_bytes_ = 0;
+    return segments_.back().get();
+  }
   if (!XShmQueryExtension(display_)) {
     unavailable_ = true;
     return nullptr;
@@ -60,15 +72,21 @@ XShmSegmentInfo* ShmPixelStorage::share(std::size_t bytes) {
   return segments_.back().get();
 }
 
-void ShmPixelStorage::release(void* pixels, std::size_t) noexcept {
+void ShmPixelStorage::release(void* pixels, std::size_t bytes) noexcept {
   if (on_release) on_release(pixels);
   const auto found = std::find_if(segments_.begin(), segments_.end(),
                                   [&](const auto& s) { return s->shmaddr == pixels; });
   if (found == segments_.end()) return ::operator delete(pixels);
-  XShmDetach(display_, found->get());
-  XSync(display_, False);
-  shmdt(pixels);
+  std::unique_ptr<XShmSegmentInfo> segment = std::move(*found);
   segments_.erase(found);
+  if (spare_ && spare_bytes_ >= bytes) {
+    detach(*segment);  // the spare holds more
+    return;
+  }
+  XSync(display_, False);  // the server has read the last of it
+  if (spare_) detach(*spare_);
+  spare_ = std::move(segment);
+  spare_bytes_ = bytes;
 }
 
 XShmSegmentInfo* ShmPixelStorage::segment_of(const void* pixels) const {

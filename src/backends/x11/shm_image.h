@@ -17,7 +17,10 @@
 namespace tolvi::x11 {
 
 // A PixelStorage whose memory the X server reads too, where it can; the heap
-// where it cannot (a remote server, no extension).
+// where it cannot (a remote server, no extension). The last segment given back is
+// kept, still shared, for the next block it can hold: a surface resized back and
+// forth (the saver's Display, picture after picture) takes no new segment, no round
+// trip to attach one and no fresh pages each time.
 class ShmPixelStorage final : public PixelStorage {
  public:
   explicit ShmPixelStorage(::Display* display) : display_(display) {}
@@ -35,10 +38,13 @@ class ShmPixelStorage final : public PixelStorage {
 
  private:
   XShmSegmentInfo* share(std::size_t bytes);
+  void detach(XShmSegmentInfo& segment);
 
   ::Display* display_;
   bool unavailable_ = false;
   std::vector<std::unique_ptr<XShmSegmentInfo>> segments_;
+  std::unique_ptr<XShmSegmentInfo> spare_;  // given back, still attached
+  std::size_t spare_bytes_ = 0;
 };
 
 // An XImage of width x height pixels over a shared segment, in the surface's
