@@ -352,6 +352,7 @@ std::vector<HeldParameters> parameters_of(int effect, bool ends) {
 struct SteadyRun {
   double cpu_percent = -1, fps = -1, frame_ms = -1, copies_ms = -1, present_ms = -1;
   double x_ms = -1, x_percent = -1;
+  double key_to_exit_ms = -1;
 };
 
 double median(std::vector<double> values) {
@@ -365,6 +366,7 @@ SteadyRun steady_run_of(const RunResult& r, int effect) {
   SteadyRun run;
   run.cpu_percent = 100.0 * r.times.cpu_seconds / r.times.wall_seconds;
   run.x_percent = 100.0 * r.x_cpu_seconds / r.times.wall_seconds;
+  run.key_to_exit_ms = r.key_to_exit_ms;
   const std::string line = effect_stats(r.frame_stats, effect);
   if (line.empty()) return run;
   run.fps = stat_of(line, "fps");
@@ -387,7 +389,7 @@ struct SteadyOptions {
 void print_steady_header() {
   std::printf("%-10s %-16s %6s %5s | CPU ms per frame: %6s %6s %7s %6s | %s\n", "size", "effect",
               "cpu %", "fps", "frame", "copies", "present", "rest",
-              "x-server ms/frame, % (cpu % of each run)");
+              "x-server ms/frame, % | key to exit ms (cpu % of each run)");
 }
 
 void print_steady(const std::string& size, const HeldParameters& p,
@@ -402,9 +404,10 @@ void print_steady(const std::string& size, const HeldParameters& p,
                 p.block > 0 ? (" b" + std::to_string(p.block)).c_str() : "");
   const double frame = med(&SteadyRun::frame_ms), copies = med(&SteadyRun::copies_ms);
   const double present = med(&SteadyRun::present_ms);
-  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% (", size.c_str(),
-              label, med(&SteadyRun::cpu_percent), med(&SteadyRun::fps), frame, copies, present,
-              frame - copies - present, med(&SteadyRun::x_ms), med(&SteadyRun::x_percent));
+  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% | %.1f (",
+              size.c_str(), label, med(&SteadyRun::cpu_percent), med(&SteadyRun::fps), frame,
+              copies, present, frame - copies - present, med(&SteadyRun::x_ms),
+              med(&SteadyRun::x_percent), med(&SteadyRun::key_to_exit_ms));
   for (std::size_t i = 0; i < runs.size(); ++i)
     std::printf(i == 0 ? "%.1f" : " %.1f", runs[i].cpu_percent);
   std::printf(")\n");

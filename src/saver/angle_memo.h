@@ -15,10 +15,12 @@ namespace tolvi {
 class AngleMemo {
  public:
   double sin(int32_t degrees, double deg_rad) {
-    return value(sines_, degrees, deg_rad, [](double r) { return std::sin(r); });
+    const double* known = sines_.find(degrees, deg_rad);
+    return known != nullptr ? *known : sines_.work_out(degrees, deg_rad, sine);
   }
   double cos(int32_t degrees, double deg_rad) {
-    return value(cosines_, degrees, deg_rad, [](double r) { return std::cos(r); });
+    const double* known = cosines_.find(degrees, deg_rad);
+    return known != nullptr ? *known : cosines_.work_out(degrees, deg_rad, cosine);
   }
 
  private:
@@ -26,24 +28,33 @@ class AngleMemo {
   static constexpr int32_t kMaxDegrees = 1 << 20;
   static constexpr double kUnknown = NAN;
 
+  static double sine(double radians) { return std::sin(radians); }
+  static double cosine(double radians) { return std::cos(radians); }
+
   struct Table {
     double deg_rad = 0.0;
     std::vector<double> values;
-  };
 
-  template <typename F>
-  static double value(Table& table, int32_t degrees, double deg_rad, F f) {
-    if (degrees < 0 || degrees >= kMaxDegrees) return f(degrees * deg_rad);
-    if (deg_rad != table.deg_rad) {
-      table.values.clear();
-      table.deg_rad = deg_rad;
+    // The value kept for this angle and factor, or null.
+    const double* find(int32_t degrees, double factor) const {
+      const auto i = static_cast<std::size_t>(degrees);
+      if (factor != deg_rad || i >= values.size() || std::isnan(values[i])) return nullptr;
+      return &values[i];
     }
-    const auto i = static_cast<std::size_t>(degrees);
-    if (i >= table.values.size()) table.values.resize(i + 1, kUnknown);
-    double& v = table.values[i];
-    if (std::isnan(v)) v = f(degrees * deg_rad);
-    return v;
-  }
+    // Worked out and kept where it can be.
+    double work_out(int32_t degrees, double factor, double (*f)(double)) {
+      const double value = f(degrees * factor);
+      if (degrees < 0 || degrees >= kMaxDegrees) return value;
+      if (factor != deg_rad) {
+        values.clear();
+        deg_rad = factor;
+      }
+      const auto i = static_cast<std::size_t>(degrees);
+      if (i >= values.size()) values.resize(i + 1, kUnknown);
+      values[i] = value;
+      return value;
+    }
+  };
 
   Table sines_, cosines_;
 };
