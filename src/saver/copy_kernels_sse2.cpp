@@ -73,11 +73,13 @@ constexpr int kWholeRows = 8;
 
 // Eight rows of a strip whose columns all come from their newest layer: for each
 // four of them four 4 x 4 turns, then each row's line written past the caches
-// when it is one whole line; a line of the next strip's source asked for per row.
+// when it is one whole line; a line of the next strip's source asked for per
+// row, and every 16 rows this strip's own a little further down.
 void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
   if (job.ahead != nullptr)
     for (int r = 0; r < kWholeRows; ++r)
       _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
+  ask_near(job, y, col);
   Pixel* to = job.to + y * job.to_stride;
   for (int half = 0; half < kWholeRows; half += kRows) {
     __m128i rows[4][4];  // [quarter][row]

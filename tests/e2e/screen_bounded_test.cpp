@@ -14,6 +14,7 @@
 
 #include "harness.h"
 #include "picture_files.h"
+#include "platform/process_loader.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "support/picture_bytes.h"
@@ -53,7 +54,8 @@ bool decoder_running(SaverRun& run) {
 
 // True once `count` decoders have each been seen running and then gone, told apart
 // by process id: one may start the moment the one before ends (the next picture
-// read ahead), so a gap between them need not be seen.
+// read ahead), so a gap between them need not be seen. Each is given as long as
+// the program gives a decode (on a busy machine this picture's take many seconds).
 bool decoders_come_and_go(SaverRun& run, size_t count) {
   std::set<pid_t> seen;
   return run.x.wait_until(
@@ -64,7 +66,7 @@ bool decoders_come_and_go(SaverRun& run, size_t count) {
         for (const pid_t pid : seen) gone += std::find(now.begin(), now.end(), pid) == now.end();
         return gone >= count;
       },
-      kStartSeconds * static_cast<double>(count));
+      (kDecodeSeconds + kStartSeconds) * static_cast<double>(count));
 }
 
 TEST(ScreenBounded, AHundredMillionPixelGifInOwnSizeKeepsTheSaverSmallAndAKeyEndsIt) {

@@ -185,8 +185,6 @@ class MutterSession : public DesktopSession {
 class GnomeShellSession : public DesktopSession {
  public:
   GnomeShellSession(int width, int height);
-
- private:
   bool overview_open();
 };
 

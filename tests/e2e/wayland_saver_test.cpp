@@ -682,7 +682,10 @@ TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {
   ASSERT_TRUE(shell.ready()) << shell.log();
   FallbackShow show;
   ASSERT_TRUE(show.start(shell));
-  ASSERT_TRUE(show.ends_within(2 * kShowSeconds)) << shell.log();
+  ASSERT_TRUE(show.ends_within(2 * kShowSeconds))
+      << "overview " << (shell.overview_open() ? "open" : "closed") << ", the program said \""
+      << show.errors() << "\"\n"
+      << shell.log();
   EXPECT_EQ(show.end(), "0");
   EXPECT_NE(show.errors().find("never made the show's window the active one"), std::string::npos)
       << show.errors();
