@@ -95,6 +95,24 @@ inline std::vector<uint8_t> gif(int width, int height, const std::vector<int>& i
   return b.data;
 }
 
+// The metafile `records` (ending in its EOF record) as a placeable WMF: the
+// placeable header for a bounding box of `units_w` x `units_h` at `inch` units per
+// inch with its checksum, then the metafile header, which names `objects` objects
+// and a largest record of `largest` words.
+inline std::vector<uint8_t> placeable_file(const Bytes& records, int units_w, int units_h, int inch,
+                                           int objects, uint32_t largest) {
+  Bytes b;
+  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(inch).u32(0);
+  uint16_t checksum = 0;
+  for (std::size_t at = 0; at < 20; at += 2)
+    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
+  b.u16(checksum);
+  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
+  b.u16(1).u16(9).u16(0x0300).u32(words).u16(objects).u32(largest).u16(0);
+  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
+  return b.data;
+}
+
 // A placeable WMF whose bounding box is `units_w` x `units_h` at `inch` units per inch:
 // a red rectangle over its left half, a blue square of a fifth of its height in the
 // bottom-right corner, nothing painted between them.
@@ -110,16 +128,7 @@ inline std::vector<uint8_t> placeable_wmf(int units_w, int units_h, int inch) {
   records.u32(7).u16(0x041B).u16(units_h).u16(units_w);
   records.u16(units_h - units_h / 5).u16(units_w - units_h / 5);
   records.u32(3).u16(0);  // EOF
-  Bytes b;
-  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(inch).u32(0);
-  uint16_t checksum = 0;
-  for (std::size_t at = 0; at < 20; at += 2)
-    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
-  b.u16(checksum);
-  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
-  b.u16(1).u16(9).u16(0x0300).u32(words).u16(2).u32(7).u16(0);
-  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
-  return b.data;
+  return placeable_file(records, units_w, units_h, inch, 2, 7);
 }
 
 // A placeable WMF of units_w x units_h at 96 per inch that writes `text` in a bold font
@@ -138,16 +147,7 @@ inline std::vector<uint8_t> text_wmf(int units_w, int units_h, const std::string
   records.u32(static_cast<uint32_t>(3 + 1 + padded.size() / 2 + 2)).u16(0x0521);  // TextOut
   records.u16(static_cast<int>(text.size())).chars(padded).u16(0).u16(0);
   records.u32(3).u16(0);  // EOF
-  Bytes b;
-  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(96).u32(0);
-  uint16_t checksum = 0;
-  for (std::size_t at = 0; at < 20; at += 2)
-    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
-  b.u16(checksum);
-  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
-  b.u16(1).u16(9).u16(0x0300).u32(words).u16(1).u32(20).u16(0);
-  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
-  return b.data;
+  return placeable_file(records, units_w, units_h, 96, 1, 20);
 }
 
 // Every channel of `got` within `tolerance` of `want`'s (for lossy pictures).
