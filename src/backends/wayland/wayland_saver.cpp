@@ -36,6 +36,7 @@
 #include "backends/glib/frame_stats.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
+#include "backends/posix/prompt_exit.h"
 #include "backends/wayland/output_cover.h"
 #include "backends/wayland/screen_snapshot.h"
 #include "backends/wayland/seat_input.h"
@@ -379,7 +380,7 @@ void WaylandSaverHost::end_process() {
   stats_.print(stderr);
   std::fflush(stderr);
 #endif
-  _exit(0);
+  exit_promptly(0);
 }
 
 // Without a layer shell nothing keeps the keyboard with us: once the focus has
