@@ -151,8 +151,9 @@ TEST(LentFrame, CopyListsOfEveryShapeEndAsIfMadeInOrderOverTheFrameBefore) {
                        : untouched[static_cast<std::size_t>(y + to.top) * to.w + x + to.left];
             ASSERT_EQ(to.at(x, y), expected) << "pass " << pass << ", pixel " << x << "," << y;
             const bool said = !changed->empty() && y >= changed->top && y < changed->bottom;
-            if (inside && !said)
+            if (inside && !said) {
               ASSERT_EQ(want.at(x, y), last.at(x, y)) << "row " << y << " changed unsaid";
+            }
           }
         // The same copies again, where this frame was made: the frame just made
         // is the one before, and the other buffer holds it only outside the stale
