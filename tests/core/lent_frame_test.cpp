@@ -337,13 +337,7 @@ struct TwinRigs {
     host.height = 40;
     s.Size_Mode = 2;
     s.Interval_Sec = 1;
-    for (const auto& [w, h] : {std::pair{97, 61}, std::pair{41, 29}, std::pair{60, 40}}) {
-      const std::string name = "p" + std::to_string(s.File_List.size());
-      s.File_List.push_back(name);
-      loader.pictures[name] = numbered(w, h);
-    }
-    s.File_Count = static_cast<int16_t>(s.File_List.size() - 1);
-    Make_Order(s, random);
+    testing::add_pictures(s, loader, random, {{97, 61}, {41, 29}, {60, 40}});
   }
 };
 
