@@ -39,13 +39,6 @@ constexpr int kStallLogLines = 8;
 constexpr const char* kKeyboardWaitMs = "600000";
 constexpr int kSeatPointer = 1, kSeatKeyboard = 2;  // wl_seat capability bits
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Empties a folder, keeping the folder itself.
 void clear_folder(const std::string& path) {
   std::error_code error;
@@ -60,7 +53,7 @@ std::string group_processes(pid_t group) {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = read_text("/proc/" + pid + "/stat");
+    const std::string stat = read_file("/proc/" + pid + "/stat");
     const std::size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
     // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
@@ -77,7 +70,7 @@ std::string group_processes(pid_t group) {
     char line[256];
     std::snprintf(line, sizeof line, "  %s %s %s %.2f s CPU, waiting in %s\n", pid.c_str(),
                   stat.substr(open, close - open + 1).c_str(), state.c_str(), cpu,
-                  read_text("/proc/" + pid + "/wchan").c_str());
+                  read_file("/proc/" + pid + "/wchan").c_str());
     lines += line;
   }
   return lines;
@@ -230,7 +223,7 @@ std::string SwaySession::probe_display() {
                                       out + ".part " + out + "\n");
   if (!exec("sh " + script)) return {};
   if (!wait_until([&] { return fs::exists(out); }, kStartSeconds)) return {};
-  return read_text(out);
+  return read_file(out);
 }
 
 bool SwaySession::start_input() {
@@ -305,7 +298,7 @@ bool SwaySession::wait_for_sockets() {
 }
 
 std::string SwaySession::log() const {
-  return read_text(home_.file(kLogName));
+  return read_file(home_.file(kLogName));
 }
 
 std::vector<std::string> SwaySession::client_environment() const {
@@ -325,7 +318,7 @@ std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& 
   if (pid == 0) exec_as_user(command, client_environment(), out);
   close(out);
   if (pid < 0 || wait_or_kill(pid, 10.0) != 0) return std::nullopt;
-  return read_text(out_path);
+  return read_file(out_path);
 }
 
 bool SwaySession::exec(const std::string& command) {
@@ -363,7 +356,7 @@ int SwaySession::run(const std::vector<std::string>& args, double seconds) {
 std::optional<Capture> SwaySession::capture(const std::string& output) {
   const std::string path = shared_.file("shot.ppm");
   if (run({"grim", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
-  return read_ppm(read_text(path));
+  return read_ppm(read_file(path));
 }
 
 std::vector<std::string> SwaySession::typing_command(const std::string& text, int delay_ms) {
@@ -391,7 +384,7 @@ DesktopSession::~DesktopSession() {
 }
 
 std::string DesktopSession::log() const {
-  return read_text(home_.file(log_name_));
+  return read_file(home_.file(log_name_));
 }
 
 pid_t DesktopSession::start_compositor(const std::vector<std::string>& args,
@@ -526,7 +519,7 @@ void GnomeShellSession::report_stall() {
 }
 
 bool GnomeShellSession::overview_open() {
-  std::string bus = read_text(runtime_.file("bus"));
+  std::string bus = read_file(runtime_.file("bus"));
   if (bus.empty()) return false;
   bus.pop_back();  // the line's end
   const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' setpriv --reuid " + kUser +
@@ -577,7 +570,7 @@ CageSession::CageSession(const std::string& x_display, int outputs) : DesktopSes
 std::optional<Capture> CageSession::capture(const std::string& output) {
   const std::string path = home_.file("shot.ppm");
   if (run({"grim", "-c", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
-  return read_ppm(read_text(path));
+  return read_ppm(read_file(path));
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {
@@ -588,7 +581,7 @@ std::vector<pid_t> processes_running(const std::string& binary) {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code link_error;
     if (fs::read_symlink(entry.path() / "exe", link_error).string() != binary) continue;
-    const std::string stat = read_text(entry.path().string() + "/stat");
+    const std::string stat = read_file(entry.path().string() + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size()) continue;
     if (stat[close + 2] == 'Z' || stat[close + 2] == 'X') continue;
