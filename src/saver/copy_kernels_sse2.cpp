@@ -117,9 +117,27 @@ inline __m128i reaches(__m128i top, __m128i bottom, __m128i y) {
   return _mm_andnot_si128(_mm_cmpgt_epi32(top, y), _mm_cmpgt_epi32(bottom, y));
 }
 
-// Rows [y, y + n), n <= kStepRows, of a strip 16 wide, a quarter at a time:
-// the quarter's rows read, then each layer meeting them turned and laid over
-// the rows it reaches. Each layer's runs are found once for all eight rows.
+// Rows [y, y + n) of quarter q of a strip, where each of its columns' newest
+// layer reaches them all: turned from those layers alone.
+inline void turn_newest_quarter(const TurnedRows& job, int y, int n, int q) {
+  const Pixel* const quarter[4] = {
+      job.from + (job.newest[4 * q] + y), job.from + (job.newest[4 * q + 1] + y),
+      job.from + (job.newest[4 * q + 2] + y), job.from + (job.newest[4 * q + 3] + y)};
+  Pixel* const to = job.to + y * job.to_stride + 4 * q;
+  for (int half = 0; half < n; half += kRows) {
+    const Pixel* const runs[4] = {quarter[0] + half, quarter[1] + half, quarter[2] + half,
+                                  quarter[3] + half};
+    __m128i turned[4];
+    turn_4x4(runs, turned);
+    for (int r = 0; r < kRows && half + r < n; ++r)
+      store4(to + (half + r) * job.to_stride, turned[r]);
+  }
+}
+
+// Rows [y, y + n), n <= kStepRows, of a strip 16 wide, a quarter at a time: a
+// quarter whose columns' newest layers reach all the rows turned from them
+// alone, any other read, then each layer meeting it turned and laid over the
+// rows it reaches. Each layer's runs are found once for all eight rows.
 void turn_layered_rows(const TurnedRows& job, int y, int n) {
   alignas(16) static const Pixel kNothing[kStepRows] = {};
   const std::ptrdiff_t stride = job.to_stride;
@@ -137,6 +155,10 @@ void turn_layered_rows(const TurnedRows& job, int y, int n) {
     meeting[count++] = k;
   }
   for (int q = 0; q < 4; ++q) {
+    if (y >= job.quarter_top[q] && y + kStepRows <= job.quarter_bottom[q]) {
+      turn_newest_quarter(job, y, n, q);
+      continue;
+    }
     __m128i rows[kStepRows];
     for (int r = 0; r < n; ++r) rows[r] = load4(to + r * stride + 4 * q);
     for (int i = 0; i < count; ++i) {
