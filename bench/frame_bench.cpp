@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_setup.h"
 #include "platform/backend_contract.h"
-#include "platform/clock.h"
-#include "platform/picture_loader.h"
 #include "saver/copy_kernels.h"
 #include "saver/headless_host.h"
 #include "saver/saver_screen.h"
@@ -21,14 +20,10 @@
 namespace {
 
 using tolvi::Surface;
+using tolvi::bench::CacheSweep;
+using tolvi::bench::PatternLoader;
+using tolvi::bench::ZeroClock;
 using Timer = std::chrono::steady_clock;
-
-// Effect parameters at the middle of their ranges (block 10 for effect 5).
-struct Parameters {
-  int32_t freq, amp, block;
-};
-constexpr Parameters kMiddle[6] = {{},         {8, 52, 0},  {8, 52, 0},
-                                   {8, 12, 0}, {2, 17, 12}, {2, 10, 10}};
 
 // Keeps the frame's pixels alive, so the copies cannot be optimised away.
 class QuietHost : public tolvi::HeadlessHost {
@@ -40,51 +35,15 @@ class QuietHost : public tolvi::HeadlessHost {
   tolvi::PixelStorage* display_storage() override { return &tolvi::heap_pixel_storage(); }
 };
 
-// A 16:9 picture with a pattern, so the fit fills the screen exactly.
-class PatternLoader : public tolvi::PictureLoader {
- public:
-  bool load(const std::string&, Surface& out) override {
-    out = Surface(480, 270);
-    for (int y = 0; y < out.height(); ++y)
-      for (int x = 0; x < out.width(); ++x) out.set(x, y, tolvi::rgb(x, y, x ^ y));
-    return true;
-  }
-};
-
-// Reading this much pushes out of the caches whatever was read or written
-// before (twice the 32 MiB last-level cache of the machines measured on).
-constexpr std::size_t kSweepBytes = std::size_t{64} << 20;
 // Frames of pictures up to this size (480x270) find theirs in the caches, and
 // so does the memcpy beside them: neither is swept, and the figure is the cost
 // of the work itself.
 constexpr std::size_t kWarmBytes = std::size_t{1} << 20;
 
-class CacheSweep {
- public:
-  void run() {
-    uint64_t sum = 0;
-    for (std::size_t i = 0; i < words_.size(); i += kWordsPerLine) sum += words_[i];
-    benchmark::DoNotOptimize(sum);
-  }
-
- private:
-  static constexpr std::size_t kWordsPerLine = 64 / sizeof(uint64_t);
-  std::vector<uint64_t> words_ = std::vector<uint64_t>(kSweepBytes / sizeof(uint64_t), 1);
-};
-
-class ZeroClock : public tolvi::Clock {
- public:
-  double seconds_since_midnight() override { return 0.0; }
-};
-
 void frame(benchmark::State& state, int16_t effect, int width, int height,
            const tolvi::CopyKernels* kernels, int workers) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());  // as the saver has it
-  tolvi::Settings settings;
-  settings.Size_Mode = 3;
-  settings.File_List.push_back("pattern");
-  settings.File_Count = 1;
-  settings.Play_Order = {0, 1};
+  tolvi::Settings settings = tolvi::bench::pattern_settings();
   QuietHost host(width, height);
   PatternLoader loader;
   ZeroClock clock;
@@ -93,10 +52,7 @@ void frame(benchmark::State& state, int16_t effect, int width, int height,
   screen.Load();
   screen.use_copy_kernels(*kernels);
   screen.use_copy_workers(workers);
-  screen.Effect_No = effect;
-  screen.Wave_Freq = kMiddle[effect].freq;
-  screen.Wave_Amp = kMiddle[effect].amp;
-  screen.Block_Size = kMiddle[effect].block;
+  tolvi::bench::use_middle_parameters(screen, effect);
   if (screen.Master.width() != width || screen.Master.height() != height) {
     state.SkipWithError("the picture was not staged at full screen");
     return;

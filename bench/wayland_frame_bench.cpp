@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "backends/wayland/frame_history.h"
+#include "frame_setup.h"
 #include "platform/backend_contract.h"
-#include "platform/clock.h"
-#include "platform/picture_loader.h"
 #include "saver/headless_host.h"
 #include "saver/saver_screen.h"
 
@@ -22,13 +21,6 @@ using tolvi::Pixel;
 using tolvi::Surface;
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr std::size_t kSweepBytes = std::size_t{64} << 20;
-
-struct Parameters {
-  int32_t freq, amp, block;
-};
-constexpr Parameters kMiddle[6] = {{},         {8, 52, 0},  {8, 52, 0},
-                                   {8, 12, 0}, {2, 17, 12}, {2, 10, 10}};
 
 // Two screen-sized buffers in turn, each given back holding the frame before
 // the last one; frames go in through FrameHistory as the show's presenter has them.
@@ -97,50 +89,22 @@ class BufferHost : public tolvi::HeadlessHost {
   int next_ = 0;
 };
 
-class PatternLoader : public tolvi::PictureLoader {
- public:
-  bool load(const std::string&, Surface& out) override {
-    out = Surface(480, 270);
-    for (int y = 0; y < out.height(); ++y)
-      for (int x = 0; x < out.width(); ++x) out.set(x, y, tolvi::rgb(x, y, x ^ y));
-    return true;
-  }
-};
-
-class ZeroClock : public tolvi::Clock {
- public:
-  double seconds_since_midnight() override { return 0.0; }
-};
-
-void sweep(std::vector<uint64_t>& words) {
-  uint64_t sum = 0;
-  for (std::size_t i = 0; i < words.size(); i += 8) sum += words[i];
-  benchmark::DoNotOptimize(sum);
-}
-
 void buffer_frame(benchmark::State& state, int16_t effect, bool lends) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
-  tolvi::Settings settings;
-  settings.Size_Mode = 3;
-  settings.File_List.push_back("pattern");
-  settings.File_Count = 1;
-  settings.Play_Order = {0, 1};
+  tolvi::Settings settings = tolvi::bench::pattern_settings();
   BufferHost host(lends);
-  PatternLoader loader;
-  ZeroClock clock;
+  tolvi::bench::PatternLoader loader;
+  tolvi::bench::ZeroClock clock;
   tolvi::Random random(clock);
   tolvi::Tolvi_A screen(settings, host, loader, random, false);
   screen.Load();
   screen.use_copy_workers(1);
-  screen.Effect_No = effect;
-  screen.Wave_Freq = kMiddle[effect].freq;
-  screen.Wave_Amp = kMiddle[effect].amp;
-  screen.Block_Size = kMiddle[effect].block;
-  std::vector<uint64_t> words(kSweepBytes / sizeof(uint64_t), 1);
+  tolvi::bench::use_middle_parameters(screen, effect);
+  tolvi::bench::CacheSweep sweep;
   for (int i = 0; i < 3; ++i) screen.run_frame();  // both buffers hold a frame
   for (auto _ : state) {
     state.PauseTiming();
-    sweep(words);
+    sweep.run();
     state.ResumeTiming();
     screen.run_frame();
     benchmark::ClobberMemory();

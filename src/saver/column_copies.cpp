@@ -208,7 +208,7 @@ void ColumnCopies::plan_strip(TurnedRows& rows, int left, int right, PixelRect a
 namespace tolvi {
 
 void ColumnCopies::carry_rest(PixelRect area, const FrameCarry& carry) const {
-  const int top = std::max(area.top, carry.top), bottom = std::min(area.bottom, carry.bottom);
+  const int top = std::max(area.top, carry.top()), bottom = std::min(area.bottom, carry.bottom());
   if (top >= bottom) return;
   for (int x = area.left; x < area.right; ++x) {
     const Column& column = columns_[x - area.left];

@@ -18,7 +18,7 @@ namespace tolvi {
 
 struct RecordedCopies;
 struct CopyKernels;
-struct FrameCarry;
+class FrameCarry;
 struct TurnedRows;
 
 // A copy of w x h pixels from (sx, sy) of the source to (dx, dy) of the

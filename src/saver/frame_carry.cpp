@@ -21,18 +21,18 @@ uint64_t bit_run(int from, int to) {
 
 void FrameCarry::run(int y, int left, int right) const {
   if (!stale(y) || left >= right) return;
-  copy_pixels(to + y * to_stride + left, last + y * last_stride + left,
+  copy_pixels(into_.to + y * into_.to_stride + left, into_.last + y * into_.last_stride + left,
               static_cast<std::size_t>(right - left));
 }
 
 void FrameCarry::rect(PixelRect r) const {
-  const int first = std::max(r.top, top), end = std::min(r.bottom, bottom);
+  const int first = std::max(r.top, top()), end = std::min(r.bottom, bottom());
   for (int y = first; y < end; ++y) run(y, r.left, r.right);
 }
 
 void CoverMask::mark(std::span<const CopyPiece> pieces, PixelRect area, const FrameCarry& carry) {
-  top_ = std::max(area.top, carry.top);
-  const int bottom = std::min(area.bottom, carry.bottom);
+  top_ = std::max(area.top, carry.top());
+  const int bottom = std::min(area.bottom, carry.bottom());
   words_ = (area.width() + kWordBits - 1) / kWordBits;
   const std::size_t size = static_cast<std::size_t>(std::max(bottom - top_, 0)) * words_;
   if (bits_.size() < size) bits_.resize(size);
@@ -67,7 +67,7 @@ void CoverMask::mark(std::span<const CopyPiece> pieces, PixelRect area, const Fr
 }
 
 void CoverMask::carry_rest(PixelRect area, const FrameCarry& carry) {
-  const int bottom = std::min(area.bottom, carry.bottom);
+  const int bottom = std::min(area.bottom, carry.bottom());
   const int width = area.width();
   for (int y = top_; y < bottom; ++y) {
     uint64_t* row = bits_.data() + static_cast<std::size_t>(y - top_) * words_;

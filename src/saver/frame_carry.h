@@ -5,29 +5,32 @@
 // in recorded order through CoverMask.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "platform/pixel_rect.h"
-#include "platform/surface.h"
 #include "saver/copy_layouts.h"
+#include "saver/lent_frame.h"
 
 namespace tolvi {
 
-struct FrameCarry {
-  Pixel* to = nullptr;
-  std::ptrdiff_t to_stride = 0;
-  const Pixel* last = nullptr;
-  std::ptrdiff_t last_stride = 0;
-  int top = 0, bottom = 0;  // the stale rows
+// The pixels of the frame before, carried into the memory `into` lends.
+class FrameCarry {
+ public:
+  explicit FrameCarry(const LentFrame& into) : into_(into) {}
 
-  bool stale(int y) const { return y >= top && y < bottom; }
+  // The stale rows, [top(), bottom()).
+  int top() const { return into_.stale_top; }
+  int bottom() const { return into_.stale_bottom; }
+  bool stale(int y) const { return y >= top() && y < bottom(); }
   // Pixels [left, right) of row y from the frame before, where the row is stale.
   void run(int y, int left, int right) const;
   // The pixels of `rect` in stale rows from the frame before.
   void rect(PixelRect rect) const;
+
+ private:
+  LentFrame into_;
 };
 
 // Which pixels of an area a copy list reaches, a bit each, so that the rest of

@@ -73,8 +73,7 @@ std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface
   // copied whole (measured 0.5-2.3 ms against 0.7-1.1 ms).
   if (block_hint_.step > 0) return std::nullopt;
   const PixelRect area = inside(inside(shown, into.area), {0, 0, dst.width(), dst.height()});
-  const FrameCarry carry{into.to,          into.to_stride, into.last,
-                         into.last_stride, into.stale_top, into.stale_bottom};
+  const FrameCarry carry(into);
   PixelRect changed;
   if (pieces_.empty()) {
     carry.rect(area);  // the frame before, unchanged

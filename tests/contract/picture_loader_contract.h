@@ -17,21 +17,9 @@
 namespace tolvi::contract {
 
 using Data = std::vector<uint8_t>;
+using testing::half_red_half_blue_bmp;
 
 constexpr Pixel kWhite = 0x00FFFFFF;
-
-// An uncompressed 24-bit BMP of w x h, bottom-up: left half red, right half blue.
-inline Data half_red_half_blue_bmp(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  testing::Bytes b;
-  b.text("BM").u32(54 + stride * h).u32(0).u32(54);
-  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(stride * h).u32(2835).u32(2835).u32(0).u32(0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) b.u8(x < w / 2 ? 0 : 255).u8(0).u8(x < w / 2 ? 255 : 0);
-    for (int pad = w * 3; pad < stride; ++pad) b.u8(0);
-  }
-  return b.data;
-}
 
 template <class Rig>
 class PictureLoaderContract : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "backends/win32/settings_place.h"
 #include "backends/win32/wide_text.h"
 #include "backends/win32/win32_file_system.h"
+#include "built_path.h"
 #include "file_system_contract.h"
 #include "instance_contract.h"
 #include "picture_loader_contract.h"
@@ -27,13 +28,7 @@
 namespace tolvi::contract {
 namespace {
 
-// A program built beside the tests, as Windows sees it (through Wine's Z: drive).
-std::wstring windows_path(const char* unix_path) {
-  std::wstring path = L"Z:" + std::wstring(unix_path, unix_path + std::strlen(unix_path));
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+using win32::testing::windows_path;
 
 class Win32Rig {
  public:

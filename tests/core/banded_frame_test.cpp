@@ -369,7 +369,9 @@ TEST(BandedFrame, RowsOutsideThoseSaidChangedAreAsPresentedBefore) {
                 << bottom;
         }
       }
-      if ((effect == 1 || effect == 3) && wave.amp == 5) EXPECT_GT(fewer, 0);
+      if ((effect == 1 || effect == 3) && wave.amp == 5) {
+        EXPECT_GT(fewer, 0);
+      }
     }
   }
 }

@@ -86,13 +86,7 @@ struct WholeRig {
   Random random{clock};
   Tolvi_A screen{settings, host, loader, random, true};
   void add_pictures(const std::vector<std::pair<int, int>>& sizes) {
-    for (const auto& [w, h] : sizes) {
-      const std::string name = "p" + std::to_string(settings.File_List.size());
-      settings.File_List.push_back(name);
-      loader.pictures[name] = testing::numbered(w, h);
-    }
-    settings.File_Count = static_cast<int16_t>(settings.File_List.size() - 1);
-    Make_Order(settings, random);
+    testing::add_pictures(settings, loader, random, sizes);
   }
 };
 

@@ -151,8 +151,9 @@ TEST(LentFrame, CopyListsOfEveryShapeEndAsIfMadeInOrderOverTheFrameBefore) {
                        : untouched[static_cast<std::size_t>(y + to.top) * to.w + x + to.left];
             ASSERT_EQ(to.at(x, y), expected) << "pass " << pass << ", pixel " << x << "," << y;
             const bool said = !changed->empty() && y >= changed->top && y < changed->bottom;
-            if (inside && !said)
+            if (inside && !said) {
               ASSERT_EQ(want.at(x, y), last.at(x, y)) << "row " << y << " changed unsaid";
+            }
           }
         // The same copies again, where this frame was made: the frame just made
         // is the one before, and the other buffer holds it only outside the stale
@@ -336,13 +337,7 @@ struct TwinRigs {
     host.height = 40;
     s.Size_Mode = 2;
     s.Interval_Sec = 1;
-    for (const auto& [w, h] : {std::pair{97, 61}, std::pair{41, 29}, std::pair{60, 40}}) {
-      const std::string name = "p" + std::to_string(s.File_List.size());
-      s.File_List.push_back(name);
-      loader.pictures[name] = numbered(w, h);
-    }
-    s.File_Count = static_cast<int16_t>(s.File_List.size() - 1);
-    Make_Order(s, random);
+    testing::add_pictures(s, loader, random, {{97, 61}, {41, 29}, {60, 40}});
   }
 };
 

@@ -95,6 +95,19 @@ inline Surface numbered(int w, int h) {
   return s;
 }
 
+// Adds pictures "p1", "p2", ... of these sizes to the catalogue of `settings`,
+// served by `loader`, in sequential order.
+inline void add_pictures(Settings& settings, MemoryLoader& loader, Random& random,
+                         const std::vector<std::pair<int, int>>& sizes) {
+  for (const auto& [w, h] : sizes) {
+    const std::string name = "p" + std::to_string(settings.File_List.size());
+    settings.File_List.push_back(name);
+    loader.pictures[name] = numbered(w, h);
+  }
+  settings.File_Count = static_cast<int16_t>(settings.File_List.size() - 1);
+  Make_Order(settings, random);
+}
+
 struct SaverRig {
   Settings settings;
   ScriptedHost host;
@@ -103,15 +116,8 @@ struct SaverRig {
   Random random{clock};
   Tolvi_A screen{settings, host, loader, random, true};
 
-  // Adds pictures "p1", "p2", ... of these sizes to the catalogue, in sequential order.
   void add_pictures(const std::vector<std::pair<int, int>>& sizes) {
-    for (const auto& [w, h] : sizes) {
-      const std::string name = "p" + std::to_string(settings.File_List.size());
-      settings.File_List.push_back(name);
-      loader.pictures[name] = numbered(w, h);
-    }
-    settings.File_Count = static_cast<int16_t>(settings.File_List.size() - 1);
-    Make_Order(settings, random);
+    testing::add_pictures(settings, loader, random, sizes);
   }
 };
 

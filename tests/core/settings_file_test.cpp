@@ -334,7 +334,9 @@ TEST(SettingsNumber, TooCloseToZeroIsZeroAndTooLargeIsNoNumber) {
     SCOPED_TRACE(text.substr(0, 12));
     const std::optional<double> parsed = parse_decimal(text);
     ASSERT_EQ(parsed.has_value(), value.has_value());
-    if (value) EXPECT_DOUBLE_EQ(*parsed, *value);
+    if (value) {
+      EXPECT_DOUBLE_EQ(*parsed, *value);
+    }
   }
   EXPECT_EQ(floor_int16("1e-400"), 0);
   EXPECT_EQ(nearest_int16(" -1e-400 "), 0);

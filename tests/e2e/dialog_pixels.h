@@ -38,6 +38,16 @@ inline bool bluish(uint32_t p) {
   return blue(p) > red(p) + 60;
 }
 
+// Where a button's picture is read, in the dialog's client area: beside its
+// caption's text, halfway down.
+struct FormPoint {
+  int x, y;
+};
+inline FormPoint picture_point(ControlId id) {
+  const Rect r = outer_rect(id);
+  return {r.left + 4, r.top + r.height / 2};
+}
+
 // The lightest and darkest green in `area` of the dialog's client area, whose
 // corner lies at (left, top) of the capture: the texture is light stone, never flat.
 struct GreenSpread {

@@ -45,10 +45,9 @@ class Dialog : public testing::Test {
     ASSERT_TRUE(x.wait_until([&] { return greyish(at_picture(lbl_OK)); }, kWait));
   }
   uint32_t pixel_at(int cx, int cy) { return x.pixel(left + cx, top + cy); }
-  // A pixel of a button's picture, beside its caption's text.
   uint32_t at_picture(ControlId id) {
-    const Rect r = outer_rect(id);
-    return pixel_at(r.left + 4, r.top + r.height / 2);
+    const FormPoint p = picture_point(id);
+    return pixel_at(p.x, p.y);
   }
   void point_at(ControlId id) {
     const Rect r = caption_rect(id);
@@ -58,15 +57,6 @@ class Dialog : public testing::Test {
     point_at(id);
     x.click(button);
     pause_ms(60);
-  }
-  std::string ini_value(const std::string& key) {
-    const std::string text = tolvi.read_ini();
-    const std::size_t at = text.find("\n" + key + "=");
-    if (at == std::string::npos) return "(missing)";
-    const std::size_t from = at + key.size() + 2;
-    std::string value = text.substr(from, text.find('\n', from) - from);
-    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-    return value;
   }
   void press_ok() {
     click(lbl_OK);
@@ -104,8 +94,8 @@ TEST_F(Dialog, OpensCentredWithTexturedPanelsAndItsChoicesShown) {
   }
   // Chosen and unchosen buttons, the kinds switched on, the swatch.
   auto picture = [&](ControlId id) {
-    const Rect r = outer_rect(id);
-    return at(r.left + 4, r.top + r.height / 2);
+    const FormPoint p = picture_point(id);
+    return at(p.x, p.y);
   };
   EXPECT_TRUE(yellowish(picture(lbl_Rdm_Seq_0)));
   EXPECT_TRUE(greyish(picture(lbl_Rdm_Seq_1)));
@@ -142,11 +132,11 @@ TEST_F(Dialog, OkWritesWhatWasPressedWithAnyMouseButton) {
     pause_ms(60);
   }
   press_ok();
-  EXPECT_EQ(ini_value("画像処理方法"), "1");
-  EXPECT_EQ(ini_value("画像のｻｲｽﾞ"), "1");
-  EXPECT_EQ(ini_value("画像種類_0"), "1");
-  EXPECT_EQ(ini_value("画像種類_1"), "0");
-  EXPECT_EQ(ini_value("ｲﾝﾀｰﾊﾞﾙ"), "31");
+  EXPECT_EQ(tolvi.ini_value("画像処理方法"), "1");
+  EXPECT_EQ(tolvi.ini_value("画像のｻｲｽﾞ"), "1");
+  EXPECT_EQ(tolvi.ini_value("画像種類_0"), "1");
+  EXPECT_EQ(tolvi.ini_value("画像種類_1"), "0");
+  EXPECT_EQ(tolvi.ini_value("ｲﾝﾀｰﾊﾞﾙ"), "31");
 }
 
 TEST_F(Dialog, AFailedSaveShowsTheReasonAndTheDialogEndsOnlyAfterIt) {
@@ -161,7 +151,7 @@ TEST_F(Dialog, AFailedSaveShowsTheReasonAndTheDialogEndsOnlyAfterIt) {
   x.move_pointer(box.x + box.width / 2, box.y + box.height / 2);
   x.key("Return");
   EXPECT_EQ(tolvi.wait_for_exit(kWait), 0);
-  EXPECT_EQ(ini_value("画像のｻｲｽﾞ"), "2");
+  EXPECT_EQ(tolvi.ini_value("画像のｻｲｽﾞ"), "2");
 }
 
 TEST_F(Dialog, TheSecondsFollowTheThumbWhileItIsDragged) {
@@ -185,7 +175,7 @@ TEST_F(Dialog, TheSecondsFollowTheThumbWhileItIsDragged) {
   pause_ms(60);
   EXPECT_EQ(x.capture(left + sec.left, top + sec.top, sec.width, sec.height).pixels, during.pixels);
   press_ok();
-  const int written = std::atoi(ini_value("ｲﾝﾀｰﾊﾞﾙ").c_str());
+  const int written = std::atoi(tolvi.ini_value("ｲﾝﾀｰﾊﾞﾙ").c_str());
   EXPECT_GT(written, 10);
   EXPECT_LE(written, 60);
 }
@@ -260,7 +250,7 @@ TEST_F(Dialog, APickedColourIsShownAndWrittenByOk) {
     return pixel_at(swatch.left + swatch.width / 2, swatch.top + swatch.height / 2) == 0xFF0000u;
   }));
   press_ok();
-  EXPECT_EQ(ini_value("背景色"), "255");
+  EXPECT_EQ(tolvi.ini_value("背景色"), "255");
 }
 
 TEST_F(Dialog, ClickableControlsShowTheDialogsPointerAndTheLinkItsOwn) {

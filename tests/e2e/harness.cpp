@@ -504,6 +504,16 @@ std::string Program::read_ini() const {
   return text.str();
 }
 
+std::string Program::ini_value(const std::string& key) const {
+  const std::string text = read_ini();
+  const std::size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "(missing)";
+  const std::size_t from = at + key.size() + 2;
+  std::string value = text.substr(from, text.find('\n', from) - from);
+  while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+  return value;
+}
+
 void Program::start(const std::vector<std::string>& args, const std::string& display) {
   kill();
   std::vector<char*> argv;

@@ -207,6 +207,9 @@ class Program {
   void write_ini_bytes(const std::string& bytes);
   // The current Tolvi.ini bytes; empty when there is none.
   std::string read_ini() const;
+  // The value of `key` in Tolvi.ini, without the spaces before it; "(missing)" when
+  // the file has no such key.
+  std::string ini_value(const std::string& key) const;
 
   // Starts the program with these arguments; DISPLAY is `display`, or unset
   // when it is empty. Standard error goes to a file read by stderr_text().

@@ -27,16 +27,6 @@ constexpr uint32_t kBlue = 0x0000FF;
 constexpr const char* kBlueSetting = "16711680";
 constexpr uint32_t kGreen = 0x00FF00;
 
-std::string ini_value(const Program& tolvi, const std::string& key) {
-  const std::string text = tolvi.read_ini();
-  const std::size_t at = text.find("\n" + key + "=");
-  if (at == std::string::npos) return "(missing)";
-  const std::size_t from = at + key.size() + 2;
-  std::string value = text.substr(from, text.find('\n', from) - from);
-  while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-  return value;
-}
-
 class WaylandSession : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sway.ready()) << sway.log(); }
@@ -93,7 +83,7 @@ TEST_F(WaylandSession, TheDialogOpensOnWaylandItselfAndAPressAndOkWriteTheFile) 
   EXPECT_TRUE(sway.wait_until([&] { return shows(lbl_Size_1, yellowish); }, kWait));
   ASSERT_TRUE(click(lbl_OK));
   EXPECT_EQ(dialog.wait_for_exit(kWait), 0) << dialog.stderr_text();
-  EXPECT_EQ(ini_value(tolvi, "画像のｻｲｽﾞ"), "1");
+  EXPECT_EQ(tolvi.ini_value("画像のｻｲｽﾞ"), "1");
 }
 
 TEST_F(WaylandSession, ASecondStartWhileTheDialogIsOpenEndsAtOnce) {

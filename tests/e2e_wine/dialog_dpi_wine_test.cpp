@@ -31,8 +31,8 @@ class DialogAt192Dpi : public ::testing::Test {
     return {left_ + cx * kScale + kScale / 2, top_ + cy * kScale + kScale / 2};
   }
   uint32_t picture_pixel(ControlId id) {
-    const Rect r = outer_rect(id);
-    const auto [px, py] = at(r.left + 4, r.top + r.height / 2);
+    const FormPoint p = picture_point(id);
+    const auto [px, py] = at(p.x, p.y);
     return x_.pixel(px, py);
   }
   void click(ControlId id) {

@@ -77,8 +77,8 @@ class WineDialog : public testing::Test {
   }
   uint32_t pixel_at(int cx, int cy) { return x.pixel(left + cx, top + cy); }
   uint32_t at_picture(ControlId id) {
-    const Rect r = outer_rect(id);
-    return pixel_at(r.left + 4, r.top + r.height / 2);
+    const FormPoint p = picture_point(id);
+    return pixel_at(p.x, p.y);
   }
   void point_at(ControlId id) {
     const Rect r = caption_rect(id);
@@ -141,8 +141,8 @@ TEST_F(WineDialog, OpensCentredWithItsClientAreaSkinAndButtons) {
   EXPECT_GT(spread.darkest, 120);
   EXPECT_GT(spread.lightest - spread.darkest, 10);
   auto picture = [&](ControlId id) {
-    const Rect r = outer_rect(id);
-    return at(r.left + 4, r.top + r.height / 2);
+    const FormPoint p = picture_point(id);
+    return at(p.x, p.y);
   };
   EXPECT_TRUE(yellowish(picture(lbl_Rdm_Seq_0)));
   EXPECT_TRUE(greyish(picture(lbl_Rdm_Seq_1)));

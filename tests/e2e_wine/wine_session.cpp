@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
-constexpr auto kPollStep = std::chrono::milliseconds(10);
 constexpr const char* kPrefixScript = TOLVI_SOURCE_DIR "/scripts/wine-prefix";
 
 void set_wine_environment() {

@@ -35,6 +35,19 @@ class Bytes {
   }
 };
 
+// An uncompressed 24-bit BMP of w x h, bottom-up: left half red, right half blue.
+inline std::vector<uint8_t> half_red_half_blue_bmp(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  Bytes b;
+  b.text("BM").u32(54 + stride * h).u32(0).u32(54);
+  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(stride * h).u32(2835).u32(2835).u32(0).u32(0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) b.u8(x < w / 2 ? 0 : 255).u8(0).u8(x < w / 2 ? 255 : 0);
+    for (int pad = w * 3; pad < stride; ++pad) b.u8(0);
+  }
+  return b.data;
+}
+
 // A GIF of `width` x `height` pixels with a four-colour table: 0 red, 1 green, 2 blue,
 // 3 black; `transparent` (or -1) is the transparent index. `frames` copies of the
 // picture follow each other, the later ones with every index shifted by one.
@@ -82,6 +95,24 @@ inline std::vector<uint8_t> gif(int width, int height, const std::vector<int>& i
   return b.data;
 }
 
+// The metafile `records` (ending in its EOF record) as a placeable WMF: the
+// placeable header for a bounding box of `units_w` x `units_h` at `inch` units per
+// inch with its checksum, then the metafile header, which names `objects` objects
+// and a largest record of `largest` words.
+inline std::vector<uint8_t> placeable_file(const Bytes& records, int units_w, int units_h, int inch,
+                                           int objects, uint32_t largest) {
+  Bytes b;
+  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(inch).u32(0);
+  uint16_t checksum = 0;
+  for (std::size_t at = 0; at < 20; at += 2)
+    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
+  b.u16(checksum);
+  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
+  b.u16(1).u16(9).u16(0x0300).u32(words).u16(objects).u32(largest).u16(0);
+  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
+  return b.data;
+}
+
 // A placeable WMF whose bounding box is `units_w` x `units_h` at `inch` units per inch:
 // a red rectangle over its left half, a blue square of a fifth of its height in the
 // bottom-right corner, nothing painted between them.
@@ -97,16 +128,7 @@ inline std::vector<uint8_t> placeable_wmf(int units_w, int units_h, int inch) {
   records.u32(7).u16(0x041B).u16(units_h).u16(units_w);
   records.u16(units_h - units_h / 5).u16(units_w - units_h / 5);
   records.u32(3).u16(0);  // EOF
-  Bytes b;
-  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(inch).u32(0);
-  uint16_t checksum = 0;
-  for (std::size_t at = 0; at < 20; at += 2)
-    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
-  b.u16(checksum);
-  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
-  b.u16(1).u16(9).u16(0x0300).u32(words).u16(2).u32(7).u16(0);
-  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
-  return b.data;
+  return placeable_file(records, units_w, units_h, inch, 2, 7);
 }
 
 // A placeable WMF of units_w x units_h at 96 per inch that writes `text` in a bold font
@@ -125,16 +147,7 @@ inline std::vector<uint8_t> text_wmf(int units_w, int units_h, const std::string
   records.u32(static_cast<uint32_t>(3 + 1 + padded.size() / 2 + 2)).u16(0x0521);  // TextOut
   records.u16(static_cast<int>(text.size())).chars(padded).u16(0).u16(0);
   records.u32(3).u16(0);  // EOF
-  Bytes b;
-  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units_w).u16(units_h).u16(96).u32(0);
-  uint16_t checksum = 0;
-  for (std::size_t at = 0; at < 20; at += 2)
-    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
-  b.u16(checksum);
-  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
-  b.u16(1).u16(9).u16(0x0300).u32(words).u16(1).u32(20).u16(0);
-  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
-  return b.data;
+  return placeable_file(records, units_w, units_h, 96, 1, 20);
 }
 
 // Every channel of `got` within `tolerance` of `want`'s (for lossy pictures).

@@ -104,7 +104,6 @@ class OutputCover {
   int height_ = 0;
   int pending_width_ = 0;
   int pending_height_ = 0;
-  int committed_scale_ = 0;
   bool pending_activated_ = false;
   bool activated_ = false;
   bool mapped_ = false;

@@ -6,27 +6,14 @@
 #include "backends/win32/decoder_process.h"
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/picture_file.h"
+#include "platform/picture_decode.h"
 
 namespace tolvi::win32 {
 
 namespace {
 
 // A decoder at work on the file at `path`, as it was when it was opened.
-class PictureDecode final : public RunningDecode {
- public:
-  PictureDecode(const DecodeJob& job, std::string path, FileState state)
-      : run_(job), path_(std::move(path)), state_(state) {}
-  bool started() const { return run_.started(); }
-  bool finish(const DecodeAsk& ask, Surface& out, Size& own, PicturePart* part) override {
-    return run_.finish(ask, out, own, part);
-  }
-  bool same_file() const override { return file_state(path_) == state_; }
-
- private:
-  DecoderRun run_;
-  std::string path_;
-  FileState state_;
-};
+using FileDecode = PictureDecode<DecoderRun, FileState, file_state>;
 
 }  // namespace
 
@@ -40,8 +27,8 @@ std::unique_ptr<RunningDecode> IsolatedLoader::start_decode(const std::string& p
   job.picture = file;
   // The decoder has its own handle of the file: ours is closed at once, so the file
   // can be renamed or deleted while a picture read ahead waits for its turn.
-  std::unique_ptr<PictureDecode> decode;
-  if (state) decode = std::make_unique<PictureDecode>(job, path, *state);
+  std::unique_ptr<FileDecode> decode;
+  if (state) decode = std::make_unique<FileDecode>(job, path, *state);
   CloseHandle(file);
   if (!decode || !decode->started()) return nullptr;
   return decode;

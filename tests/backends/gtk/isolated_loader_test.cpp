@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,9 @@ TEST_F(IsolatedLoaderTest, ADecoderThatCrashesHangsOrHandsBackSomethingElseFails
     EXPECT_FALSE(decode_in_process(job, out, own));
     EXPECT_EQ(out.at(1, 1), kUntouched);
     EXPECT_EQ(own, (Size{7, 7}));
-    if (c.body.starts_with("exec sleep")) EXPECT_GT(waits, 10);  // it waited, calling back
+    if (c.body.starts_with("exec sleep")) {
+      EXPECT_GT(waits, 10);  // it waited, calling back
+    }
   }
   close(fd);
 }
@@ -251,9 +254,17 @@ TEST_F(IsolatedLoaderTest, APartReadAheadRunsOneDecoderThatEndsWhenItIsLetGo) {
       loader.advance_ahead(step);
       usleep(2000);
     }
+    // Once its hand-back is being read, the part it gives is known before the take.
+    for (int i = 0; i < 2500 && !loader.ahead_part(); ++i) {
+      loader.advance_ahead(step);
+      usleep(2000);
+    }
+    const std::optional<PicturePart> known = loader.ahead_part();
+    ASSERT_TRUE(known.has_value());
     Surface stepped(1, 1, kUntouched);
     PicturePart stepped_part;
     ASSERT_TRUE(loader.take_part(picture, Size{40, 30}, view, stepped, stepped_part));
+    EXPECT_EQ(*known, stepped_part);
     EXPECT_EQ(stepped.background(), kUntouched);
     ASSERT_TRUE(loader_.load_part(picture, Size{40, 30}, view, now, now_part));
     EXPECT_EQ(stepped_part.held, now_part.held);

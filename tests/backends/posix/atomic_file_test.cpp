@@ -137,7 +137,9 @@ TEST(ReplaceFile, KillsDuringSavesLeaveTheOldOrTheNewValuesAndNoTemporaryFileOut
     ASSERT_TRUE(text == old_text || text == new_text) << "after kill " << kill_number << ":\n"
                                                       << text;
     for (const std::string& name : entries(dir)) {
-      if (name != "Tolvi.ini") EXPECT_TRUE(name.starts_with("Tolvi.ini.saving-")) << name;
+      if (name != "Tolvi.ini") {
+        EXPECT_TRUE(name.starts_with("Tolvi.ini.saving-")) << name;
+      }
     }
   }
   ASSERT_TRUE(Save_Settings("/a", first, 0, 10, ini_at(ini)).ok);

@@ -13,6 +13,7 @@
 
 #include "backends/win32/ole_picture_loader.h"
 #include "backends/win32/wide_text.h"
+#include "built_path.h"
 #include "platform/assets.h"
 #include "preview/preview_picture.h"
 #include "support/picture_bytes.h"
@@ -21,13 +22,7 @@
 namespace tolvi::win32 {
 namespace {
 
-// A program built beside the tests, as Windows sees it (through Wine's Z: drive).
-std::wstring windows_path(const char* unix_path) {
-  std::wstring path = L"Z:" + std::wstring(unix_path, unix_path + std::strlen(unix_path));
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+using testing::windows_path;
 
 std::string text(const std::vector<uint8_t>& d) {
   return {d.begin(), d.end()};

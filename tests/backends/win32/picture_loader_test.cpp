@@ -19,21 +19,9 @@ namespace {
 
 using Data = std::vector<uint8_t>;
 using tolvi::testing::Bytes;
+using tolvi::testing::half_red_half_blue_bmp;
 
 constexpr Pixel kWhite = 0x00FFFFFF;
-
-// An uncompressed 24-bit BMP of w x h, bottom-up: left half red, right half blue.
-Data bmp(int w, int h) {
-  const int stride = (w * 3 + 3) & ~3;
-  Bytes b;
-  b.text("BM").u32(54 + stride * h).u32(0).u32(54);
-  b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(stride * h).u32(2835).u32(2835).u32(0).u32(0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) b.u8(x < w / 2 ? 0 : 255).u8(0).u8(x < w / 2 ? 255 : 0);
-    for (int pad = w * 3; pad < stride; ++pad) b.u8(0);
-  }
-  return b.data;
-}
 
 std::string text(const Data& d) {
   return {d.begin(), d.end()};
@@ -55,7 +43,7 @@ class OleLoaderTest : public ::testing::Test {
 
 TEST_F(OleLoaderTest, BitmapAndJpegComeOutAtTheirOwnSize) {
   Surface picture;
-  ASSERT_TRUE(load(bmp(6, 3), picture));
+  ASSERT_TRUE(load(half_red_half_blue_bmp(6, 3), picture));
   ASSERT_EQ(picture.width(), 6);
   ASSERT_EQ(picture.height(), 3);
   for (int y = 0; y < 3; ++y)
@@ -97,7 +85,7 @@ TEST_F(OleLoaderTest, AnythingElseFailsAndLeavesTheTargetAlone) {
       {"wmf without placeable header", non_placeable},
       {"bmp wider than 16384",
        [] {
-         Data d = bmp(2, 1);
+         Data d = half_red_half_blue_bmp(2, 1);
          d[18] = 0x01, d[19] = 0x40, d[20] = 0;  // 16385
          return d;
        }()},

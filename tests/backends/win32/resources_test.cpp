@@ -8,15 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "built_path.h"
+
 namespace {
 
-// The program file as Windows sees it (the build folder through Wine's Z: drive).
+// The program file as Windows sees it.
 std::wstring scr_path() {
-  std::wstring path =
-      L"Z:" + std::wstring(TOLVI_SCR_PATH, TOLVI_SCR_PATH + sizeof(TOLVI_SCR_PATH) - 1);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
+  return tolvi::win32::testing::windows_path(TOLVI_SCR_PATH);
 }
 
 std::wstring version_value(const std::wstring& path, const wchar_t* name) {
