@@ -1,4 +1,5 @@
-// Measures the saver screen under Xvfb: frames per second and CPU per effect,
+// Measures the saver screen under Xvfb (or, held effects only, a headless sway
+// too, runs of each alternating): frames per second and CPU per effect,
 // the process's CPU share, peak memory, the X server's CPU per frame beside its
 // CPU for one full-screen shared-memory put, whether GL libraries were loaded,
 // and the time from a key press to the process's end, for each screen size
@@ -6,7 +7,8 @@
 //
 //   measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]
 //   measure-saver TOLVI --steady [--runs N] [--effects 1,2,...] [--ends]
-//                 [--workers 1|2] [--kernels sse2|avx2] [SECONDS [WIDTHxHEIGHT ...]]
+//                 [--workers 1|2] [--kernels sse2|avx2] [--on x11,wayland]
+//                 [SECONDS [WIDTHxHEIGHT ...]]
 //
 // TOLVI should be a measurement build (TOLVI_FRAME_STATS on), which prints its
 // frame counts per effect at exit; another build gives the process figures only.
@@ -20,14 +22,20 @@
 // --ends, at the smallest and largest the scheduler draws), RUNS times each
 // (3 by default), and gives the medians: the CPU share, and the CPU of a frame
 // split into making its copies, presenting it (the put and the wait for the
-// server) and the rest (yields, timers, the loop).
+// server) and the rest (yields, timers, the loop). With --on, each run is made
+// on every display server listed in turn (x11: Xvfb; wayland: a headless sway
+// with the pixman renderer, sway and the saver run as an unprivileged user), and
+// the server's CPU is that of Xvfb or sway. On Wayland "present" also holds the
+// copy of a frame made in Display into the buffer it goes out in.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +71,14 @@ constexpr const char* kIniTemplate =
     "[Section]\n画像のﾌｫﾙﾀﾞ=%s\n画像処理方法= 0\n画像のｻｲｽﾞ= 3\n背景色= 0\nｲﾝﾀｰﾊﾞﾙ= %d\n";
 constexpr int kChangingInterval = 1;
 constexpr int kSteadyInterval = 32767;  // the longest the settings hold: no change-over
+// The user sway and the saver run as on Wayland (sway refuses root).
+constexpr const char* kWaylandUser = "nobody";
+constexpr const char* kWaylandGroup = "nogroup";
+constexpr double kSocketWaitSeconds = 10.0;
+// wtype waits this long after making its keyboard, so the saver has taken it.
+constexpr const char* kKeyboardDelayMs = "300";
+
+enum class Server { kX11, kWayland };
 
 // What one run asks of the saver: the interval of its settings and the
 // variables it is started with.
@@ -229,8 +245,29 @@ struct RunResult {
   double lifetime_seconds = 0;  // from the saver's start to the key press
   double put_ms = -1;
   double key_to_exit_ms = -1;
+  // The key press's way out: until the saver read it, until it called exit,
+  // until it was gone (measurement builds print the first two moments).
+  double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
   std::string frame_stats;
 };
+
+int64_t monotonic_us(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// Splits key to exit at the moments the saver printed (monotonic microseconds).
+void split_key_to_exit(RunResult& r, Clock::time_point pressed, Clock::time_point gone) {
+  const auto at = r.frame_stats.find("frame-stats input-read-us=");
+  if (at == std::string::npos) return;
+  long long read_us = -1, exit_us = -1;
+  if (std::sscanf(r.frame_stats.c_str() + at, "frame-stats input-read-us=%lld exit-us=%lld",
+                  &read_us, &exit_us) != 2 ||
+      read_us < 0)
+    return;
+  r.key_to_read_ms = (read_us - monotonic_us(pressed)) / 1000.0;
+  r.read_to_exit_ms = (exit_us - read_us) / 1000.0;
+  r.exit_to_gone_ms = (monotonic_us(gone) - exit_us) / 1000.0;
+}
 
 void prepare_folder(const fs::path& folder, const std::string& tolvi, int interval) {
   fs::create_directories(folder / "pictures");
@@ -278,6 +315,106 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
     ok = measure_running(saver, xvfb, seconds, result);
     result.lifetime_seconds = seconds_since(spawned);
     const auto pressed = press_key(display);
+    const bool gone = wait_exit(saver, kExitWaitSeconds) == saver;
+    const auto gone_at = Clock::now();
+    if (gone)
+      result.key_to_exit_ms = 1000.0 * std::chrono::duration<double>(gone_at - pressed).count();
+    else
+      end(saver);
+    result.frame_stats = read_text(folder / "saver.err");
+    if (gone) split_key_to_exit(result, pressed, gone_at);
+  }
+  end(xvfb);
+  fs::remove_all(folder);
+  return ok;
+}
+
+// Starts argv as the Wayland user with only PATH, HOME, XDG_RUNTIME_DIR and
+// `environment`, standard error into `err_path`.
+pid_t spawn_as_user(const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& environment,
+                    const fs::path& folder, const fs::path& err_path) {
+  std::vector<std::string> all = {"setpriv",
+                                  "--reuid",
+                                  kWaylandUser,
+                                  "--regid",
+                                  kWaylandGroup,
+                                  "--clear-groups",
+                                  "env",
+                                  "-i",
+                                  "PATH=/usr/bin:/bin",
+                                  "HOME=" + (folder / "home").string(),
+                                  "XDG_RUNTIME_DIR=" + (folder / "runtime").string()};
+  for (const auto& [name, value] : environment) all.push_back(name + "=" + value);
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(err, STDERR_FILENO);
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, STDIN_FILENO);
+  dup2(null_fd, STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// The name of the Wayland socket that appeared in `runtime`, waiting for it; empty if none.
+std::string wait_socket(const fs::path& runtime) {
+  const auto start = Clock::now();
+  while (seconds_since(start) < kSocketWaitSeconds) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runtime, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos &&
+          entry.is_socket())
+        return name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
+}
+
+bool run_once_wayland(const std::string& tolvi, const std::string& size, double seconds,
+                      const RunSetup& setup, RunResult& result) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("measure-saver-wayland-" + std::to_string(getpid()));
+  prepare_folder(folder, tolvi, setup.interval);
+  fs::create_directories(folder / "home");
+  std::ofstream(folder / "home" / "config")
+      << "output HEADLESS-1 resolution " << size << "\ndefault_border none\nxwayland disable\n";
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const passwd* user = getpwnam(kWaylandUser);
+  bool ok = user != nullptr;
+  if (ok) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      (void)lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+    (void)lchown(folder.c_str(), user->pw_uid, user->pw_gid);
+  }
+  const pid_t sway = !ok ? -1
+                         : spawn_as_user({"sway", "-c", (folder / "home" / "config").string()},
+                                         {{"WLR_BACKENDS", "headless"},
+                                          {"WLR_HEADLESS_OUTPUTS", "1"},
+                                          {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                          {"WLR_RENDERER", "pixman"}},
+                                         folder, folder / "sway.err");
+  const std::string socket = ok ? wait_socket(folder / "runtime") : std::string();
+  ok = !socket.empty();
+  if (ok) {
+    std::vector<std::pair<std::string, std::string>> environment = setup.environment;
+    environment.emplace_back("WAYLAND_DISPLAY", socket);
+    const auto spawned = Clock::now();
+    const pid_t saver = spawn_as_user({(folder / "tolvi").string(), "/s"}, environment, folder,
+                                      folder / "saver.err");
+    ok = measure_running(saver, sway, seconds, result);
+    result.lifetime_seconds = seconds_since(spawned);
+    const pid_t typist = spawn_as_user({"wtype", "-s", kKeyboardDelayMs, "a"},
+                                       {{"WAYLAND_DISPLAY", socket}}, folder, folder / "wtype.err");
+    waitpid(typist, nullptr, 0);
+    const auto pressed = Clock::now();
     if (wait_exit(saver, kExitWaitSeconds) == saver)
       result.key_to_exit_ms =
           1000.0 * std::chrono::duration<double>(Clock::now() - pressed).count();
@@ -285,7 +422,7 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
       end(saver);
     result.frame_stats = read_text(folder / "saver.err");
   }
-  end(xvfb);
+  end(sway);
   fs::remove_all(folder);
   return ok;
 }
@@ -353,6 +490,7 @@ struct SteadyRun {
   double cpu_percent = -1, fps = -1, frame_ms = -1, copies_ms = -1, present_ms = -1;
   double x_ms = -1, x_percent = -1;
   double key_to_exit_ms = -1;
+  double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
 };
 
 double median(std::vector<double> values) {
@@ -367,6 +505,9 @@ SteadyRun steady_run_of(const RunResult& r, int effect) {
   run.cpu_percent = 100.0 * r.times.cpu_seconds / r.times.wall_seconds;
   run.x_percent = 100.0 * r.x_cpu_seconds / r.times.wall_seconds;
   run.key_to_exit_ms = r.key_to_exit_ms;
+  run.key_to_read_ms = r.key_to_read_ms;
+  run.read_to_exit_ms = r.read_to_exit_ms;
+  run.exit_to_gone_ms = r.exit_to_gone_ms;
   const std::string line = effect_stats(r.frame_stats, effect);
   if (line.empty()) return run;
   run.fps = stat_of(line, "fps");
@@ -382,6 +523,7 @@ struct SteadyOptions {
   std::vector<int> effects = {1, 2, 3, 4, 5};
   bool ends = false;
   std::string workers, kernels;
+  std::vector<Server> servers = {Server::kX11};
   double seconds = kDefaultSteadySeconds;
   std::vector<std::string> sizes;
 };
@@ -389,10 +531,10 @@ struct SteadyOptions {
 void print_steady_header() {
   std::printf("%-10s %-16s %6s %5s | CPU ms per frame: %6s %6s %7s %6s | %s\n", "size", "effect",
               "cpu %", "fps", "frame", "copies", "present", "rest",
-              "x-server ms/frame, % | key to exit ms (cpu % of each run)");
+              "server ms/frame, % | key to exit ms = read + handle + gone (cpu % of each run)");
 }
 
-void print_steady(const std::string& size, const HeldParameters& p,
+void print_steady(const std::string& size, Server server, const HeldParameters& p,
                   const std::vector<SteadyRun>& runs) {
   const auto med = [&](double SteadyRun::*field) {
     std::vector<double> values;
@@ -400,17 +542,24 @@ void print_steady(const std::string& size, const HeldParameters& p,
     return median(values);
   };
   char label[64];
-  std::snprintf(label, sizeof label, "e%d f%d a%d%s", p.effect, p.freq, p.amp,
-                p.block > 0 ? (" b" + std::to_string(p.block)).c_str() : "");
+  std::snprintf(label, sizeof label, "e%d f%d a%d%s%s", p.effect, p.freq, p.amp,
+                p.block > 0 ? (" b" + std::to_string(p.block)).c_str() : "",
+                server == Server::kWayland ? " wl" : "");
   const double frame = med(&SteadyRun::frame_ms), copies = med(&SteadyRun::copies_ms);
   const double present = med(&SteadyRun::present_ms);
-  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% | %.1f (",
+  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% | %.1f = ",
               size.c_str(), label, med(&SteadyRun::cpu_percent), med(&SteadyRun::fps), frame,
               copies, present, frame - copies - present, med(&SteadyRun::x_ms),
               med(&SteadyRun::x_percent), med(&SteadyRun::key_to_exit_ms));
+  std::printf("%.1f + %.1f + %.1f (", med(&SteadyRun::key_to_read_ms),
+              med(&SteadyRun::read_to_exit_ms), med(&SteadyRun::exit_to_gone_ms));
   for (std::size_t i = 0; i < runs.size(); ++i)
     std::printf(i == 0 ? "%.1f" : " %.1f", runs[i].cpu_percent);
-  std::printf(")\n");
+  std::printf(")");
+  // Each run's key to exit, for the range.
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    std::printf(i == 0 ? " [%.1f" : " %.1f", runs[i].key_to_exit_ms);
+  std::printf("]\n");
   std::fflush(stdout);
 }
 
@@ -428,20 +577,28 @@ int measure_steady(const std::string& tolvi, const SteadyOptions& options) {
           setup.environment.emplace_back("TOLVI_COPY_WORKERS", options.workers);
         if (!options.kernels.empty())
           setup.environment.emplace_back("TOLVI_COPY_KERNELS", options.kernels);
-        std::vector<SteadyRun> runs;
+        // The servers' runs alternate, so a change of the machine's load falls on each.
+        std::vector<std::vector<SteadyRun>> runs(options.servers.size());
         for (int run = 0; run < options.runs; ++run) {
-          RunResult result;
-          if (!run_once(tolvi, size, options.seconds, setup, result)) {
-            ++failures;
+          for (std::size_t s = 0; s < options.servers.size(); ++s) {
+            RunResult result;
+            const bool ran = options.servers[s] == Server::kWayland
+                                 ? run_once_wayland(tolvi, size, options.seconds, setup, result)
+                                 : run_once(tolvi, size, options.seconds, setup, result);
+            if (!ran) {
+              ++failures;
+              continue;
+            }
+            runs[s].push_back(steady_run_of(result, effect));
+          }
+        }
+        for (std::size_t s = 0; s < options.servers.size(); ++s) {
+          if (runs[s].empty()) {
+            std::printf("%-10s e%d the saver did not run\n", size.c_str(), effect);
             continue;
           }
-          runs.push_back(steady_run_of(result, effect));
+          print_steady(size, options.servers[s], p, runs[s]);
         }
-        if (runs.empty()) {
-          std::printf("%-10s e%d the saver did not run\n", size.c_str(), effect);
-          continue;
-        }
-        print_steady(size, p, runs);
       }
     }
   }
@@ -456,6 +613,22 @@ std::vector<int> effects_of(const std::string& list) {
     if (effect >= 1 && effect <= 5) effects.push_back(effect);
   }
   return effects;
+}
+
+// "x11", "wayland" or both, by commas, in the order given.
+bool servers_of(const std::string& list, std::vector<Server>& servers) {
+  servers.clear();
+  std::istringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (item == "x11") {
+      servers.push_back(Server::kX11);
+    } else if (item == "wayland") {
+      servers.push_back(Server::kWayland);
+    } else {
+      return false;
+    }
+  }
+  return !servers.empty();
 }
 
 // The steady form's options, after "--steady"; false on a word it does not know.
@@ -474,6 +647,8 @@ bool parse_steady(int argc, char** argv, int at, SteadyOptions& options) {
       options.workers = argv[++i];
     } else if (word == "--kernels" && has_value) {
       options.kernels = argv[++i];
+    } else if (word == "--on" && has_value) {
+      if (!servers_of(argv[++i], options.servers)) return false;
     } else if (word.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -492,7 +667,8 @@ int main(int argc, char** argv) {
   constexpr const char* kUsage =
       "usage: measure-saver TOLVI [SECONDS [WIDTHxHEIGHT ...]]\n"
       "       measure-saver TOLVI --steady [--runs N] [--effects 1,2,...] [--ends]\n"
-      "                     [--workers 1|2] [--kernels sse2|avx2] [SECONDS [WIDTHxHEIGHT ...]]\n";
+      "                     [--workers 1|2] [--kernels sse2|avx2] [--on x11,wayland]\n"
+      "                     [SECONDS [WIDTHxHEIGHT ...]]\n";
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -34,8 +34,10 @@
 #include <glib.h>
 
 #include "backends/glib/frame_stats.h"
+#include "backends/glib/held_effect.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
+#include "backends/posix/prompt_exit.h"
 #include "backends/wayland/output_cover.h"
 #include "backends/wayland/screen_snapshot.h"
 #include "backends/wayland/seat_input.h"
@@ -83,6 +85,7 @@ class WaylandSaverHost final : public SaverWindow {
   void place_display(int left, int top, int, int) override;
   void present(const Surface& display) override { present_rows(display, 0, display.height()); }
   void present_rows(const Surface& display, int top, int bottom) override;
+  void frame_copies_begin() override;
   bool lend_frame(const Surface& display, LentFrame& frame) override;
   void present_lent(const Surface& display, int top, int bottom) override;
   void catch_up(Surface& display) override { presenter_->catch_up(display); }
@@ -331,6 +334,12 @@ void WaylandSaverHost::present_rows(const Surface& display, int top, int bottom)
 #endif
 }
 
+void WaylandSaverHost::frame_copies_begin() {
+#ifdef TOLVI_FRAME_STATS
+  stats_.copies_began();
+#endif
+}
+
 bool WaylandSaverHost::lend_frame(const Surface& display, LentFrame& frame) {
   retired_.clear();
   show_->hand_over();
@@ -357,6 +366,9 @@ void WaylandSaverHost::present_lent(const Surface& display, int top, int bottom)
 }
 
 void WaylandSaverHost::enable_timers() {
+#ifdef TOLVI_FRAME_STATS
+  if (saver_ != nullptr) glib::hold_effect_from_environment(*saver_);
+#endif
   timers_.enable();
   yield_->mark_dirty();
 }
@@ -379,7 +391,7 @@ void WaylandSaverHost::end_process() {
   stats_.print(stderr);
   std::fflush(stderr);
 #endif
-  _exit(0);
+  exit_promptly(0);
 }
 
 // Without a layer shell nothing keeps the keyboard with us: once the focus has
