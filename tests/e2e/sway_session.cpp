@@ -34,13 +34,6 @@ constexpr const char* kShellStartedLine = "GNOME Shell started at";
 constexpr const char* kKeyboardWaitMs = "600000";
 constexpr int kSeatPointer = 1, kSeatKeyboard = 2;  // wl_seat capability bits
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void hand_to_user(const std::string& path) {
   std::system(("chown -R " + std::string(kUser) + ":" + kGroup + " " + path).c_str());
 }
@@ -188,7 +181,7 @@ std::string SwaySession::probe_display() {
                                       out + ".part " + out + "\n");
   if (!exec("sh " + script)) return {};
   if (!wait_until([&] { return fs::exists(out); }, kStartSeconds)) return {};
-  return read_text(out);
+  return read_file(out);
 }
 
 bool SwaySession::start_input() {
@@ -263,7 +256,7 @@ bool SwaySession::wait_for_sockets() {
 }
 
 std::string SwaySession::log() const {
-  return read_text(home_.file(kLogName));
+  return read_file(home_.file(kLogName));
 }
 
 std::vector<std::string> SwaySession::client_environment() const {
@@ -283,7 +276,7 @@ std::optional<std::string> SwaySession::swaymsg(const std::vector<std::string>& 
   if (pid == 0) exec_as_user(command, client_environment(), out);
   close(out);
   if (pid < 0 || wait_or_kill(pid, 10.0) != 0) return std::nullopt;
-  return read_text(out_path);
+  return read_file(out_path);
 }
 
 bool SwaySession::exec(const std::string& command) {
@@ -321,7 +314,7 @@ int SwaySession::run(const std::vector<std::string>& args, double seconds) {
 std::optional<Capture> SwaySession::capture(const std::string& output) {
   const std::string path = shared_.file("shot.ppm");
   if (run({"grim", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
-  return read_ppm(read_text(path));
+  return read_ppm(read_file(path));
 }
 
 std::vector<std::string> SwaySession::typing_command(const std::string& text, int delay_ms) {
@@ -349,7 +342,7 @@ DesktopSession::~DesktopSession() {
 }
 
 std::string DesktopSession::log() const {
-  return read_text(home_.file(log_name_));
+  return read_file(home_.file(log_name_));
 }
 
 pid_t DesktopSession::start_compositor(const std::vector<std::string>& args,
@@ -442,7 +435,7 @@ GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("sh
 }
 
 bool GnomeShellSession::overview_open() {
-  std::string bus = read_text(runtime_.file("bus"));
+  std::string bus = read_file(runtime_.file("bus"));
   if (bus.empty()) return false;
   bus.pop_back();  // the line's end
   const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' setpriv --reuid " + kUser +
@@ -493,7 +486,7 @@ CageSession::CageSession(const std::string& x_display, int outputs) : DesktopSes
 std::optional<Capture> CageSession::capture(const std::string& output) {
   const std::string path = home_.file("shot.ppm");
   if (run({"grim", "-c", "-t", "ppm", "-o", output, path}) != 0) return std::nullopt;
-  return read_ppm(read_text(path));
+  return read_ppm(read_file(path));
 }
 
 std::vector<pid_t> processes_running(const std::string& binary) {
@@ -504,7 +497,7 @@ std::vector<pid_t> processes_running(const std::string& binary) {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code link_error;
     if (fs::read_symlink(entry.path() / "exe", link_error).string() != binary) continue;
-    const std::string stat = read_text(entry.path().string() + "/stat");
+    const std::string stat = read_file(entry.path().string() + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size()) continue;
     if (stat[close + 2] == 'Z' || stat[close + 2] == 'X') continue;

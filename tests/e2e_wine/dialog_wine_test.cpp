@@ -98,12 +98,7 @@ class WineDialog : public testing::Test {
     click(lbl_OK);
     EXPECT_EQ(tolvi.process().wait_for_exit(kWait), 0);
   }
-  std::string read_ini() const {
-    std::ifstream in(tolvi.folder() + "/Tolvi.ini", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string read_ini() const { return read_file(tolvi.folder() + "/Tolvi.ini"); }
   // Waits for a window of the system's with this caption; its geometry.
   XServer::Geometry system_window(const char* caption) {
     EXPECT_TRUE(x.wait_until([&] { return !x.find_windows(caption).empty(); }, kWait));
