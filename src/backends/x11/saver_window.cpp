@@ -123,7 +123,8 @@ class GtkSaverHost final : public SaverWindow {
   glib::SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   glib::FrameStats stats_;
-  int64_t key_read_us_ = -1;  // when the key or button that ends the show was read (measuring)
+  // When the key or button that ends the show was read (measuring builds only).
+  [[maybe_unused]] int64_t key_read_us_ = -1;
   int screen_change_event_ = -1;
   int display_left_ = 0;  // Display's place on the primary monitor
   int display_top_ = 0;
