@@ -136,7 +136,7 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
     : window_(create_window()),
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
       monitor_(primary_monitor(x_display_)),
-      presenter_(window_),
+      presenter_(window_, &yield_),
       queued_(x_display_),
       yield_(&queued_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
@@ -247,8 +247,7 @@ void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif
-  presenter_.present(display, top, bottom);
-  yield_.mark_dirty();
+  presenter_.present(display, top, bottom);  // marks the yield where it runs the loop
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_ != nullptr ? saver_->Effect_No : 0);
 #endif
