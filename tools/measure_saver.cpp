@@ -22,11 +22,13 @@
 // --ends, at the smallest and largest the scheduler draws), RUNS times each
 // (3 by default), and gives the medians: the CPU share, and the CPU of a frame
 // split into making its copies, presenting it (the put and the wait for the
-// server) and the rest (yields, timers, the loop). With --on, each run is made
-// on every display server listed in turn (x11: Xvfb; wayland: a headless sway
-// with the pixman renderer, sway and the saver run as an unprivileged user), and
-// the server's CPU is that of Xvfb or sway. On Wayland "present" also holds the
-// copy of a frame made in Display into the buffer it goes out in.
+// server) and the rest (yields, timers, the loop); and key to exit split into
+// the time until the saver read the key, until it called exit and until the
+// process was gone (the first two from the moments a measurement build prints
+// on X11). With --on, each run is made on every display server listed in turn
+// (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway and the
+// saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On Wayland
+// "present" also holds the copy of a frame made in Display into the buffer it goes out in.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,8 +247,29 @@ struct RunResult {
   double lifetime_seconds = 0;  // from the saver's start to the key press
   double put_ms = -1;
   double key_to_exit_ms = -1;
+  // The key press's way out: until the saver read it, until it called exit,
+  // until it was gone (measurement builds print the first two moments).
+  double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
   std::string frame_stats;
 };
+
+int64_t monotonic_us(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// Splits key to exit at the moments the saver printed (monotonic microseconds).
+void split_key_to_exit(RunResult& r, Clock::time_point pressed, Clock::time_point gone) {
+  const auto at = r.frame_stats.find("frame-stats input-read-us=");
+  if (at == std::string::npos) return;
+  long long read_us = -1, exit_us = -1;
+  if (std::sscanf(r.frame_stats.c_str() + at, "frame-stats input-read-us=%lld exit-us=%lld",
+                  &read_us, &exit_us) != 2 ||
+      read_us < 0)
+    return;
+  r.key_to_read_ms = (read_us - monotonic_us(pressed)) / 1000.0;
+  r.read_to_exit_ms = (exit_us - read_us) / 1000.0;
+  r.exit_to_gone_ms = (monotonic_us(gone) - exit_us) / 1000.0;
+}
 
 void prepare_folder(const fs::path& folder, const std::string& tolvi, int interval) {
   fs::create_directories(folder / "pictures");
@@ -293,12 +317,14 @@ bool run_once(const std::string& tolvi, const std::string& size, double seconds,
     ok = measure_running(saver, xvfb, seconds, result);
     result.lifetime_seconds = seconds_since(spawned);
     const auto pressed = press_key(display);
-    if (wait_exit(saver, kExitWaitSeconds) == saver)
-      result.key_to_exit_ms =
-          1000.0 * std::chrono::duration<double>(Clock::now() - pressed).count();
+    const bool gone = wait_exit(saver, kExitWaitSeconds) == saver;
+    const auto gone_at = Clock::now();
+    if (gone)
+      result.key_to_exit_ms = 1000.0 * std::chrono::duration<double>(gone_at - pressed).count();
     else
       end(saver);
     result.frame_stats = read_text(folder / "saver.err");
+    if (gone) split_key_to_exit(result, pressed, gone_at);
   }
   end(xvfb);
   fs::remove_all(folder);
@@ -466,6 +492,7 @@ struct SteadyRun {
   double cpu_percent = -1, fps = -1, frame_ms = -1, copies_ms = -1, present_ms = -1;
   double x_ms = -1, x_percent = -1;
   double key_to_exit_ms = -1;
+  double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
 };
 
 double median(std::vector<double> values) {
@@ -480,6 +507,9 @@ SteadyRun steady_run_of(const RunResult& r, int effect) {
   run.cpu_percent = 100.0 * r.times.cpu_seconds / r.times.wall_seconds;
   run.x_percent = 100.0 * r.x_cpu_seconds / r.times.wall_seconds;
   run.key_to_exit_ms = r.key_to_exit_ms;
+  run.key_to_read_ms = r.key_to_read_ms;
+  run.read_to_exit_ms = r.read_to_exit_ms;
+  run.exit_to_gone_ms = r.exit_to_gone_ms;
   const std::string line = effect_stats(r.frame_stats, effect);
   if (line.empty()) return run;
   run.fps = stat_of(line, "fps");
@@ -503,7 +533,7 @@ struct SteadyOptions {
 void print_steady_header() {
   std::printf("%-10s %-16s %6s %5s | CPU ms per frame: %6s %6s %7s %6s | %s\n", "size", "effect",
               "cpu %", "fps", "frame", "copies", "present", "rest",
-              "server ms/frame, % | key to exit ms (cpu % of each run)");
+              "server ms/frame, % | key to exit ms = read + handle + gone (cpu % of each run)");
 }
 
 void print_steady(const std::string& size, Server server, const HeldParameters& p,
@@ -519,13 +549,19 @@ void print_steady(const std::string& size, Server server, const HeldParameters& 
                 server == Server::kWayland ? " wl" : "");
   const double frame = med(&SteadyRun::frame_ms), copies = med(&SteadyRun::copies_ms);
   const double present = med(&SteadyRun::present_ms);
-  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% | %.1f (",
+  std::printf("%-10s %-16s %6.1f %5.1f | %24.3f %6.3f %7.3f %6.3f | %.2f, %.1f %% | %.1f = ",
               size.c_str(), label, med(&SteadyRun::cpu_percent), med(&SteadyRun::fps), frame,
               copies, present, frame - copies - present, med(&SteadyRun::x_ms),
               med(&SteadyRun::x_percent), med(&SteadyRun::key_to_exit_ms));
+  std::printf("%.1f + %.1f + %.1f (", med(&SteadyRun::key_to_read_ms),
+              med(&SteadyRun::read_to_exit_ms), med(&SteadyRun::exit_to_gone_ms));
   for (std::size_t i = 0; i < runs.size(); ++i)
     std::printf(i == 0 ? "%.1f" : " %.1f", runs[i].cpu_percent);
-  std::printf(")\n");
+  std::printf(")");
+  // Each run's key to exit, for the range.
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    std::printf(i == 0 ? " [%.1f" : " %.1f", runs[i].key_to_exit_ms);
+  std::printf("]\n");
   std::fflush(stdout);
 }
 

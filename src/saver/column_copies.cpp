@@ -165,6 +165,10 @@ void ColumnCopies::plan_strip(TurnedRows& rows, int left, int right, PixelRect a
   rows.layer_count = 0;
   rows.whole_top = area.top;
   rows.whole_bottom = area.bottom;
+  for (int q = 0; q < TurnedRows::kQuarters; ++q) {
+    rows.quarter_top[q] = area.top;
+    rows.quarter_bottom[q] = area.bottom;
+  }
   for (int x = left; x < right; ++x) {
     const Column& column = columns_[x - area.left];
     const int c = x - left;
@@ -182,14 +186,20 @@ void ColumnCopies::plan_strip(TurnedRows& rows, int left, int right, PixelRect a
       layer.bottom[c] = writer.bottom;
       layer.offset[c] = start - writer.drop;
     }
+    int& quarter_top = rows.quarter_top[c / 4];
+    int& quarter_bottom = rows.quarter_bottom[c / 4];
     if (column.count == 0) {
-      rows.whole_bottom = rows.whole_top;  // a column keeping its pixels
+      quarter_bottom = quarter_top;  // a column keeping its pixels
       continue;
     }
     const Layer& newest = column.layers[column.count - 1];
     rows.newest[c] = start - newest.drop;
-    rows.whole_top = std::max(rows.whole_top, newest.top);
-    rows.whole_bottom = std::min(rows.whole_bottom, newest.bottom);
+    quarter_top = std::max(quarter_top, newest.top);
+    quarter_bottom = std::min(quarter_bottom, newest.bottom);
+  }
+  for (int q = 0; q < TurnedRows::kQuarters; ++q) {
+    rows.whole_top = std::max(rows.whole_top, rows.quarter_top[q]);
+    rows.whole_bottom = std::min(rows.whole_bottom, rows.quarter_bottom[q]);
   }
 }
 

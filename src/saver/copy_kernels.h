@@ -50,6 +50,9 @@ struct TurnedRows {
   // of it: column c's row y is from[newest[c] + y].
   std::ptrdiff_t newest[kMaxWidth] = {};
   int whole_top = 0, whole_bottom = 0;
+  // The same for each quarter of the strip, columns [4 q, 4 q + 4).
+  static constexpr int kQuarters = kMaxWidth / 4;
+  int quarter_top[kQuarters] = {}, quarter_bottom[kQuarters] = {};
   int width = 0, top = 0, bottom = 0;
   // The next strip's source (its 16 columns, one after the other), read ahead as
   // the rows go: row y of this strip asks for pixels [16 y, 16 y + 128) of it.

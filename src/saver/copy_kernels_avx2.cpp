@@ -2,6 +2,7 @@
 // functions marked for AVX2 use it, so the rest of the program runs anywhere.
 #include "saver/copy_kernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -143,36 +144,46 @@ TOLVI_KERNEL inline __m256i reaches(const TurnedRows::Layer& layer, int first, _
   return _mm256_andnot_si256(above_top, _mm256_cmpgt_epi32(bottom, y));
 }
 
-// Rows [y, y + n), n <= 8, of a strip 16 wide, layer by layer: each layer's
-// eight rows turned and laid over the rows it reaches.
+// Whether every column of the strip's half h (columns [8 h, 8 h + 8)) has its
+// newest layer reach all of rows [y, y + kRows).
+TOLVI_KERNEL inline bool half_is_newest(const TurnedRows& job, int y, int h) {
+  const int top = std::max(job.quarter_top[2 * h], job.quarter_top[2 * h + 1]);
+  const int bottom = std::min(job.quarter_bottom[2 * h], job.quarter_bottom[2 * h + 1]);
+  return y >= top && y + kRows <= bottom;
+}
+
+// Rows [y, y + n), n <= 8, of a strip 16 wide, half by half: a half whose
+// columns' newest layers reach all the rows turned from them alone, any other
+// read, then each layer's eight rows turned and laid over the rows it reaches.
 TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
   alignas(32) static const Pixel kNothing[kRows] = {};
-  __m256i left[8], right[8];
-  Pixel* to = job.to + y * job.to_stride;
-  for (int r = 0; r < n; ++r) {
-    // The rows after these, which are mostly made this way too, are asked for.
-    for (int r = kRows; r < 2 * kRows && y + r < job.bottom; ++r)
-      _mm_prefetch(reinterpret_cast<const char*>(to + r * job.to_stride), _MM_HINT_T0);
-    left[r] = load8(to + r * job.to_stride);
-    right[r] = load8(to + r * job.to_stride + 8);
-  }
-  for (int k = 0; k < job.layer_count; ++k) {
-    const TurnedRows::Layer& layer = job.layers[k];
-    if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
-    const Pixel* col[16];
-    for (int c = 0; c < 16; ++c) col[c] = layer_run(job, layer, c, y, n, kNothing);
-    __m256i turned_left[8], turned_right[8];
-    turn_8x8(col, turned_left);
-    turn_8x8(col + 8, turned_right);
-    for (int r = 0; r < n; ++r) {
-      const __m256i row = _mm256_set1_epi32(y + r);
-      left[r] = _mm256_blendv_epi8(left[r], turned_left[r], reaches(layer, 0, row));
-      right[r] = _mm256_blendv_epi8(right[r], turned_right[r], reaches(layer, 8, row));
+  Pixel* const to = job.to + y * job.to_stride;
+  // The rows after these, which are mostly made this way too, are asked for.
+  for (int r = kRows; r < 2 * kRows && y + r < job.bottom; ++r)
+    _mm_prefetch(reinterpret_cast<const char*>(to + r * job.to_stride), _MM_HINT_T0);
+  for (int h = 0; h < 2; ++h) {
+    Pixel* const half_to = to + 8 * h;
+    __m256i rows[8];
+    if (half_is_newest(job, y, h)) {
+      const Pixel* col[8];
+      for (int c = 0; c < 8; ++c) col[c] = job.from + (job.newest[8 * h + c] + y);
+      turn_8x8(col, rows);
+      for (int r = 0; r < n; ++r) store8(half_to + r * job.to_stride, rows[r]);
+      continue;
     }
-  }
-  for (int r = 0; r < n; ++r, to += job.to_stride) {
-    store8(to, left[r]);
-    store8(to + 8, right[r]);
+    for (int r = 0; r < n; ++r) rows[r] = load8(half_to + r * job.to_stride);
+    for (int k = 0; k < job.layer_count; ++k) {
+      const TurnedRows::Layer& layer = job.layers[k];
+      if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
+      const Pixel* col[8];
+      for (int c = 0; c < 8; ++c) col[c] = layer_run(job, layer, 8 * h + c, y, n, kNothing);
+      __m256i turned[8];
+      turn_8x8(col, turned);
+      for (int r = 0; r < n; ++r)
+        rows[r] =
+            _mm256_blendv_epi8(rows[r], turned[r], reaches(layer, 8 * h, _mm256_set1_epi32(y + r)));
+    }
+    for (int r = 0; r < n; ++r) store8(half_to + r * job.to_stride, rows[r]);
   }
 }
 

@@ -68,92 +68,137 @@ inline void turn_4x4(const Pixel* const* col, __m128i* row) {
 
 // Rows turned at a time: one 4 x 4 turn's rows.
 constexpr int kRows = 4;
-// Rows made at a time where every column's newest layer reaches them all.
-constexpr int kWholeRows = 8;
+// Rows a strip is made in at a time.
+constexpr int kStepRows = 8;
 
-// Eight rows of a strip whose columns all come from their newest layer: for each
-// four of them four 4 x 4 turns, then each row's line written past the caches
-// when it is one whole line; a line of the next strip's source asked for per
-// row, and every 16 rows this strip's own a little further down.
+// Row r of a quarter's turned rows to its place: past the caches when the rows
+// start whole lines.
+template <bool kStream>
+inline void put_quarter(Pixel* to, __m128i v) {
+  if constexpr (kStream) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), v);
+  } else {
+    store4(to, v);
+  }
+}
+
+// Eight rows of a strip whose columns all come from their newest layer, a
+// quarter (four columns) at a time: two 4 x 4 turns each, their rows stored
+// at once, so few registers are held and every move goes straight out; a line
+// of the next strip's source asked for per row, and every 16 rows this
+// strip's own a little further down.
+template <bool kStream>
 void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
   if (job.ahead != nullptr)
-    for (int r = 0; r < kWholeRows; ++r)
+    for (int r = 0; r < kStepRows; ++r)
       _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
   ask_near(job, y, col);
-  Pixel* to = job.to + y * job.to_stride;
-  for (int half = 0; half < kWholeRows; half += kRows) {
-    __m128i rows[4][4];  // [quarter][row]
+  const std::ptrdiff_t stride = job.to_stride;
+  Pixel* const to = job.to + y * stride;
+  for (int half = 0; half < kStepRows; half += kRows) {
+    Pixel* const rows_to = to + half * stride;
     for (int q = 0; q < 4; ++q) {
-      const Pixel* const quarter[4] = {col[4 * q] + half, col[4 * q + 1] + half,
-                                       col[4 * q + 2] + half, col[4 * q + 3] + half};
-      turn_4x4(quarter, rows[q]);
-    }
-    for (int r = 0; r < kRows; ++r, to += job.to_stride) {
-      const bool line = starts_line(to);
-      for (int q = 0; q < 4; ++q) {
-        if (line) {
-          _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * q), rows[q][r]);
-        } else {
-          store4(to + 4 * q, rows[q][r]);
-        }
-      }
+      const Pixel* const* quarter = col + 4 * q;
+      const __m128i a = load4(quarter[0] + half), b = load4(quarter[1] + half);
+      const __m128i c = load4(quarter[2] + half), d = load4(quarter[3] + half);
+      const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+      const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+      Pixel* const at = rows_to + 4 * q;
+      put_quarter<kStream>(at, _mm_unpacklo_epi64(ab_lo, cd_lo));
+      put_quarter<kStream>(at + stride, _mm_unpackhi_epi64(ab_lo, cd_lo));
+      put_quarter<kStream>(at + 2 * stride, _mm_unpacklo_epi64(ab_hi, cd_hi));
+      put_quarter<kStream>(at + 3 * stride, _mm_unpackhi_epi64(ab_hi, cd_hi));
     }
   }
 }
 
-// Lanes of the four columns from `first` whose layer reaches row y.
-inline __m128i reaches(const TurnedRows::Layer& layer, int first, __m128i y) {
-  const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.top + first));
-  const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.bottom + first));
+// Lanes of four columns whose layer, rows [top, bottom), reaches row y.
+inline __m128i reaches(__m128i top, __m128i bottom, __m128i y) {
   return _mm_andnot_si128(_mm_cmpgt_epi32(top, y), _mm_cmpgt_epi32(bottom, y));
 }
 
-// Rows [y, y + n), n <= 4, of a strip 16 wide, layer by layer: each layer's
-// four rows turned and laid over the rows it reaches.
+// Rows [y, y + n) of quarter q of a strip, where each of its columns' newest
+// layer reaches them all: turned from those layers alone.
+inline void turn_newest_quarter(const TurnedRows& job, int y, int n, int q) {
+  const Pixel* const quarter[4] = {
+      job.from + (job.newest[4 * q] + y), job.from + (job.newest[4 * q + 1] + y),
+      job.from + (job.newest[4 * q + 2] + y), job.from + (job.newest[4 * q + 3] + y)};
+  Pixel* const to = job.to + y * job.to_stride + 4 * q;
+  for (int half = 0; half < n; half += kRows) {
+    const Pixel* const runs[4] = {quarter[0] + half, quarter[1] + half, quarter[2] + half,
+                                  quarter[3] + half};
+    __m128i turned[4];
+    turn_4x4(runs, turned);
+    for (int r = 0; r < kRows && half + r < n; ++r)
+      store4(to + (half + r) * job.to_stride, turned[r]);
+  }
+}
+
+// Rows [y, y + n), n <= kStepRows, of a strip 16 wide, a quarter at a time: a
+// quarter whose columns' newest layers reach all the rows turned from them
+// alone, any other read, then each layer meeting it turned and laid over the
+// rows it reaches. Each layer's runs are found once for all eight rows.
 void turn_layered_rows(const TurnedRows& job, int y, int n) {
-  alignas(16) static const Pixel kNothing[kRows] = {};
-  __m128i rows[4][4];  // [quarter][row]
-  Pixel* to = job.to + y * job.to_stride;
+  alignas(16) static const Pixel kNothing[kStepRows] = {};
+  const std::ptrdiff_t stride = job.to_stride;
+  Pixel* const to = job.to + y * stride;
   // The rows after these, which are mostly made this way too, are asked for.
-  for (int r = kRows; r < 2 * kRows && y + r < job.bottom; ++r)
-    _mm_prefetch(reinterpret_cast<const char*>(to + r * job.to_stride), _MM_HINT_T0);
-  for (int r = 0; r < n; ++r)
-    for (int q = 0; q < 4; ++q) rows[q][r] = load4(to + r * job.to_stride + 4 * q);
+  for (int r = kStepRows; r < 2 * kStepRows && y + r < job.bottom; ++r)
+    _mm_prefetch(reinterpret_cast<const char*>(to + r * stride), _MM_HINT_T0);
+  const Pixel* runs[TurnedRows::kMaxLayers][16];
+  int meeting[TurnedRows::kMaxLayers];
+  int count = 0;
   for (int k = 0; k < job.layer_count; ++k) {
     const TurnedRows::Layer& layer = job.layers[k];
     if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
-    const Pixel* col[16];
-    for (int c = 0; c < 16; ++c) col[c] = layer_run(job, layer, c, y, n, kNothing);
-    for (int q = 0; q < 4; ++q) {
-      __m128i turned[4];
-      turn_4x4(col + 4 * q, turned);
-      for (int r = 0; r < n; ++r) {
-        const __m128i mask = reaches(layer, 4 * q, _mm_set1_epi32(y + r));
-        rows[q][r] =
-            _mm_or_si128(_mm_and_si128(mask, turned[r]), _mm_andnot_si128(mask, rows[q][r]));
+    for (int c = 0; c < 16; ++c) runs[count][c] = layer_run(job, layer, c, y, n, kNothing);
+    meeting[count++] = k;
+  }
+  for (int q = 0; q < 4; ++q) {
+    if (y >= job.quarter_top[q] && y + kStepRows <= job.quarter_bottom[q]) {
+      turn_newest_quarter(job, y, n, q);
+      continue;
+    }
+    __m128i rows[kStepRows];
+    for (int r = 0; r < n; ++r) rows[r] = load4(to + r * stride + 4 * q);
+    for (int i = 0; i < count; ++i) {
+      const TurnedRows::Layer& layer = job.layers[meeting[i]];
+      const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.top + 4 * q));
+      const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.bottom + 4 * q));
+      const Pixel* const* col = runs[i] + 4 * q;
+      for (int half = 0; half < n; half += kRows) {
+        const Pixel* const quarter[4] = {col[0] + half, col[1] + half, col[2] + half,
+                                         col[3] + half};
+        __m128i turned[4];
+        turn_4x4(quarter, turned);
+        for (int r = 0; r < kRows && half + r < n; ++r) {
+          const __m128i mask = reaches(top, bottom, _mm_set1_epi32(y + half + r));
+          rows[half + r] =
+              _mm_or_si128(_mm_and_si128(mask, turned[r]), _mm_andnot_si128(mask, rows[half + r]));
+        }
       }
     }
+    for (int r = 0; r < n; ++r) store4(to + r * stride + 4 * q, rows[r]);
   }
-  for (int r = 0; r < n; ++r, to += job.to_stride)
-    for (int q = 0; q < 4; ++q) store4(to + 4 * q, rows[q][r]);
 }
 
-// Rows [y, y + n) of one strip, n <= kWholeRows.
+// Rows [y, y + n) of one strip, n <= kStepRows.
 inline void turn_block(const TurnedRows& job, int y, int n) {
   if (job.width != TurnedRows::kMaxWidth) return turn_rows_plainly(job, y, y + n);
-  if (n < kWholeRows || y < job.whole_top || y + kWholeRows > job.whole_bottom) {
-    for (int r = y; r < y + n; r += kRows) turn_layered_rows(job, r, std::min(kRows, y + n - r));
-    return;
-  }
+  if (n < kStepRows || y < job.whole_top || y + kStepRows > job.whole_bottom)
+    return turn_layered_rows(job, y, n);
   const Pixel* col[16];
   for (int c = 0; c < 16; ++c) col[c] = job.from + (job.newest[c] + y);
-  turn_whole_rows(job, y, col);
+  // Every row starts a line where the strip's first does and rows are whole lines apart.
+  const bool lines = starts_line(job.to + y * job.to_stride) && (job.to_stride & 15) == 0;
+  if (lines) return turn_whole_rows<true>(job, y, col);
+  turn_whole_rows<false>(job, y, col);
 }
 
 void make_turned(const TurnedRows* strips, int count) {
   const int top = strips[0].top, bottom = strips[0].bottom;
-  for (int y = top; y < bottom; y += kWholeRows) {
-    const int n = std::min(bottom - y, kWholeRows);
+  for (int y = top; y < bottom; y += kStepRows) {
+    const int n = std::min(bottom - y, kStepRows);
     for (int s = 0; s < count; ++s) turn_block(strips[s], y, n);
   }
 }

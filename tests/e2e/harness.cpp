@@ -128,6 +128,13 @@ void die_with_parent(pid_t parent, int signal) {
   if (getppid() != parent) _exit(127);
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // ---------------------------------------------------------------- TempDir
 
 TempDir::TempDir() {
@@ -498,10 +505,7 @@ void Program::write_ini_bytes(const std::string& bytes) {
 }
 
 std::string Program::read_ini() const {
-  std::ifstream in(ini_path(), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return read_file(ini_path());
 }
 
 std::string Program::ini_value(const std::string& key) const {
@@ -614,10 +618,7 @@ void ChildProcess::end() {
 }
 
 std::string Program::stderr_text() const {
-  std::ifstream in(dir_.file("stderr.txt"), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return read_file(dir_.file("stderr.txt"));
 }
 
 std::vector<pid_t> child_processes(pid_t parent) {

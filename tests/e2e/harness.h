@@ -31,6 +31,9 @@ using WindowId = unsigned long;  // an X window id
 // before it, so that a crashed or killed test leaves no server or program behind.
 void die_with_parent(pid_t parent, int signal);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:

@@ -55,16 +55,9 @@ int run_and_wait(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The value of `name` in a process's environment; empty when it has none.
 std::string environment_value(pid_t pid, const std::string& name) {
-  const std::string block = read_text("/proc/" + std::to_string(pid) + "/environ");
+  const std::string block = read_file("/proc/" + std::to_string(pid) + "/environ");
   const std::string prefix = name + "=";
   std::size_t at = 0;
   while (at < block.size()) {
@@ -78,7 +71,7 @@ std::string environment_value(pid_t pid, const std::string& name) {
 }
 
 bool is_live(pid_t pid) {
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
          stat[close + 2] != 'X';
@@ -135,7 +128,7 @@ int ScreenSaverDaemon::command(const std::string& argument) {
 }
 
 std::string ScreenSaverDaemon::log() const {
-  return read_text(home_.file(kLogName));
+  return read_file(home_.file(kLogName));
 }
 
 std::vector<HostedProcess> processes_of(const std::string& binary) {

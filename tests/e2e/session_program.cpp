@@ -18,13 +18,6 @@ namespace {
 constexpr double kStartSeconds = 10.0;
 constexpr int kPollMs = 5;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -66,12 +59,12 @@ SessionProgram::~SessionProgram() {
 }
 
 pid_t SessionProgram::pid() const {
-  const std::string text = read_text(dir_.file("pid"));
+  const std::string text = read_file(dir_.file("pid"));
   return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
 }
 
 std::optional<int> SessionProgram::status() const {
-  const std::string text = read_text(dir_.file("status"));
+  const std::string text = read_file(dir_.file("status"));
   if (text.empty()) return std::nullopt;
   return std::stoi(text);
 }
@@ -101,7 +94,7 @@ void SessionProgram::kill() {
 }
 
 std::string SessionProgram::stderr_text() const {
-  return read_text(dir_.file("stderr.txt"));
+  return read_file(dir_.file("stderr.txt"));
 }
 
 }  // namespace tolvi::e2e

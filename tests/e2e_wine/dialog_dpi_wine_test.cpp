@@ -77,10 +77,8 @@ TEST_F(DialogAt192Dpi, TakesTwiceItsDesignSizeAndItsPressesLandOnWhatIsDrawn) {
   EXPECT_TRUE(x_.wait_until([&] { return yellowish(picture_pixel(lbl_Rdm_Seq_1)); }));
   click(lbl_OK);
   EXPECT_EQ(tolvi.process().wait_for_exit(kWait), 0);
-  std::ifstream in(tolvi.folder() + "/Tolvi.ini", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_NE(bytes.str().find(to_cp932("画像処理方法= 1")), std::string::npos) << bytes.str();
+  const std::string bytes = read_file(tolvi.folder() + "/Tolvi.ini");
+  EXPECT_NE(bytes.find(to_cp932("画像処理方法= 1")), std::string::npos) << bytes;
 }
 
 }  // namespace

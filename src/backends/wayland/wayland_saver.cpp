@@ -37,6 +37,7 @@
 #include "backends/glib/held_effect.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
+#include "backends/posix/prompt_exit.h"
 #include "backends/wayland/output_cover.h"
 #include "backends/wayland/screen_snapshot.h"
 #include "backends/wayland/seat_input.h"
@@ -390,7 +391,7 @@ void WaylandSaverHost::end_process() {
   stats_.print(stderr);
   std::fflush(stderr);
 #endif
-  _exit(0);
+  exit_promptly(0);
 }
 
 // Without a layer shell nothing keeps the keyboard with us: once the focus has

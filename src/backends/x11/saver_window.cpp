@@ -16,7 +16,6 @@
 //    as hosted mode follows its window; the desktop picture then is the one taken
 //    before the show, stretched to the new size;
 //  - ending at once with status 0.
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -27,6 +26,7 @@
 #include "backends/glib/held_effect.h"
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
+#include "backends/posix/prompt_exit.h"
 #include "backends/x11/desktop_snapshot.h"
 #include "backends/x11/frame_presenter.h"
 #include "backends/x11/mode_windows.h"
@@ -105,6 +105,11 @@ class GtkSaverHost final : public SaverWindow {
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
   static GdkFilterReturn filter_screen_change(GdkXEvent* xevent, GdkEvent*, gpointer self);
   void monitors_changed();
+  void input_read() {
+#ifdef TOLVI_FRAME_STATS
+    key_read_us_ = g_get_monotonic_time();
+#endif
+  }
   void print_frame_stats();
 
   GtkWidget* window_;
@@ -118,6 +123,8 @@ class GtkSaverHost final : public SaverWindow {
   glib::SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   glib::FrameStats stats_;
+  // When the key or button that ends the show was read (measuring builds only).
+  [[maybe_unused]] int64_t key_read_us_ = -1;
   int screen_change_event_ = -1;
   int display_left_ = 0;  // Display's place on the primary monitor
   int display_top_ = 0;
@@ -129,7 +136,7 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
     : window_(create_window()),
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
       monitor_(primary_monitor(x_display_)),
-      presenter_(window_),
+      presenter_(window_, &yield_),
       queued_(x_display_),
       yield_(&queued_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
@@ -240,8 +247,7 @@ void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif
-  presenter_.present(display, top, bottom);
-  yield_.mark_dirty();
+  presenter_.present(display, top, bottom);  // marks the yield where it runs the loop
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_ != nullptr ? saver_->Effect_No : 0);
 #endif
@@ -287,7 +293,7 @@ void GtkSaverHost::apply_cursor() {
 void GtkSaverHost::end_process() {
   XFlush(x_display_);
   print_frame_stats();
-  _exit(0);
+  exit_promptly(0);
 }
 
 void GtkSaverHost::print_frame_stats() {
@@ -297,16 +303,22 @@ void GtkSaverHost::print_frame_stats() {
                static_cast<unsigned long long>(presenter_.presents()),
                static_cast<unsigned long long>(presenter_.paints()),
                static_cast<unsigned long long>(yield_.full_passes()));
+  // Monotonic microseconds: the end's input read, and the exit about to be made.
+  std::fprintf(stderr, "frame-stats input-read-us=%lld exit-us=%lld\n",
+               static_cast<long long>(key_read_us_),
+               static_cast<long long>(g_get_monotonic_time()));
   std::fflush(stderr);
 #endif
 }
 
 gboolean GtkSaverHost::on_key_press(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkSaverHost*>(self)->input_read();
   static_cast<GtkSaverHost*>(self)->saver_->KeyDown();
   return TRUE;
 }
 
 gboolean GtkSaverHost::on_button_press(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkSaverHost*>(self)->input_read();
   static_cast<GtkSaverHost*>(self)->saver_->MouseDown();
   return TRUE;
 }
