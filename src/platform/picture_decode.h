@@ -1,8 +1,9 @@
 // A decoder process at work on a picture file, as a RunningDecode, for the back
-// ends whose isolated loaders start one: `Run` is the back end's decoder run
-// (made from its decode job; started(), finish(), and where it reads its
-// hand-back in steps advance() and part()), `State` what `state_of` finds of the
-// file at a path.
+// ends whose isolated loaders start one. `Run` is the back end's decoder run, made
+// from its decode job, with started() and finish(); where it can take its
+// hand-back in steps it also has advance() and part(), which are passed on (else
+// RunningDecode's own, which do nothing, stand). `State` is what `state_of` finds
+// of the file at a path: the file is the same while that stays equal.
 #pragma once
 
 #include <cstddef>

@@ -27,6 +27,10 @@ void make_half(void* context, int part) {
 // average; blocks, with a copy per column of blocks in every row, are made by band.
 constexpr int64_t kRowWriters = 16;
 
+// Blocks are made again whole, not only where they changed, when more than this
+// share of the frame changed: cutting them would save little.
+constexpr double kRemakeShare = 0.9;
+
 }  // namespace
 
 void FrameCopies::read_in_block_columns(int origin, int step, int width) {
@@ -58,6 +62,7 @@ PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) 
   }
   // Asked before the destination is opened for writing, which changes its stamp.
   const bool kept = rows_made_ == made_into(dst, src, false);
+  blocks_kept_ = blocks_made_.made == made_into(dst, src, false);
   const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
   const PixelRect changed = make(dst, planes, src, area, kept, nullptr);
   discard();
@@ -102,14 +107,13 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
                             PixelRect area, bool kept, const FrameCarry* carry) {
   rows_made_ = {};
   if (block_hint_.step > 0) {
-    // Blocks: made as recorded, straight from the source's columns of blocks.
     source_columns_.forget();
-    if (block_columns_.follow(src, block_hint_.origin, block_hint_.step, block_hint_.width,
-                              layout_workers()))
-      worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
-    make_in_order(planes, area, &block_columns_, carry);
-    return area;
+    const bool fresh = block_columns_.follow(src, block_hint_.origin, block_hint_.step,
+                                             block_hint_.width, layout_workers());
+    if (fresh) worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
+    return make_changed_blocks(dst, planes, src, area, fresh, carry);
   }
+  blocks_made_ = {};
   cut_to(area);
   if (pieces_.empty()) {
     if (carry != nullptr) carry->rect(area);
@@ -124,7 +128,7 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
     }
   }
   if (!few_writers_per_row(area)) {
-    make_in_order(planes, area, nullptr, carry);
+    make_in_order(pieces_, planes, area, nullptr, carry);
     return area;
   }
   const PixelRect changed = rows_.make(pieces_, planes, area, kept, *kernels_, carry);
@@ -132,18 +136,41 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
   return changed;
 }
 
-void FrameCopies::make_in_order(const CopyPlanes& planes, PixelRect area,
-                                const BlockColumns* blocks, const FrameCarry* carry) {
+PixelRect FrameCopies::make_changed_blocks(const Surface& dst, const CopyPlanes& planes,
+                                           const Surface& src, PixelRect area, bool fresh,
+                                           const FrameCarry* carry) {
+  const BlocksMade before = blocks_made_;
+  blocks_made_ = {};
+  const bool kept = blocks_kept_ && !fresh && carry == nullptr && before.sizes == sizes_ &&
+                    before.hint == block_hint_ && before.area == area;
+  std::span<const CopyPiece> pieces = pieces_;
+  PixelRect changed = area;
+  if (kept && changed_.compare(last_blocks_, pieces_, area) <= kRemakeShare) {
+    changed_.cut(pieces_, changed_pieces_);
+    pieces = changed_pieces_;
+    changed = changed_.changed_rows();
+  }
+  // Blocks: made as recorded, straight from the source's columns of blocks.
+  make_in_order(pieces, planes, area, &block_columns_, carry);
+  if (carry != nullptr) return area;
+  last_blocks_.swap(pieces_);
+  blocks_made_ = {made_into(dst, src, false), sizes_, block_hint_, area};
+  return changed;
+}
+
+void FrameCopies::make_in_order(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
+                                PixelRect area, const BlockColumns* blocks,
+                                const FrameCarry* carry) {
   if (carry != nullptr) {
     // What the copies reach is told apart from what they leave before they are
     // made, and the rest carried once they are.
-    cover_.mark(pieces_, area, *carry);
-    make_in_order(planes, area, blocks, nullptr);
+    cover_.mark(pieces, area, *carry);
+    make_in_order(pieces, planes, area, blocks, nullptr);
     return cover_.carry_rest(area, *carry);
   }
   RecordedCopies copies;
-  copies.pieces = pieces_.data();
-  copies.count = pieces_.size();
+  copies.pieces = pieces.data();
+  copies.count = pieces.size();
   copies.planes = planes;
   copies.area = area;
   if (blocks == nullptr) return kernels_->recorded(copies);

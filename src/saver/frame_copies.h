@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/surface.h"
+#include "saver/changed_blocks.h"
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 #include "saver/copy_workers.h"
@@ -126,9 +127,13 @@ class FrameCopies {
   // The pieces cut to `area`, those left empty dropped.
   void cut_to(PixelRect area);
   bool few_writers_per_row(PixelRect area) const;
+  // The blocks from their columns, only where they differ from the frame before
+  // when the destination still holds it; returns the rows it changed.
+  PixelRect make_changed_blocks(const Surface& dst, const CopyPlanes& planes, const Surface& src,
+                                PixelRect area, bool fresh, const FrameCarry* carry);
   // The pieces one after the other, each cut to `area` as it is made.
-  void make_in_order(const CopyPlanes& planes, PixelRect area, const BlockColumns* blocks,
-                     const FrameCarry* carry);
+  void make_in_order(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
+                     const BlockColumns* blocks, const FrameCarry* carry);
   // Who builds half of a new arrangement of the source: the second thread wherever
   // there is a second core (same work, in half the time, once per picture), unless
   // one thread was asked for.
@@ -139,6 +144,7 @@ class FrameCopies {
   void make_blocks(const RecordedCopies& copies, int threads);
   struct BlockHint {
     int origin = 0, step = 0, width = 0;
+    bool operator==(const BlockHint&) const = default;
   };
 
   std::vector<CopyPiece, DefaultInitAllocator<CopyPiece>> pieces_;
@@ -156,6 +162,20 @@ class FrameCopies {
   };
   static Made made_into(const Surface& dst, const Surface& src, bool lent);
   Made rows_made_;
+  // The blocks last made into the destination, and into what, from where, inside
+  // what part; blocks_kept_ tells, at a flush, that the destination still holds them.
+  struct BlocksMade {
+    Made made;
+    Sizes sizes;
+    BlockHint hint;
+    PixelRect area;
+    bool operator==(const BlocksMade&) const = default;
+  };
+  BlocksMade blocks_made_;
+  bool blocks_kept_ = false;
+  std::vector<CopyPiece, DefaultInitAllocator<CopyPiece>> last_blocks_;
+  ChangedBlocks changed_;
+  ChangedBlocks::Pieces changed_pieces_;
   ColumnCopies columns_;
   PixelVector layout_store_;  // the source arranged for the vertical bands or the blocks
   SourceColumns source_columns_{layout_store_};

@@ -6,14 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "picture_files.h"
+#include "platform/process_loader.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "support/picture_bytes.h"
@@ -23,6 +29,9 @@ namespace {
 
 constexpr double kDecoderSeconds = 10.0;
 constexpr double kKeyExitSeconds = 0.5;  // at most 100 ms when idle; generous under load
+// How much earlier than the program's limit a decoder may have been last seen alive
+// and still count as ended by it: the samples between two looks at /proc.
+constexpr double kLimitSlackSeconds = 1.0;
 
 std::string text(const std::vector<uint8_t>& bytes) {
   return {bytes.begin(), bytes.end()};
@@ -56,6 +65,55 @@ bool process_gone(pid_t pid) {
   const std::size_t after_name = line.rfind(')');
   return after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z";
 }
+
+// Seconds since boot, the clock of a process's start time in /proc.
+double uptime_seconds() {
+  std::ifstream uptime("/proc/uptime");
+  double seconds = 0;
+  uptime >> seconds;
+  return seconds;
+}
+
+// A process's state and start (seconds since boot); nothing once it is gone.
+std::optional<std::pair<char, double>> process_start(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t after_name = line.rfind(')');
+  if (after_name == std::string::npos) return std::nullopt;
+  // After the name: state, then 18 fields, then the start time in clock ticks.
+  std::istringstream fields(line.substr(after_name + 1));
+  char state = 0;
+  std::string skipped;
+  fields >> state;
+  for (int i = 0; i < 18; ++i) fields >> skipped;
+  double ticks = 0;
+  if (!(fields >> ticks)) return std::nullopt;
+  return std::pair{state, ticks / static_cast<double>(sysconf(_SC_CLK_TCK))};
+}
+
+// The saver's decoders as seen while it is watched: how long each has at least run,
+// from its start to the last time it was seen alive.
+class DecoderWatch {
+ public:
+  explicit DecoderWatch(pid_t saver) : saver_(saver) {}
+  void look() {
+    for (const pid_t pid : child_processes(saver_)) {
+      const auto start = process_start(pid);
+      if (!start || start->first == 'Z') continue;
+      lives_[pid] = {start->second, uptime_seconds()};
+    }
+  }
+  double longest_seconds() const {
+    double longest = 0;
+    for (const auto& [pid, life] : lives_) longest = std::max(longest, life.second - life.first);
+    return longest;
+  }
+
+ private:
+  pid_t saver_;
+  std::map<pid_t, std::pair<double, double>> lives_;  // start, last seen alive
+};
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -101,10 +159,27 @@ TEST(HostileFiles, ATinyPictureClaimingAHundredMillionPixelsIsShownFittedAndTheS
   start_three(run, "b.wmf", slow_wmf(), "0");
   ASSERT_TRUE(run.window_shown());
   ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(160, 240) == kGreen; }, kStartSeconds));
-  const std::vector<uint32_t> runs = run.colour_runs(160, 240, 3, kBlue, 30.0);
+  // Its decoding takes seconds of CPU and over a gigabyte: on a machine busy enough
+  // it runs past the program's limit, and then background in its turn is right.
+  DecoderWatch decoders(run.tolvi.pid());
+  std::vector<uint32_t> runs;
+  run.x.wait_until(
+      [&] {
+        decoders.look();
+        const uint32_t c = run.x.pixel(160, 240);
+        if (c != kBlue && (runs.empty() || runs.back() != c)) runs.push_back(c);
+        return runs.size() >= 3;
+      },
+      2.0 * kDecodeSeconds);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0], kGreen);
-  EXPECT_EQ(runs[1] & 0xF0F0F0, 0xF00000u);  // red
+  const double decoded = decoders.longest_seconds();
+  if (runs[1] == kYellow && decoded >= kDecodeSeconds - kLimitSlackSeconds) {
+    GTEST_SKIP() << "its decoder ran " << std::lround(decoded * 10) / 10.0
+                 << " s, into the program's limit of " << kDecodeSeconds
+                 << " s: background in its turn, as it should be";
+  }
+  EXPECT_EQ(runs[1] & 0xF0F0F0, 0xF00000u) << "its decoder ran at least " << decoded << " s";
   EXPECT_EQ(runs[2], kYellow);
 }
 

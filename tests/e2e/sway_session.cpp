@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,10 +30,51 @@ constexpr int kPollMs = 5;
 // cores, its startup animation alone several seconds).
 constexpr double kShellStartSeconds = 60.0;
 constexpr const char* kShellStartedLine = "GNOME Shell started at";
+// Its start, when it is going on, writes to its log every few seconds even there.
+constexpr double kShellStallSeconds = 20.0;
+constexpr int kShellPollMs = 100;
+constexpr int kStallLogLines = 8;
 // The keyboard kept on the seat waits this long before its one key; it is
 // ended long before.
 constexpr const char* kKeyboardWaitMs = "600000";
 constexpr int kSeatPointer = 1, kSeatKeyboard = 2;  // wl_seat capability bits
+
+// Empties a folder, keeping the folder itself.
+void clear_folder(const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path, error)) fs::remove_all(entry.path(), error);
+}
+
+// The processes of a process group, one a line: pid, name, state, CPU seconds so far
+// and what the kernel says each waits in.
+std::string group_processes(pid_t group) {
+  std::string lines;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_file("/proc/" + pid + "/stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
+    // cmajflt utime stime ...
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state, skip;
+    long pgrp = 0, utime = 0, stime = 0;
+    fields >> state >> skip >> pgrp;
+    for (int i = 0; i < 8; ++i) fields >> skip;
+    fields >> utime >> stime;
+    if (pgrp != group) continue;
+    const double cpu =
+        static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    char line[256];
+    std::snprintf(line, sizeof line, "  %s %s %s %.2f s CPU, waiting in %s\n", pid.c_str(),
+                  stat.substr(open, close - open + 1).c_str(), state.c_str(), cpu,
+                  read_file("/proc/" + pid + "/wchan").c_str());
+    lines += line;
+  }
+  return lines;
+}
 
 void hand_to_user(const std::string& path) {
   std::system(("chown -R " + std::string(kUser) + ":" + kGroup + " " + path).c_str());
@@ -413,6 +455,20 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
 }
 
 GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("shell.log") {
+  start_shell(width, height);
+  Start start = wait_for_start();
+  if (start == Start::kStalled) {
+    report_stall();
+    group_.end();
+    clear_folder(runtime_.path());
+    ++restarts_;
+    start_shell(width, height);
+    start = wait_for_start();
+  }
+  ready_ = start == Start::kStarted;
+}
+
+void GnomeShellSession::start_shell(int width, int height) {
   const std::string system_bus = "unix:path=" + runtime_.file("system_bus");
   // The shell will not start without a system bus: a second session bus stands in.
   const std::string script = "echo \"$DBUS_SESSION_BUS_ADDRESS\" >" + runtime_.file("bus") +
@@ -420,18 +476,46 @@ GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("sh
                              " & exec gnome-shell --headless --wayland --no-x11 "
                              "--wayland-display=wayland-1 --virtual-monitor " +
                              std::to_string(width) + "x" + std::to_string(height);
-  const pid_t pid = start_compositor(
-      {"dbus-run-session", "--", "sh", "-c", script},
-      {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-       "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus});
-  // The overview is open from the start of the shell's startup animation, but
-  // only once that is over (its log says so) does it keep the focus from a new
-  // window: before, a window mapped is made the active one, under the overview.
-  ready_ =
-      pid > 0 &&
-      SwaySession::wait_until(
-          [&] { return log().find(kShellStartedLine) != std::string::npos && overview_open(); },
-          kShellStartSeconds);
+  start_compositor({"dbus-run-session", "--", "sh", "-c", script},
+                   {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+                    "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus});
+}
+
+// The overview is open from the start of the shell's startup animation, but
+// only once that is over (its log says so) does it keep the focus from a new
+// window: before, a window mapped is made the active one, under the overview.
+// A start whose log has said nothing new for kShellStallSeconds before that has
+// stalled.
+GnomeShellSession::Start GnomeShellSession::wait_for_start() {
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  const auto deadline = now() + std::chrono::duration<double>(kShellStartSeconds);
+  std::size_t log_size = 0;
+  auto grown = now();
+  for (;;) {
+    if (!group_.leader_running()) return Start::kFailed;
+    const std::string text = log();
+    if (text.find(kShellStartedLine) != std::string::npos) {
+      if (overview_open()) return Start::kStarted;
+    } else if (text.size() != log_size) {
+      log_size = text.size();
+      grown = now();
+    } else if (now() - grown > std::chrono::duration<double>(kShellStallSeconds)) {
+      return Start::kStalled;
+    }
+    if (now() >= deadline) return Start::kFailed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kShellPollMs));
+  }
+}
+
+void GnomeShellSession::report_stall() {
+  const std::string text = log();
+  std::size_t from = text.size();
+  for (int lines = 0; lines <= kStallLogLines && from > 0; lines += text[from] == '\n') --from;
+  std::fprintf(stderr,
+               "GNOME Shell's log has said nothing for %.0f s before its start was over; "
+               "started again. Its last lines:\n%s\nIts processes:\n%s",
+               kShellStallSeconds, text.substr(from).c_str(),
+               group_processes(group_.leader()).c_str());
 }
 
 bool GnomeShellSession::overview_open() {

@@ -181,11 +181,22 @@ class MutterSession : public DesktopSession {
 // GNOME Shell 43 headless (a virtual monitor, no input devices), under D-Bus
 // session and system buses of its own, as the session's user with its own
 // XDG_RUNTIME_DIR. It is ready once its overview is open, as on a desktop's
-// login.
+// login. On a busy machine its start sometimes stops for good, its log silent
+// before it says it started: that start is ended and the shell started once more
+// (standard error says so, with the log's last lines and the shell's processes).
 class GnomeShellSession : public DesktopSession {
  public:
   GnomeShellSession(int width, int height);
   bool overview_open();
+  int restarts() const { return restarts_; }
+
+ private:
+  enum class Start { kStarted, kStalled, kFailed };
+  void start_shell(int width, int height);
+  Start wait_for_start();
+  void report_stall();
+
+  int restarts_ = 0;
 };
 
 // Cage 0.1 (a kiosk compositor: no layer shell, no viewporter, every window

@@ -4,12 +4,15 @@
 // writes in code page 932, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../e2e/dialog_pixels.h"
 #include "../e2e/picture_files.h"
+#include "platform/process_loader.h"
 #include "settings_dialog/form_layout.h"
 #include "wine_session.h"
 
@@ -28,8 +31,16 @@ constexpr double kWineStart = 20.0;
 constexpr int kRedCellX = 19, kRedCellY = 76;  // second row, first column of the presets
 constexpr int kChooserOkX = 45, kChooserOkY = 304;
 constexpr int kTreeRootX = 85, kTreeRootY = 96;  // the desktop, the browser's first item
+constexpr int kRootLabelHalf = 30;  // the desktop's caption spans this either side of it
+// The prefix's drive C, and a folder name there that sorts before Wine's own folders.
+const std::filesystem::path kDriveC = TOLVI_WINE_PREFIX "/drive_c";
+constexpr const char* kFirstOnDriveC = "0-browse";
 // The close box Wine draws, from the frame's top-right corner.
 constexpr int kCloseBoxFromRight = 14, kCloseBoxY = 11;
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // A pixel of black text.
 bool dark(uint32_t p) {
@@ -302,31 +313,40 @@ TEST_F(WineDialog, AColourPickedInTheChooserIsWrittenByOk) {
 }
 
 TEST_F(WineDialog, AFolderChosenInTheBrowserFillsCountListAndThumbnailAndOkWritesIt) {
-  TempDir pictures;
-  const std::string folder = pictures.path() + "/写真の箱";
-  std::filesystem::create_directory(folder);
-  pictures.write("写真の箱/港.bmp", solid_bmp(400, 300, 0x0000FF));
-  pictures.write("写真の箱/b.bmp", solid_bmp(30, 40, 0x00FF00));
-  pictures.write("写真の箱/c.bmp", solid_bmp(30, 40, 0x00FF00));
+  // On the prefix's own drive C, in a folder that sorts before the others there: the
+  // browser reaches it by keys alone, with no search typed among the folders of a
+  // shared /tmp (the tree's search forgets what was typed after a short pause, and
+  // a busy machine makes one).
+  const std::filesystem::path first = kDriveC / std::filesystem::path(kFirstOnDriveC);
+  std::filesystem::remove_all(first);
+  for (const auto& entry : std::filesystem::directory_iterator(kDriveC)) {
+    ASSERT_TRUE(std::isalpha(static_cast<unsigned char>(entry.path().filename().string()[0])))
+        << entry.path() << " would come before " << first << " in the browser";
+  }
+  struct Removal {
+    std::filesystem::path path;
+    ~Removal() { std::filesystem::remove_all(path); }
+  } removal{first};
+  const std::string folder = (first / "写真の箱").string();
+  std::filesystem::create_directories(folder);
+  write_file(folder + "/港.bmp", solid_bmp(400, 300, 0x0000FF));
+  write_file(folder + "/b.bmp", solid_bmp(30, 40, 0x00FF00));
+  write_file(folder + "/c.bmp", solid_bmp(30, 40, 0x00FF00));
   open();
   click(lbl_Folder);
   const XServer::Geometry browser = system_window(kBrowserCaption);
-  // From the desktop: "/" (the first item), then tmp, the test's folder, its only child.
+  // The desktop selected in the focused tree's colour: the keys go to the tree.
   click_at(browser.x + kTreeRootX, browser.y + kTreeRootY);
-  x.key("Down");
-  x.key("Right");
-  pause_ms(500);
-  type_keys("tmp");
-  pause_ms(300);
-  x.key("Right");
-  pause_ms(500);
-  type_keys(std::filesystem::path(pictures.path()).filename().string());
-  pause_ms(300);
-  x.key("Right");
-  pause_ms(300);
-  x.key("Right");
-  pause_ms(300);
-  x.key("Return");
+  ASSERT_TRUE(x.wait_until([&] {
+    const Capture label = x.capture(browser.x + kTreeRootX - kRootLabelHalf,
+                                    browser.y + kTreeRootY - 4, 2 * kRootLabelHalf, 8);
+    return std::count_if(label.pixels.begin(), label.pixels.end(), bluish) * 3 >
+           static_cast<std::ptrdiff_t>(label.pixels.size());
+  })) << "the desktop is not selected in the browser's tree";
+  // The desktop's last item (My Computer) opened, its first (drive C) opened, its first
+  // folder opened, that folder's only one chosen. The tree handles each key in turn.
+  for (const char* key : {"End", "Right", "Right", "Right", "Right", "Right", "Right", "Return"})
+    x.key(key);
   ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kBrowserCaption).empty(); }));
   // The count and the three names in the list, once the scan has filled it and
   // the dialog has been drawn again where the browser was.
@@ -342,11 +362,15 @@ TEST_F(WineDialog, AFolderChosenInTheBrowserFillsCountListAndThumbnailAndOkWrite
   x.move_pointer(left + list.left + 20, top + list.top + 2 * kRow + kRow / 2);
   x.click(1);
   const Rect thumb = outer_rect(Pic_K);
-  ASSERT_TRUE(x.wait_until([&] { return pixel_at(thumb.left + 50, thumb.top + 40) == 0x0000FFu; }));
+  // Decoded by a process of its own, which the program gives kDecodeSeconds; a busy
+  // machine's Wine has been seen to take 14 s to start one.
+  ASSERT_TRUE(x.wait_until([&] { return pixel_at(thumb.left + 50, thumb.top + 40) == 0x0000FFu; },
+                           kDecodeSeconds + kWait));
   EXPECT_NE(pixel_at(thumb.left + 50, thumb.top + 90), 0x0000FFu) << "100 x 75, not 100 x 100";
   EXPECT_TRUE(has_text(outer_rect(lbl_PreSize)));
   press_ok();
-  EXPECT_EQ(read_ini(), written(windows_path(folder), 0, 2, {1, 1, 1, 1}, 0, 10));
+  EXPECT_EQ(read_ini(), written("C:\\" + std::string(kFirstOnDriveC) + "\\写真の箱", 0, 2,
+                                {1, 1, 1, 1}, 0, 10));
 }
 
 }  // namespace

@@ -16,9 +16,15 @@ constexpr int64_t kFdPollIntervalUs = 1000;
 constexpr int64_t kCheckIntervalUs = 50;
 constexpr int kMostCallsPerCheck = 16;
 
-bool any_input(std::vector<GPollFD>& fds, int count) {
-  if (count == 0) return false;
-  if (g_poll(fds.data(), static_cast<guint>(count), 0) <= 0) return false;
+// Whether one of the first `count` descriptors has input, waiting for it up to
+// `timeout_us` (rounded up to whole milliseconds, as the loop's own poll waits).
+bool any_input(std::vector<GPollFD>& fds, int count, int64_t timeout_us = 0) {
+  const auto timeout_ms = static_cast<gint>((timeout_us + 999) / 1000);
+  if (count == 0) {
+    if (timeout_ms > 0) g_usleep(static_cast<gulong>(timeout_us));
+    return false;
+  }
+  if (g_poll(fds.data(), static_cast<guint>(count), timeout_ms) <= 0) return false;
   for (int i = 0; i < count; ++i) {
     if (fds[i].revents != 0) return true;
   }
@@ -62,6 +68,19 @@ void run_loop_until(const std::function<bool()>& done, guint timeout_ms) {
   while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
   g_source_destroy(timeout);
   g_source_unref(timeout);
+}
+
+void MainLoopYield::wait_until(int64_t time_us) {
+  while (!dirty_ && (queued_ == nullptr || !queued_->any_queued())) {
+    const int64_t now = g_get_monotonic_time();
+    if (now >= time_us) return;
+    if (due_us_ >= 0 && due_us_ <= time_us) break;  // the loop runs that source in its time
+    if (any_input(fds_, fd_count_, time_us - now)) break;
+  }
+  run_loop_until_time(time_us);
+  // Marked after the loop ran: a yield nested in a handler meanwhile learnt the
+  // loop's sources without the one it was called from.
+  dirty_ = true;
 }
 
 void MainLoopYield::yield() {

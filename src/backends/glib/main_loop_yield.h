@@ -33,6 +33,13 @@ class MainLoopYield {
   explicit MainLoopYield(QueuedEvents* queued) : queued_(queued) {}
 
   void yield();
+  // Runs the main context, blocking, until the monotonic clock reaches `time_us`,
+  // as run_loop_until_time does. While the loop is quiet (nothing queued by the
+  // display connection, no source due before then, nothing run outside the yield
+  // since its last full pass) it sleeps in one poll of the descriptors the loop
+  // watches instead, and runs the loop only once one of them has input: a
+  // frame's wait for its time is then one system call.
+  void wait_until(int64_t time_us);
   // The main context ran outside yield (a present, for instance): the next
   // yield makes a full pass.
   void mark_dirty() { dirty_ = true; }

@@ -17,8 +17,10 @@ constexpr guint kPaintWaitMs = 50;
 
 }  // namespace
 
-FramePresenter::FramePresenter(GtkWidget* widget)
-    : widget_(widget), storage_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget))) {
+FramePresenter::FramePresenter(GtkWidget* widget, glib::MainLoopYield* yield)
+    : widget_(widget),
+      yield_(yield),
+      storage_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget))) {
   gtk_widget_set_app_paintable(widget_, TRUE);
   draw_handler_ = g_signal_connect(widget_, "draw", G_CALLBACK(on_draw), this);
   storage_.on_release = [this](const void* pixels) { forget(pixels); };
@@ -66,14 +68,14 @@ void FramePresenter::present(const Surface& frame, int top, int bottom) {
     // Same place as the last paint: straight onto the window at once, only the rows
     // that changed when the window shows the frame before whole. The put and the
     // request that tells when the server has read it go out in one write, so the
-    // server is woken once a frame; the process sleeps while it reads, then in the
-    // loop until the frame's time.
+    // server is woken once a frame; the process sleeps while it reads, then until
+    // the frame's time.
     const int64_t ready_us = g_get_monotonic_time();
     const bool whole = shown_serial_ != image_serial_;
     put_shared(*image, whole ? 0 : top, whole ? frame.height() : bottom);
     shown_serial_ = image_serial_;
     image->wait_read();
-    glib::run_loop_until_time(schedule_.take(ready_us));
+    wait_until(schedule_.take(ready_us));
     return;
   }
   // A new place (or no shared memory): GTK repaints the window, background included.
@@ -134,6 +136,12 @@ void FramePresenter::forget(const void* pixels) {
 
 void FramePresenter::wait_for(const uint64_t& counter, uint64_t wanted) {
   glib::run_loop_until([&] { return counter >= wanted; }, kPaintWaitMs);
+  if (yield_ != nullptr) yield_->mark_dirty();
+}
+
+void FramePresenter::wait_until(int64_t time_us) {
+  if (yield_ != nullptr) return yield_->wait_until(time_us);
+  glib::run_loop_until_time(time_us);
 }
 
 gboolean FramePresenter::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -26,6 +26,7 @@
 #include <gtk/gtk.h>
 
 #include "backends/glib/frame_schedule.h"
+#include "backends/glib/main_loop_yield.h"
 #include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
@@ -33,8 +34,11 @@ namespace tolvi::x11 {
 
 class FramePresenter {
  public:
-  // Draws on `widget` through its "draw" signal; `widget` must outlive this.
-  explicit FramePresenter(GtkWidget* widget);
+  // Draws on `widget` through its "draw" signal; `widget` must outlive this. With
+  // `yield`, the yield of the loop the window's events come from, a frame's wait
+  // for its time sleeps without a pass of the loop where nothing comes meanwhile
+  // (MainLoopYield::wait_until), and every present that runs the loop marks it.
+  explicit FramePresenter(GtkWidget* widget, glib::MainLoopYield* yield = nullptr);
   ~FramePresenter();
   FramePresenter(const FramePresenter&) = delete;
   FramePresenter& operator=(const FramePresenter&) = delete;
@@ -75,8 +79,11 @@ class FramePresenter {
   void forget(const void* pixels);
   // Runs the main loop, blocking, until `counter` reaches `wanted` or kPaintWaitMs pass.
   void wait_for(const uint64_t& counter, uint64_t wanted);
+  // Until the monotonic clock reaches `time_us`, events running meanwhile.
+  void wait_until(int64_t time_us);
 
   GtkWidget* widget_;
+  glib::MainLoopYield* yield_;  // or null
   ShmPixelStorage storage_;
   gulong draw_handler_ = 0;
   Pixel background_ = 0;

@@ -123,7 +123,8 @@ class GtkSaverHost final : public SaverWindow {
   glib::SaverTimers timers_;
   int32_t cursor_counter_;  // as the ShowCursor display counter: shown while >= 0
   glib::FrameStats stats_;
-  int64_t key_read_us_ = -1;  // when the key or button that ends the show was read (measuring)
+  // When the key or button that ends the show was read (measuring builds only).
+  [[maybe_unused]] int64_t key_read_us_ = -1;
   int screen_change_event_ = -1;
   int display_left_ = 0;  // Display's place on the primary monitor
   int display_top_ = 0;
@@ -135,7 +136,7 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
     : window_(create_window()),
       x_display_(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(window_))),
       monitor_(primary_monitor(x_display_)),
-      presenter_(window_),
+      presenter_(window_, &yield_),
       queued_(x_display_),
       yield_(&queued_),
       cursor_counter_(cursor_hidden ? -1 : 0) {
@@ -246,8 +247,7 @@ void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
 #ifdef TOLVI_FRAME_STATS
   stats_.present_began();
 #endif
-  presenter_.present(display, top, bottom);
-  yield_.mark_dirty();
+  presenter_.present(display, top, bottom);  // marks the yield where it runs the loop
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_ != nullptr ? saver_->Effect_No : 0);
 #endif

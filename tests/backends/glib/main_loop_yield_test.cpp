@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "backends/glib/main_loop_yield.h"
 
@@ -160,6 +161,130 @@ TEST(MainLoopYield, WaitsUntilATimeRunEventsAndNest) {
     EXPECT_GE(waits.nested_returned, waits.nested_until);
   }
   run_loop_until_time(0);  // a time gone by: returns at once
+}
+
+// Events a display connection read already (as a round trip reads them), which
+// no descriptor shows, and a source that takes them, as the display's does.
+struct FakeQueue : QueuedEvents {
+  bool queued = false;
+  int taken = 0;
+  bool any_queued() override { return queued; }
+};
+
+struct QueueSource {
+  GSource base;
+  FakeQueue* queue;
+};
+
+gboolean queue_prepare(GSource* source, gint* timeout) {
+  *timeout = -1;
+  return reinterpret_cast<QueueSource*>(source)->queue->queued;
+}
+
+gboolean queue_check(GSource* source) {
+  return reinterpret_cast<QueueSource*>(source)->queue->queued;
+}
+
+gboolean queue_dispatch(GSource* source, GSourceFunc, gpointer) {
+  FakeQueue* queue = reinterpret_cast<QueueSource*>(source)->queue;
+  queue->queued = false;
+  ++queue->taken;
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kQueueFuncs = {queue_prepare, queue_check, queue_dispatch, nullptr, nullptr, nullptr};
+
+// A frame's wait for its time, made after a full pass of the yield: whatever
+// comes meanwhile (a timer falling due, input on a watched descriptor, events the
+// display connection holds already) runs before the wait ends, and the wait ends
+// no earlier than its time.
+TEST(MainLoopYield, AFramesWaitRunsWhatComesMeanwhileAndEndsAtItsTime) {
+  constexpr int64_t kWaitUs = 150000;
+  enum class Comes { kTimer, kInput, kQueued };
+  for (const Comes comes : {Comes::kTimer, Comes::kInput, Comes::kQueued}) {
+    SCOPED_TRACE(static_cast<int>(comes));
+    FakeQueue queue;
+    GSource* source = g_source_new(&kQueueFuncs, sizeof(QueueSource));
+    reinterpret_cast<QueueSource*>(source)->queue = &queue;
+    g_source_attach(source, nullptr);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int read_bytes = 0;
+    const guint watch = g_unix_fd_add(fds[0], G_IO_IN, read_byte, &read_bytes);
+    Firings timer;
+    if (comes == Comes::kTimer) g_timeout_add(20, note_firing, &timer);
+    MainLoopYield yield(&queue);
+    yield.yield();  // a full pass: the loop quiet, the timer's time known
+    std::thread writer;
+    if (comes == Comes::kInput) {
+      writer = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(10));
+        EXPECT_EQ(write(fds[1], "x", 1), 1);
+      });
+    }
+    if (comes == Comes::kQueued) queue.queued = true;
+    const int64_t until = g_get_monotonic_time() + kWaitUs;
+    yield.wait_until(until);
+    EXPECT_GE(g_get_monotonic_time(), until);
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(timer.count, comes == Comes::kTimer ? 1 : 0);
+    EXPECT_EQ(read_bytes, comes == Comes::kInput ? 1 : 0);
+    EXPECT_EQ(queue.taken, comes == Comes::kQueued ? 1 : 0);
+    g_source_remove(watch);
+    close(fds[0]);
+    close(fds[1]);
+    g_source_destroy(source);
+    g_source_unref(source);
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  }
+}
+
+struct Ticker {
+  MainLoopYield* yield;
+  int ticks = 0;
+};
+
+// A timer whose handler yields, as the change-over does, the first time past the
+// end of the wait it runs in (a picture staged in it takes long).
+gboolean tick_and_yield(gpointer data) {
+  auto* ticker = static_cast<Ticker*>(data);
+  if (++ticker->ticks == 1) g_usleep(30000);
+  ticker->yield->mark_dirty();
+  ticker->yield->yield();
+  return G_SOURCE_CONTINUE;
+}
+
+// A yield inside a handler that ran during a wait learns the loop's sources
+// without that handler's own (nor the wait's, once its time is past): the waits
+// after it still run the handler in its time.
+TEST(MainLoopYield, ATimerWhoseHandlerYieldsKeepsRunningThroughWaits) {
+  MainLoopYield yield(nullptr);
+  Ticker ticker{&yield};
+  const guint timer = g_timeout_add(10, tick_and_yield, &ticker);
+  yield.yield();
+  yield.wait_until(g_get_monotonic_time() + 25000);
+  const int ticks = ticker.ticks;
+  EXPECT_GE(ticks, 1);
+  yield.wait_until(g_get_monotonic_time() + 60000);
+  EXPECT_GT(ticker.ticks, ticks);
+  g_source_remove(timer);
+}
+
+// With nothing coming, the wait needs no pass of the loop, before or after: the
+// next yields stay quiet; once something ran outside the yield, they look again.
+TEST(MainLoopYield, AQuietWaitLeavesTheLoopQuiet) {
+  MainLoopYield yield(nullptr);
+  yield.yield();
+  const uint64_t passes = yield.full_passes();
+  const int64_t until = g_get_monotonic_time() + 20000;
+  yield.wait_until(until);
+  EXPECT_GE(g_get_monotonic_time(), until);
+  yield.yield();
+  EXPECT_EQ(yield.full_passes(), passes);
+  yield.mark_dirty();
+  yield.wait_until(g_get_monotonic_time() + 5000);
+  yield.yield();
+  EXPECT_EQ(yield.full_passes(), passes + 1);
 }
 
 }  // namespace
