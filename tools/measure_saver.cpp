@@ -22,11 +22,13 @@
 // --ends, at the smallest and largest the scheduler draws), RUNS times each
 // (3 by default), and gives the medians: the CPU share, and the CPU of a frame
 // split into making its copies, presenting it (the put and the wait for the
-// server) and the rest (yields, timers, the loop). With --on, each run is made
-// on every display server listed in turn (x11: Xvfb; wayland: a headless sway
-// with the pixman renderer, sway and the saver run as an unprivileged user), and
-// the server's CPU is that of Xvfb or sway. On Wayland "present" also holds the
-// copy of a frame made in Display into the buffer it goes out in.
+// server) and the rest (yields, timers, the loop); and key to exit split into
+// the time until the saver read the key, until it called exit and until the
+// process was gone (the first two from the moments a measurement build prints
+// on X11). With --on, each run is made on every display server listed in turn
+// (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway and the
+// saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On Wayland
+// "present" also holds the copy of a frame made in Display into the buffer it goes out in.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>

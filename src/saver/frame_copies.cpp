@@ -30,6 +30,10 @@ constexpr int64_t kRowWriters = 16;
 // Blocks are made again whole, not only where they changed, when more than this
 // share of the frame changed: cutting them would save little.
 constexpr double kRemakeShare = 0.9;
+// After a frame of blocks that changed nearly all over, this many are made whole
+// without comparing them: at the block effects' middle parameters every frame
+// does, and the comparison would cost some 5 % of a frame made in the caches.
+constexpr int kFramesNotCompared = 3;
 
 }  // namespace
 
@@ -145,7 +149,12 @@ PixelRect FrameCopies::make_changed_blocks(const Surface& dst, const CopyPlanes&
                     before.hint == block_hint_ && before.area == area;
   std::span<const CopyPiece> pieces = pieces_;
   PixelRect changed = area;
-  if (kept && changed_.compare(last_blocks_, pieces_, area) <= kRemakeShare) {
+  if (!kept) compare_wait_ = 0;
+  if (kept && compare_wait_ > 0) {
+    --compare_wait_;
+  } else if (kept && changed_.compare(last_blocks_, pieces_, area) > kRemakeShare) {
+    compare_wait_ = kFramesNotCompared;
+  } else if (kept) {
     changed_.cut(pieces_, changed_pieces_);
     pieces = changed_pieces_;
     changed = changed_.changed_rows();

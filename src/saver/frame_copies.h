@@ -175,6 +175,7 @@ class FrameCopies {
   bool blocks_kept_ = false;
   std::vector<CopyPiece, DefaultInitAllocator<CopyPiece>> last_blocks_;
   ChangedBlocks changed_;
+  int compare_wait_ = 0;  // frames of blocks still to be made whole without comparing
   ChangedBlocks::Pieces changed_pieces_;
   ColumnCopies columns_;
   PixelVector layout_store_;  // the source arranged for the vertical bands or the blocks

@@ -95,7 +95,10 @@ std::vector<Case> cases() {
       {"the part shown changes",
        {{grid(0), inner}, {grid(0), {0, 0, kW, kH}}, {grid(5), inner}},
        false},
-      {"one block fewer, then all again", {{grid(0)}, {one_fewer}, {grid(0)}, {grid(0)}}, true},
+      // A frame changed all over is followed by a few made whole, uncompared.
+      {"one block fewer, then all again",
+       {{grid(0)}, {one_fewer}, {grid(0)}, {grid(0)}, {grid(0)}, {grid(0)}, {grid(0)}},
+       true},
   };
 }
 

@@ -95,7 +95,7 @@ HostedSaverHost::HostedSaverHost(::Display* display, Window window,
       window_(window),
       attributes_(attributes),
       presenter_(display, window, attributes.visual, attributes.depth, attributes.width,
-                 attributes.height),
+                 attributes.height, &yield_),
       queued_(display),
       yield_(&queued_),
       events_(display, [this](const XEvent& event) { handle(event); }) {}
@@ -105,8 +105,7 @@ void HostedSaverHost::present(const Surface& display) {
 }
 
 void HostedSaverHost::present_rows(const Surface& display, int top, int bottom) {
-  presenter_.present(display, top, bottom);
-  yield_.mark_dirty();
+  presenter_.present(display, top, bottom);  // marks the yield where it runs the loop
 }
 
 void HostedSaverHost::enable_timers() {

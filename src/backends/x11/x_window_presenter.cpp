@@ -21,9 +21,10 @@ void destroy_image(XImage*& image) {
 }  // namespace
 
 XWindowPresenter::XWindowPresenter(::Display* display, Window window, Visual* visual, int depth,
-                                   int width, int height)
+                                   int width, int height, glib::MainLoopYield* yield)
     : display_(display),
       window_(window),
+      yield_(yield),
       visual_(visual),
       depth_(depth),
       width_(width),
@@ -165,7 +166,9 @@ void XWindowPresenter::fill_around_front() {
 }
 
 void XWindowPresenter::wait_for_next_frame(int64_t ready_us) {
-  glib::run_loop_until_time(schedule_.take(ready_us));
+  const int64_t due = schedule_.take(ready_us);
+  if (yield_ != nullptr) return yield_->wait_until(due);
+  glib::run_loop_until_time(due);
 }
 
 }  // namespace tolvi::x11

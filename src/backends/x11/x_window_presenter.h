@@ -22,6 +22,7 @@
 #include <X11/Xutil.h>
 
 #include "backends/glib/frame_schedule.h"
+#include "backends/glib/main_loop_yield.h"
 #include "backends/x11/shm_image.h"
 #include "platform/surface.h"
 
@@ -29,8 +30,11 @@ namespace tolvi::x11 {
 
 class XWindowPresenter {
  public:
+  // With `yield`, the yield of the loop the window's events come from, the wait
+  // for a frame's time sleeps without a pass of the loop where nothing comes
+  // meanwhile (MainLoopYield::wait_until), which marks the yield where it runs it.
   XWindowPresenter(::Display* display, Window window, Visual* visual, int depth, int width,
-                   int height);
+                   int height, glib::MainLoopYield* yield = nullptr);
   ~XWindowPresenter();
   XWindowPresenter(const XWindowPresenter&) = delete;
   XWindowPresenter& operator=(const XWindowPresenter&) = delete;
@@ -70,6 +74,7 @@ class XWindowPresenter {
 
   ::Display* display_;
   Window window_;
+  glib::MainLoopYield* yield_;  // or null
   Visual* visual_;
   int depth_;
   int width_;
