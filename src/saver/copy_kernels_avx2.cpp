@@ -152,9 +152,28 @@ TOLVI_KERNEL inline bool half_is_newest(const TurnedRows& job, int y, int h) {
   return y >= top && y + kRows <= bottom;
 }
 
+enum class Meets { kNone, kSome, kAll };
+
+// How much of rows [y, y + n) of half h's columns `layer` reaches: none of them
+// in any column, all of them in every column, or some.
+TOLVI_KERNEL inline Meets half_meets(const TurnedRows::Layer& layer, int h, int y, int n) {
+  const __m256i top = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer.top + 8 * h));
+  const __m256i bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer.bottom + 8 * h));
+  const __m256i first = _mm256_set1_epi32(y), end = _mm256_set1_epi32(y + n);
+  const __m256i some = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpgt_epi32(end, top), _mm256_cmpgt_epi32(bottom, first)),
+      _mm256_cmpgt_epi32(bottom, top));
+  if (_mm256_testz_si256(some, some)) return Meets::kNone;
+  const __m256i short_of =
+      _mm256_or_si256(_mm256_cmpgt_epi32(top, first), _mm256_cmpgt_epi32(end, bottom));
+  return _mm256_testz_si256(short_of, short_of) ? Meets::kAll : Meets::kSome;
+}
+
 // Rows [y, y + n), n <= 8, of a strip 16 wide, half by half: a half whose
-// columns' newest layers reach all the rows turned from them alone, any other
-// read, then each layer's eight rows turned and laid over the rows it reaches.
+// columns' newest layers reach all the rows is turned from them alone, one no
+// layer reaches is left as it is; in any other each layer meeting it is turned
+// and laid over the rows it reaches, from the newest one reaching all of them
+// (or else from the half's pixels read).
 TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
   alignas(32) static const Pixel kNothing[kRows] = {};
   Pixel* const to = job.to + y * job.to_stride;
@@ -171,14 +190,37 @@ TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
       for (int r = 0; r < n; ++r) store8(half_to + r * job.to_stride, rows[r]);
       continue;
     }
-    for (int r = 0; r < n; ++r) rows[r] = load8(half_to + r * job.to_stride);
+    // The layers meeting the half's rows; the first of them, where it reaches
+    // all the rows, hides those before it.
+    int laid[TurnedRows::kMaxLayers];
+    int laid_count = 0;
+    bool covered = false;
     for (int k = 0; k < job.layer_count; ++k) {
-      const TurnedRows::Layer& layer = job.layers[k];
-      if (!layer_meets(layer, TurnedRows::kMaxWidth, y, n)) continue;
+      switch (half_meets(job.layers[k], h, y, n)) {
+        case Meets::kNone:
+          continue;
+        case Meets::kAll:
+          laid_count = 0;
+          covered = true;
+          break;
+        case Meets::kSome:
+          break;
+      }
+      laid[laid_count++] = k;
+    }
+    if (laid_count == 0) continue;  // the half keeps its pixels in these rows
+    if (!covered)
+      for (int r = 0; r < n; ++r) rows[r] = load8(half_to + r * job.to_stride);
+    for (int j = 0; j < laid_count; ++j) {
+      const TurnedRows::Layer& layer = job.layers[laid[j]];
       const Pixel* col[8];
       for (int c = 0; c < 8; ++c) col[c] = layer_run(job, layer, 8 * h + c, y, n, kNothing);
       __m256i turned[8];
       turn_8x8(col, turned);
+      if (j == 0 && covered) {
+        for (int r = 0; r < n; ++r) rows[r] = turned[r];
+        continue;
+      }
       for (int r = 0; r < n; ++r)
         rows[r] =
             _mm256_blendv_epi8(rows[r], turned[r], reaches(layer, 8 * h, _mm256_set1_epi32(y + r)));

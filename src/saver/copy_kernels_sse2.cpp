@@ -117,6 +117,22 @@ inline __m128i reaches(__m128i top, __m128i bottom, __m128i y) {
   return _mm_andnot_si128(_mm_cmpgt_epi32(top, y), _mm_cmpgt_epi32(bottom, y));
 }
 
+enum class Meets { kNone, kSome, kAll };
+
+// How much of rows [y, y + n) of quarter q's columns `layer` reaches: none of
+// them in any column, all of them in every column, or some.
+inline Meets quarter_meets(const TurnedRows::Layer& layer, int q, int y, int n) {
+  const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.top + 4 * q));
+  const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.bottom + 4 * q));
+  const __m128i first = _mm_set1_epi32(y), end = _mm_set1_epi32(y + n);
+  const __m128i some =
+      _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(end, top), _mm_cmpgt_epi32(bottom, first)),
+                    _mm_cmpgt_epi32(bottom, top));
+  if (_mm_movemask_epi8(some) == 0) return Meets::kNone;
+  const __m128i short_of = _mm_or_si128(_mm_cmpgt_epi32(top, first), _mm_cmpgt_epi32(end, bottom));
+  return _mm_movemask_epi8(short_of) == 0 ? Meets::kAll : Meets::kSome;
+}
+
 // Rows [y, y + n) of quarter q of a strip, where each of its columns' newest
 // layer reaches them all: turned from those layers alone.
 inline void turn_newest_quarter(const TurnedRows& job, int y, int n, int q) {
@@ -135,9 +151,11 @@ inline void turn_newest_quarter(const TurnedRows& job, int y, int n, int q) {
 }
 
 // Rows [y, y + n), n <= kStepRows, of a strip 16 wide, a quarter at a time: a
-// quarter whose columns' newest layers reach all the rows turned from them
-// alone, any other read, then each layer meeting it turned and laid over the
-// rows it reaches. Each layer's runs are found once for all eight rows.
+// quarter whose columns' newest layers reach all the rows is turned from them
+// alone, one no layer reaches is left as it is; in any other each layer
+// meeting it is turned and laid over the rows it reaches, from the newest one
+// reaching all of them (or else from the quarter's pixels read). Each layer's
+// runs are found once for all eight rows.
 void turn_layered_rows(const TurnedRows& job, int y, int n) {
   alignas(16) static const Pixel kNothing[kStepRows] = {};
   const std::ptrdiff_t stride = job.to_stride;
@@ -159,19 +177,43 @@ void turn_layered_rows(const TurnedRows& job, int y, int n) {
       turn_newest_quarter(job, y, n, q);
       continue;
     }
-    __m128i rows[kStepRows];
-    for (int r = 0; r < n; ++r) rows[r] = load4(to + r * stride + 4 * q);
+    // The layers meeting the quarter's rows; the first of them, where it
+    // reaches all the rows, hides those before it.
+    int laid[TurnedRows::kMaxLayers];
+    int laid_count = 0;
+    bool covered = false;
     for (int i = 0; i < count; ++i) {
-      const TurnedRows::Layer& layer = job.layers[meeting[i]];
+      switch (quarter_meets(job.layers[meeting[i]], q, y, n)) {
+        case Meets::kNone:
+          continue;
+        case Meets::kAll:
+          laid_count = 0;
+          covered = true;
+          break;
+        case Meets::kSome:
+          break;
+      }
+      laid[laid_count++] = i;
+    }
+    if (laid_count == 0) continue;  // the quarter keeps its pixels in these rows
+    __m128i rows[kStepRows];
+    if (!covered)
+      for (int r = 0; r < n; ++r) rows[r] = load4(to + r * stride + 4 * q);
+    for (int j = 0; j < laid_count; ++j) {
+      const TurnedRows::Layer& layer = job.layers[meeting[laid[j]]];
       const __m128i top = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.top + 4 * q));
       const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(layer.bottom + 4 * q));
-      const Pixel* const* col = runs[i] + 4 * q;
+      const Pixel* const* col = runs[laid[j]] + 4 * q;
       for (int half = 0; half < n; half += kRows) {
         const Pixel* const quarter[4] = {col[0] + half, col[1] + half, col[2] + half,
                                          col[3] + half};
         __m128i turned[4];
         turn_4x4(quarter, turned);
         for (int r = 0; r < kRows && half + r < n; ++r) {
+          if (j == 0 && covered) {
+            rows[half + r] = turned[r];
+            continue;
+          }
           const __m128i mask = reaches(top, bottom, _mm_set1_epi32(y + half + r));
           rows[half + r] =
               _mm_or_si128(_mm_and_si128(mask, turned[r]), _mm_andnot_si128(mask, rows[half + r]));

@@ -6,20 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "picture_files.h"
 #include "platform/process_loader.h"
+#include "process_lives.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
 #include "support/picture_bytes.h"
@@ -65,55 +62,6 @@ bool process_gone(pid_t pid) {
   const std::size_t after_name = line.rfind(')');
   return after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z";
 }
-
-// Seconds since boot, the clock of a process's start time in /proc.
-double uptime_seconds() {
-  std::ifstream uptime("/proc/uptime");
-  double seconds = 0;
-  uptime >> seconds;
-  return seconds;
-}
-
-// A process's state and start (seconds since boot); nothing once it is gone.
-std::optional<std::pair<char, double>> process_start(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  const std::size_t after_name = line.rfind(')');
-  if (after_name == std::string::npos) return std::nullopt;
-  // After the name: state, then 18 fields, then the start time in clock ticks.
-  std::istringstream fields(line.substr(after_name + 1));
-  char state = 0;
-  std::string skipped;
-  fields >> state;
-  for (int i = 0; i < 18; ++i) fields >> skipped;
-  double ticks = 0;
-  if (!(fields >> ticks)) return std::nullopt;
-  return std::pair{state, ticks / static_cast<double>(sysconf(_SC_CLK_TCK))};
-}
-
-// The saver's decoders as seen while it is watched: how long each has at least run,
-// from its start to the last time it was seen alive.
-class DecoderWatch {
- public:
-  explicit DecoderWatch(pid_t saver) : saver_(saver) {}
-  void look() {
-    for (const pid_t pid : child_processes(saver_)) {
-      const auto start = process_start(pid);
-      if (!start || start->first == 'Z') continue;
-      lives_[pid] = {start->second, uptime_seconds()};
-    }
-  }
-  double longest_seconds() const {
-    double longest = 0;
-    for (const auto& [pid, life] : lives_) longest = std::max(longest, life.second - life.first);
-    return longest;
-  }
-
- private:
-  pid_t saver_;
-  std::map<pid_t, std::pair<double, double>> lives_;  // start, last seen alive
-};
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -161,11 +109,11 @@ TEST(HostileFiles, ATinyPictureClaimingAHundredMillionPixelsIsShownFittedAndTheS
   ASSERT_TRUE(run.x.wait_until([&] { return run.x.pixel(160, 240) == kGreen; }, kStartSeconds));
   // Its decoding takes seconds of CPU and over a gigabyte: on a machine busy enough
   // it runs past the program's limit, and then background in its turn is right.
-  DecoderWatch decoders(run.tolvi.pid());
+  ProcessLives decoders;
   std::vector<uint32_t> runs;
   run.x.wait_until(
       [&] {
-        decoders.look();
+        decoders.look(child_processes(run.tolvi.pid()));
         const uint32_t c = run.x.pixel(160, 240);
         if (c != kBlue && (runs.empty() || runs.back() != c)) runs.push_back(c);
         return runs.size() >= 3;

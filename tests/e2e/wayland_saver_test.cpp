@@ -577,7 +577,9 @@ void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
         return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
       },
       kShowSeconds))
-      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "\n"
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
       << session.log();
   EXPECT_NE(show.errors().find("keeps its own screen saver"), std::string::npos);
   x.move_pointer(kW / 2, kH / 2);

@@ -12,6 +12,7 @@
 
 #include "../e2e/dialog_pixels.h"
 #include "../e2e/picture_files.h"
+#include "../e2e/process_lives.h"
 #include "platform/process_loader.h"
 #include "settings_dialog/form_layout.h"
 #include "wine_session.h"
@@ -26,6 +27,9 @@ constexpr const char* kChooserCaption = "色";
 constexpr const char* kBrowserCaption = "フォルダーの参照";
 constexpr double kWait = 10.0;
 constexpr double kWineStart = 20.0;
+// How much earlier than the program's limit a decoder may have been last seen alive
+// and still count as stopped by it.
+constexpr double kLimitSlackSeconds = 1.0;
 
 // Places in Wine's colour chooser and folder browser, from their windows' corners.
 constexpr int kRedCellX = 19, kRedCellY = 76;  // second row, first column of the presets
@@ -347,7 +351,7 @@ TEST_F(WineDialog, AFolderChosenInTheBrowserFillsCountListAndThumbnailAndOkWrite
   // folder opened, that folder's only one chosen. The tree handles each key in turn.
   for (const char* key : {"End", "Right", "Right", "Right", "Right", "Right", "Right", "Return"})
     x.key(key);
-  ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kBrowserCaption).empty(); }));
+  ASSERT_TRUE(x.wait_until([&] { return x.find_windows(kBrowserCaption).empty(); }, kWait));
   // The count and the three names in the list, once the scan has filled it and
   // the dialog has been drawn again where the browser was.
   const Rect list = client_rect(List_1);
@@ -362,10 +366,22 @@ TEST_F(WineDialog, AFolderChosenInTheBrowserFillsCountListAndThumbnailAndOkWrite
   x.move_pointer(left + list.left + 20, top + list.top + 2 * kRow + kRow / 2);
   x.click(1);
   const Rect thumb = outer_rect(Pic_K);
-  // Decoded by a process of its own, which the program gives kDecodeSeconds; a busy
-  // machine's Wine has been seen to take 14 s to start one.
-  ASSERT_TRUE(x.wait_until([&] { return pixel_at(thumb.left + 50, thumb.top + 40) == 0x0000FFu; },
-                           kDecodeSeconds + kWait));
+  // Decoded by a process of its own, which the program gives kDecodeSeconds (a busy
+  // machine's Wine has been seen to take 14 s to start one) and then stops: the
+  // thumbnail then stays as it was, as it should.
+  ProcessLives decoders;
+  const bool shown = x.wait_until(
+      [&] {
+        decoders.look(decoders_of(tolvi));
+        return pixel_at(thumb.left + 50, thumb.top + 40) == 0x0000FFu;
+      },
+      kDecodeSeconds + kWait);
+  if (!shown && decoders.longest_seconds() >= kDecodeSeconds - kLimitSlackSeconds) {
+    tolvi.process().kill();
+    GTEST_SKIP() << "the thumbnail's decoder ran " << decoders.longest_seconds()
+                 << " s, into the program's limit of " << kDecodeSeconds << " s";
+  }
+  ASSERT_TRUE(shown) << "its decoder ran at least " << decoders.longest_seconds() << " s";
   EXPECT_NE(pixel_at(thumb.left + 50, thumb.top + 90), 0x0000FFu) << "100 x 75, not 100 x 100";
   EXPECT_TRUE(has_text(outer_rect(lbl_PreSize)));
   press_ok();

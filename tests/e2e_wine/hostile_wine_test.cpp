@@ -50,27 +50,6 @@ std::string read_text(const std::string& path) {
   return text;
 }
 
-// Live processes (not dead ones waiting to be reaped) whose command line holds `a`
-// and `b`.
-std::vector<int> processes_with(const std::string& a, const std::string& b) {
-  std::vector<int> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command = read_text(entry.path().string() + "/cmdline");
-    if (command.find(a) == std::string::npos || command.find(b) == std::string::npos) continue;
-    const std::string stat = read_text(entry.path().string() + "/stat");
-    const std::size_t after_name = stat.rfind(')');
-    if (after_name != std::string::npos && stat.substr(after_name + 2, 1) == "Z") continue;
-    found.push_back(std::stoi(name));
-  }
-  return found;
-}
-
-std::vector<int> decoders_of(const WineTolvi& tolvi) {
-  return processes_with(windows_path(tolvi.folder()), "--picture-decoder");
-}
-
 // Wine's crash box for a program of this prefix.
 bool crash_box_shown() {
   for (const int pid : processes_with("winedbg", "")) {

@@ -138,8 +138,11 @@ TEST(WineSaver, ASecondStartEndsAtOnceBesideARunningSaverOrTheSettingsDialog) {
   ASSERT_TRUE(saver_shown(x));
   WineTolvi second;
   second.start({"/s"});
-  EXPECT_EQ(second.process().wait_for_exit(kExitSeconds), 0);
-  EXPECT_EQ(x.find_windows(kCaption).size(), 1u);
+  EXPECT_EQ(second.process().wait_for_exit(kExitSeconds), 0)
+      << "the first saver " << (first.process().running() ? "runs" : "has ended");
+  EXPECT_EQ(x.find_windows(kCaption).size(), 1u)
+      << "the first saver " << (first.process().running() ? "runs" : "has ended") << ", the second "
+      << (second.process().running() ? "runs" : "has ended");
   x.key("Escape");
   ASSERT_EQ(first.process().wait_for_exit(kExitSeconds), 0);
 

@@ -57,6 +57,18 @@ class WineEnvironment final : public ::testing::Environment {
 WineEnvironment* g_environment =
     static_cast<WineEnvironment*>(::testing::AddGlobalTestEnvironment(new WineEnvironment));
 
+// A /proc file's bytes; what was read so far when its process goes away meanwhile.
+std::string proc_text(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return text;
+}
+
 }  // namespace
 
 XServer& wine_x() {
@@ -74,6 +86,27 @@ std::string to_cp932(const std::string& utf8) {
   const std::optional<std::string> bytes = iconv_text_encoding().utf8_to_cp932(utf8);
   EXPECT_TRUE(bytes.has_value()) << "not in code page 932: " << utf8;
   return bytes.value_or(std::string());
+}
+
+// Live processes (not dead ones waiting to be reaped) whose command line holds `a`
+// and `b`.
+std::vector<int> processes_with(const std::string& a, const std::string& b) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = proc_text(entry.path().string() + "/cmdline");
+    if (command.find(a) == std::string::npos || command.find(b) == std::string::npos) continue;
+    const std::string stat = proc_text(entry.path().string() + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    if (after_name != std::string::npos && stat.substr(after_name + 2, 1) == "Z") continue;
+    found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+std::vector<int> decoders_of(const WineTolvi& tolvi) {
+  return processes_with(windows_path(tolvi.folder()), "--picture-decoder");
 }
 
 std::string preview_host_program() {

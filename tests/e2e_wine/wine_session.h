@@ -79,6 +79,12 @@ class WineTolvi {
 // The small host window program of the preview tests.
 std::string preview_host_program();
 
+// Live processes (not dead ones waiting to be reaped) whose command line holds `a`
+// and `b`.
+std::vector<int> processes_with(const std::string& a, const std::string& b);
+// The decoder processes a tolvi.scr of this folder started.
+std::vector<int> decoders_of(const WineTolvi& tolvi);
+
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
  public:
