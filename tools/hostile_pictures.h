@@ -24,16 +24,7 @@ using tolvi::testing::Bytes;
 // header's record count and largest record are what the caller says.
 inline std::vector<uint8_t> metafile(int units, const Bytes& records, uint16_t objects = 1,
                                      uint32_t largest = 16) {
-  Bytes b;
-  b.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(units).u16(units).u16(96).u32(0);
-  uint16_t checksum = 0;
-  for (std::size_t at = 0; at < 20; at += 2)
-    checksum ^= static_cast<uint16_t>(b.data[at] | (b.data[at + 1] << 8));
-  b.u16(checksum);
-  const auto words = static_cast<uint32_t>(9 + records.data.size() / 2);
-  b.u16(1).u16(9).u16(0x0300).u32(words).u16(objects).u32(largest).u16(0);
-  b.data.insert(b.data.end(), records.data.begin(), records.data.end());
-  return b.data;
+  return tolvi::testing::placeable_file(records, units, units, 96, objects, largest);
 }
 
 inline void window_records(Bytes& r, int units) {

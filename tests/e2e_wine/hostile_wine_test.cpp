@@ -38,22 +38,10 @@ std::string saver_ini(const std::string& folder) {
          "\r\n画像処理方法= 0\r\n画像のｻｲｽﾞ= 3\r\n背景色= 0\r\nｲﾝﾀｰﾊﾞﾙ= 1\r\n";
 }
 
-// The file's bytes; what was read so far when a process's file goes away meanwhile.
-std::string read_text(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(got));
-  close(fd);
-  return text;
-}
-
 // Wine's crash box for a program of this prefix.
 bool crash_box_shown() {
   for (const int pid : processes_with("winedbg", "")) {
-    std::string environment = read_text("/proc/" + std::to_string(pid) + "/environ");
+    std::string environment = proc_text("/proc/" + std::to_string(pid) + "/environ");
     if (environment.find("WINEPREFIX=" TOLVI_WINE_PREFIX) != std::string::npos) return true;
   }
   return false;

@@ -57,6 +57,8 @@ class WineEnvironment final : public ::testing::Environment {
 WineEnvironment* g_environment =
     static_cast<WineEnvironment*>(::testing::AddGlobalTestEnvironment(new WineEnvironment));
 
+}  // namespace
+
 // A /proc file's bytes; what was read so far when its process goes away meanwhile.
 std::string proc_text(const std::string& path) {
   std::string text;
@@ -68,8 +70,6 @@ std::string proc_text(const std::string& path) {
   close(fd);
   return text;
 }
-
-}  // namespace
 
 XServer& wine_x() {
   return g_environment->x();

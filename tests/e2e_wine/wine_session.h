@@ -82,6 +82,9 @@ std::string preview_host_program();
 // Live processes (not dead ones waiting to be reaped) whose command line holds `a`
 // and `b`.
 std::vector<int> processes_with(const std::string& a, const std::string& b);
+
+// A /proc file's bytes; what was read so far when its process goes away meanwhile.
+std::string proc_text(const std::string& path);
 // The decoder processes a tolvi.scr of this folder started.
 std::vector<int> decoders_of(const WineTolvi& tolvi);
 
