@@ -304,6 +304,32 @@ TEST(BandedFrame, EveryKernelSetCopiesBlocksOfEveryWidth) {
   return ::testing::AssertionSuccess();
 }
 
+// Effect 5 keeps its blocks' table values from frame to frame: each frame still
+// equals the plain one after the table is made for a picture of another width
+// (with as many blocks in a column) and after the block size changes.
+TEST(BandedFrame, RingFramesFollowANewTableAndANewBlockSize) {
+  FrameRig rig(97, 61, 97, 61, 5, {3, 11, 10});
+  Surface want(97, 61, kBack);
+  struct Step {
+    int master_w;
+    int32_t block;
+  };
+  const Step steps[] = {{97, 10}, {97, 10}, {120, 10}, {120, 10}, {120, 13}, {97, 13}};
+  int phase = 0;
+  for (const Step& step : steps) {
+    if (step.master_w != rig.screen.Master.width()) {
+      rig.screen.Master = numbered(step.master_w, 61);
+      rig.screen.Make_Dist_Table();
+    }
+    rig.screen.Block_Size = step.block;
+    rig.screen.run_frame();
+    phase += 5;
+    reference_frame(want, rig.screen.Master, 5, {3, 11, step.block}, phase);
+    ASSERT_TRUE(same(rig.screen.Display, want))
+        << "picture " << step.master_w << " wide, block " << step.block << ", phase " << phase;
+  }
+}
+
 // Screen-sized and odd pictures, each effect at the ends of its parameter ranges,
 // with every kernel set this processor runs, on one thread and (the blocks) on
 // two: each frame equals the one the plain copies make.
