@@ -273,11 +273,13 @@ TEST(BandedFrame, EveryKernelSetCopiesBlocksOfEveryWidth) {
       int k = 0;
       for (int i = 1; i < src.width(); i += w) {
         for (int j = 1; j < src.height(); j += 7, ++k) {
-          // Most read one block column whole; every fifth starts inside one.
+          // Most read one block column whole; every fifth starts inside one, and
+          // every third is narrower than the rest (fewer moves a row).
           const int sx = k % 5 == 4 ? i + w / 2 : i;
+          const int pw = k % 3 == 2 && w > 5 ? w - 5 : w;
           const int dx = i + k % 7 - 3, dy = j + k % 5 - 2;
-          frame.copy(got, dx, dy, w, 9, src, sx, j);
-          block_copy(want, dx, dy, w, 9, src, sx, j);
+          frame.copy(got, dx, dy, pw, 9, src, sx, j);
+          block_copy(want, dx, dy, pw, 9, src, sx, j);
         }
       }
       frame.flush(got, src, {0, 0, 140, 80});
