@@ -57,8 +57,8 @@ class FrameCopies {
     };
     const bool sized = w > 0 && h > 0 && w <= sizes.src_w && h <= sizes.src_h;
     for (const BlockCopy& b : blocks) {
-      if (sized && fits(b.dx, w, sizes.dst_w) & fits(b.sx, w, sizes.src_w) &
-                       fits(b.dy, h, sizes.dst_h) & fits(b.sy, h, sizes.src_h)) {
+      if (sized && fits(b.dx, w, sizes.dst_w) && fits(b.sx, w, sizes.src_w) &&
+          fits(b.dy, h, sizes.dst_h) && fits(b.sy, h, sizes.src_h)) {
         *out++ = {b.dx, b.dy, w, h, b.sx, b.sy};
         continue;
       }
