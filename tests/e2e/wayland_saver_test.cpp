@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "harness.h"
 #include "picture_files.h"
 #include "saver_run.h"
@@ -675,6 +677,92 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
   x.key("a");
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
   EXPECT_EQ(show.end(), "0");
+}
+
+// The top-level windows on `x`, oldest first.
+std::vector<WindowId> top_level_windows(XServer& x) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<WindowId> found;
+  if (!XQueryTree(x.display(), x.root(), &root, &parent, &children, &count)) return found;
+  found.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Cage's X11 back end drops an output whose window is closed, as an unplugged
+// monitor. The other output gone: the show goes on where it was, drawn on its
+// own output, and a key ends it. The show's own output gone: nothing of it is
+// left to see, so it ends.
+TEST(WaylandSaver, OnCageAnOutputUnpluggedDuringTheShowIsLetGo) {
+  constexpr int kW = CageSession::kOutputWidth, kH = CageSession::kOutputHeight;
+  constexpr const char* kCageOutputs[] = {"X11-1", "X11-2"};
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
+  for (const bool show_output_goes : {false, true}) {
+    SCOPED_TRACE(show_output_goes ? "the show's output unplugged" : "the other output unplugged");
+    XServer x(kW, kH);
+    // Cage's X11 back end only looks up the atoms that name its windows and let
+    // them be closed, never makes them: a desktop's X server has them by then.
+    for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"})
+      XInternAtom(x.display(), atom, False);
+    XSync(x.display(), False);
+    CageSession cage(x.display_name(), 2);
+    ASSERT_TRUE(cage.ready()) << cage.log();
+    FallbackShow show(true);
+    ASSERT_TRUE(show.start(cage));
+    int on = -1;
+    ASSERT_TRUE(x.wait_until(
+        [&] {
+          for (int i = 0; i < 2; ++i) {
+            const auto shot = cage.capture(kCageOutputs[i]);
+            if (shot && coverage(*shot, shown).picture > 0) on = i;
+          }
+          return on >= 0;
+        },
+        kShowSeconds))
+        << cage.log().substr(0, 3000) << show.errors();
+    const int gone = show_output_goes ? on : 1 - on;
+    // Its outputs' windows, named after the window shown, are made in the outputs' order.
+    const std::vector<WindowId> windows = top_level_windows(x);
+    ASSERT_EQ(windows.size(), 2u);
+    x.close_window(windows[gone]);
+    ASSERT_TRUE(x.wait_until([&] { return !cage.capture(kCageOutputs[gone]); }, kShowSeconds));
+    if (show_output_goes) {
+      EXPECT_TRUE(show.ends_within(kShowSeconds)) << "the show went on with its output gone";
+      EXPECT_EQ(show.end(), "0") << show.errors();
+      continue;
+    }
+    // Still the picture alone in the middle of its output, and moving; the
+    // pointer over it hidden.
+    std::optional<Capture> first;
+    Coverage c;
+    int step = 0;
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          x.move_pointer(kW / 2 + step % 7, kH / 2 + step % 5);
+          ++step;
+          first = cage.capture(kCageOutputs[on]);
+          if (!first) return false;
+          c = coverage(*first, shown);
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2;
+        },
+        kShowSeconds))
+        << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
+        << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs") << "\n"
+        << show.errors();
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          const auto later = cage.capture(kCageOutputs[on]);
+          return later && first && later->pixels != first->pixels;
+        },
+        kShowSeconds));
+    ASSERT_FALSE(show.ends_within(0)) << show.errors();
+    x.key("a");
+    ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+    EXPECT_EQ(show.end(), "0");
+  }
 }
 
 // GNOME Shell starts with its overview open, where a new window is only a
