@@ -598,6 +598,46 @@ TEST(WaylandSaver, OnMutterAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
   a_fullscreen_window_covers_the_screen_and_a_key_ends_it<MutterSession>();
 }
 
+// GNOME at a fractional scale: the monitor's 1200 x 900 pixels are fewer surface
+// units (960 x 720 at 1.25, 800 x 600 at 1.5) and the compositor tells scale 2.
+// The show is staged at the monitor's own pixels, so the picture at its own
+// size is 200 x 100 of them, centred: in the nested window, which shows the
+// monitor scaled down to its units, 200 / scale wide. (Drawn at scale 2 it
+// would be 100 wide there; at scale 1, 200.) A key ends it.
+TEST(WaylandSaver, OnMutterAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnPixels) {
+  constexpr int kModeW = 1200, kModeH = 900;
+  for (const double scale : {1.25, 1.5}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const int units_w = static_cast<int>(kModeW / scale),
+              units_h = static_cast<int>(kModeH / scale);
+    XServer x(units_w, units_h);
+    MutterSession session(x.display_name(), kModeW, kModeH, scale);
+    ASSERT_TRUE(session.ready()) << session.log();
+    FallbackShow show(true);
+    ASSERT_TRUE(show.start(session));
+    const Rect expected{static_cast<int>((kModeW - kPictureW) / 2 / scale),
+                        static_cast<int>((kModeH - kPictureH) / 2 / scale),
+                        static_cast<int>(kPictureW / scale), static_cast<int>(kPictureH / scale)};
+    Rect drawn;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          x.move_pointer(units_w / 2 + 1, units_h / 2);
+          drawn = not_background(x.capture());
+          return near(drawn.left, expected.left) && near(drawn.top, expected.top) &&
+                 near(drawn.width, expected.width) && near(drawn.height, expected.height);
+        },
+        kShowSeconds))
+        << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
+        << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+        << ", the program said \"" << show.errors() << "\"\n"
+        << session.log();
+    x.key("a");
+    ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+    EXPECT_EQ(show.end(), "0");
+  }
+}
+
 // Without the layer shell nothing keeps the keyboard with the show: a window
 // that takes it ends the show, so no key goes to a window nobody can see.
 template <typename Session>
