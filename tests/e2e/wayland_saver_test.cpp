@@ -23,6 +23,7 @@
 #include <X11/Xlib.h>
 
 #include "harness.h"
+#include "kwin_session.h"
 #include "picture_files.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
@@ -41,6 +42,7 @@ constexpr double kBarSeconds = 20.0;
 constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
 constexpr int kCursorSize = 24;          // the square below the hot spot that holds the cursor
 constexpr unsigned kLeftButton = 0x110;  // BTN_LEFT
+constexpr unsigned kKeyA = 30;           // KEY_A
 
 using Clock = std::chrono::steady_clock;
 
@@ -507,8 +509,8 @@ TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
       kShowSeconds));
 }
 
-// The program's show started through a session of a compositor without the
-// layer shell (Weston, Mutter, GNOME Shell) on a blue background, with the
+// The program's show started through a session of a compositor other than
+// sway (Weston, Mutter, GNOME Shell, cage, KWin) on a blue background, with the
 // picture at its own size or an empty folder; its standard error in a file.
 class FallbackShow {
  public:
@@ -803,6 +805,86 @@ TEST(WaylandSaver, OnCageAnOutputUnpluggedDuringTheShowIsLetGo) {
     ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
     EXPECT_EQ(show.end(), "0");
   }
+}
+
+// KWin offers the layer shell: both outputs covered, the bar-less desktop
+// included, the show animating on one and the other in the background colour;
+// pointer motion leaves it running and a key ends it.
+TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt) {
+  KWinSession kwin(kOutputW, kOutputH, 2);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  // Everything blue but the picture in the middle of one output.
+  std::optional<Capture> first;
+  int on = -1;
+  Coverage c;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        first = kwin.capture();
+        if (!first || first->width != 2 * kOutputW) return false;
+        for (int i = 0; i < 2; ++i) {
+          const Rect shown{kShown.left + i * kOutputW, kShown.top, kPictureW, kPictureH};
+          c = coverage(*first, shown);
+          if (c.picture == 0) continue;
+          on = i;
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2;
+        }
+        return false;
+      },
+      kShowSeconds))
+      << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
+      << kwin.log().substr(0, 3000);
+  ASSERT_GE(on, 0);
+  EXPECT_EQ(show.errors().find("keeps its own screen saver"), std::string::npos) << show.errors();
+  ASSERT_TRUE(kwin.move_pointer(on * kOutputW + kOutputW / 2, kOutputH / 2));
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = kwin.capture();
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+  ASSERT_FALSE(show.ends_within(0)) << "motion ended the show: " << show.errors();
+  ASSERT_TRUE(kwin.key(kKeyA));
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
+}
+
+// KWin at scale 1.5 tells clients scale 2 (and offers fractional scales): the
+// output's 960 x 720 pixels are 640 x 480 units. The show is staged at those
+// pixels, so the picture at its own size is 200 x 100 of them, centred: on
+// the screen read back in units, 133 x 67.
+TEST(WaylandSaver, OnKWinAtAFractionalScaleTheShowIsDrawnAtTheOutputsOwnPixels) {
+  constexpr double kScale = 1.5;
+  constexpr int kModeW = 960, kModeH = 720;
+  KWinSession kwin(kOutputW, kOutputH, 1, kScale);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  const Rect expected{static_cast<int>((kModeW - kPictureW) / 2 / kScale),
+                      static_cast<int>((kModeH - kPictureH) / 2 / kScale),
+                      static_cast<int>(kPictureW / kScale), static_cast<int>(kPictureH / kScale)};
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+  Rect drawn;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = kwin.capture();
+        if (!shot) return false;
+        drawn = not_background(*shot);
+        return near(drawn.left, expected.left) && near(drawn.top, expected.top) &&
+               near(drawn.width, expected.width) && near(drawn.height, expected.height);
+      },
+      kShowSeconds))
+      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
+      << kwin.log().substr(0, 3000);
+  ASSERT_TRUE(kwin.key(kKeyA));
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
 }
 
 // GNOME Shell starts with its overview open, where a new window is only a
