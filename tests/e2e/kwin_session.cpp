@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kKWin = "/usr/bin/kwin_wayland";
 constexpr double kStartSeconds = 20.0;
-constexpr double kScreenshotSeconds = 5.0;
+constexpr double kCallSeconds = 5.0;
 
 // The path in gdbus's printing of a reply of one string, "('/tmp/x.png',)".
 std::string quoted_path(const std::string& reply) {
@@ -77,23 +77,36 @@ KWinSession::KWinSession(int width, int height, int outputs, double scale)
        "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"});
   // Up once its screen can be read.
   ready_ = pid > 0 && SwaySession::wait_until([&] { return capture().has_value(); }, kStartSeconds);
+  if (ready_) ready_ = start({TOLVI_FAKE_INPUT, "hold"}, home_.file("hold.err")) > 0;
+}
+
+std::optional<std::string> KWinSession::call(const std::vector<std::string>& arguments) {
+  const std::string reply = home_.file("call.reply");
+  std::error_code error;
+  fs::remove(reply, error);
+  std::string command = "DBUS_SESSION_BUS_ADDRESS=$(cat " + runtime_.file("bus") +
+                        ") exec gdbus call --session --dest org.kde.KWin";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  if (run({"sh", "-c", command + " >" + reply}, kCallSeconds) != 0) return std::nullopt;
+  return read_file(reply);
 }
 
 std::optional<Capture> KWinSession::capture() {
-  const std::string reply = home_.file("screenshot.reply");
-  std::error_code error;
-  fs::remove(reply, error);
-  const std::string command = "DBUS_SESSION_BUS_ADDRESS=$(cat " + runtime_.file("bus") +
-                              ") exec gdbus call --session --dest org.kde.KWin --object-path "
-                              "/Screenshot --method org.kde.kwin.Screenshot.screenshotFullscreen "
-                              ">" +
-                              reply;
-  if (run({"sh", "-c", command}, kScreenshotSeconds) != 0) return std::nullopt;
-  const std::string path = quoted_path(read_file(reply));
+  const auto reply = call(
+      {"--object-path", "/Screenshot", "--method", "org.kde.kwin.Screenshot.screenshotFullscreen"});
+  if (!reply) return std::nullopt;
+  const std::string path = quoted_path(*reply);
   if (path.empty()) return std::nullopt;
   std::optional<Capture> shot = read_png(path);
+  std::error_code error;
   fs::remove(path, error);
   return shot;
+}
+
+bool KWinSession::has_window(const std::string& title) {
+  const auto reply =
+      call({"--object-path", "/WindowsRunner", "--method", "org.kde.krunner1.Match", title});
+  return reply && reply->find("'" + title + "'") != std::string::npos;
 }
 
 bool KWinSession::key(unsigned code) {

@@ -4,6 +4,8 @@
 // wlroots. Its screen is read back through its screenshot D-Bus interface,
 // keys and pointer motion go in through its fake-input protocol; both are let
 // in by the variables KWin has for tests, which skip its permission checks.
+// One fake keyboard and pointer stay on its seat from its start, as a
+// desktop's do (each key typed comes from a device of its own).
 //
 // Typical use:
 //   tolvi::e2e::KWinSession kwin(640, 480, 2);
@@ -14,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "sway_session.h"
@@ -33,6 +36,13 @@ class KWinSession : public DesktopSession {
   bool key(unsigned code);
   // Moves the pointer to a place of the layout; false when it failed.
   bool move_pointer(int x, int y);
+  // Whether KWin has a window titled `title` (as its window search finds it).
+  bool has_window(const std::string& title);
+
+ private:
+  // Calls a method of KWin's on its D-Bus session (gdbus call's arguments after
+  // the destination); its reply as gdbus prints it, or nothing when it failed.
+  std::optional<std::string> call(const std::vector<std::string>& arguments);
 };
 
 }  // namespace tolvi::e2e

@@ -541,8 +541,9 @@ class FallbackShow {
   }
   // True once the show has ended, within `seconds`.
   bool ends_within(double seconds) {
-    return SwaySession::wait_until([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; },
-                                   seconds);
+    ended_ = ended_ || SwaySession::wait_until(
+                           [&] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, seconds);
+    return ended_;
   }
   // How it ended, once it has: "0" for an ordinary end.
   std::string end() const {
@@ -557,6 +558,7 @@ class FallbackShow {
   TempDir out_;
   pid_t pid_ = -1;
   int status_ = -1;
+  bool ended_ = false;
 };
 
 // Compositors without the layer shell (Weston, GNOME's Mutter): a fullscreen
@@ -851,6 +853,36 @@ TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt)
   ASSERT_TRUE(kwin.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
   EXPECT_EQ(show.end(), "0");
+}
+
+// A window opened during the show: KWin 5.27 gives it the keyboard, the layer
+// surface's exclusive keyboard notwithstanding. No key may go to a window
+// nobody can see: the show ends by itself once the keyboard has left it, or
+// (a compositor that keeps the keyboard with the show) at the key.
+TEST(WaylandSaver, OnKWinAWindowOpenedDuringTheShowGetsNoKeyUnseen) {
+  KWinSession kwin(kOutputW, kOutputH);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  ASSERT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = kwin.capture();
+        return shot && coverage(*shot, kShown).picture > 0;
+      },
+      kShowSeconds))
+      << show.errors();
+  TempDir out;
+  out.share();
+  const pid_t window = kwin.start({"weston-simple-shm"}, out.file("window.err"));
+  EXPECT_TRUE(SwaySession::wait_until([&] { return kwin.has_window("simple-shm"); }, kShowSeconds))
+      << "no window opened";
+  if (!show.ends_within(0)) {
+    ASSERT_TRUE(kwin.key(kKeyA));
+  }
+  EXPECT_TRUE(show.ends_within(kQuickExitSeconds)) << "the show went on, the window had the key";
+  EXPECT_EQ(show.end(), "0");
+  ::kill(window, SIGKILL);
+  waitpid(window, nullptr, 0);
 }
 
 // KWin at scale 1.5 tells clients scale 2 (and offers fractional scales): the

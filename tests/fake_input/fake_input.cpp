@@ -4,6 +4,8 @@
 //
 //   tolvi-fake-input key CODE    presses and releases a Linux key code (KEY_A is 30)
 //   tolvi-fake-input move X Y    moves the pointer to a place of the output layout
+//   tolvi-fake-input hold        keeps its keyboard and pointer on the seat until
+//                                it is killed, as a desktop's are from the start
 //
 // Exit status 0 when the compositor took it, 1 when it offers no fake input, 2
 // for a wrong command line.
@@ -39,6 +41,7 @@ void global_remove(void*, wl_registry*, uint32_t) {}
 
 bool send(org_kde_kwin_fake_input* input, int argc, char** argv) {
   const std::string command = argv[1];
+  if (command == "hold" && argc == 2) return true;
   if (command == "key" && argc == 3) {
     const auto code = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
     org_kde_kwin_fake_input_keyboard_key(input, code, kPressed);
@@ -56,8 +59,8 @@ bool send(org_kde_kwin_fake_input* input, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fputs("usage: tolvi-fake-input key CODE | move X Y\n", stderr);
+  if (argc < 2) {
+    std::fputs("usage: tolvi-fake-input key CODE | move X Y | hold\n", stderr);
     return 2;
   }
   wl_display* display = wl_display_connect(nullptr);
@@ -70,7 +73,10 @@ int main(int argc, char** argv) {
   if (globals.input == nullptr) return 1;
   org_kde_kwin_fake_input_authenticate(globals.input, "tests", "input of a test");
   if (!send(globals.input, argc, argv)) return 2;
-  const bool done = wl_display_roundtrip(display) >= 0;
+  bool done = wl_display_roundtrip(display) >= 0;
+  if (std::strcmp(argv[1], "hold") == 0) {
+    while (done) done = wl_display_dispatch(display) >= 0;
+  }
   org_kde_kwin_fake_input_destroy(globals.input);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
