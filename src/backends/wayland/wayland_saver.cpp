@@ -390,6 +390,7 @@ void WaylandSaverHost::end_process() {
   connection_.flush();
 #ifdef TOLVI_FRAME_STATS
   stats_.print(stderr);
+  if (presenter_ != nullptr) presenter_->release_trace().print(stderr);
   std::fflush(stderr);
 #endif
   exit_promptly(0);
