@@ -86,7 +86,7 @@ class GtkSaverHost final : public SaverWindow {
   void present_rows(const Surface& display, int top, int bottom) override;
   void frame_copies_begin() override;
   PixelStorage* display_storage() override { return &presenter_.storage(); }
-  bool input_waiting() override { return press_queued(x_display_, xi_opcode_); }
+  bool input_waiting() override;
   void yield() override { yield_.yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
@@ -244,6 +244,12 @@ void GtkSaverHost::frame_copies_begin() {
 #ifdef TOLVI_FRAME_STATS
   stats_.copies_began();
 #endif
+}
+
+bool GtkSaverHost::input_waiting() {
+  if (!press_queued(x_display_, xi_opcode_)) return false;
+  yield_.mark_dirty();  // the next yield runs the loop, which takes the press
+  return true;
 }
 
 void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {
