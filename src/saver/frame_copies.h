@@ -85,8 +85,8 @@ class FrameCopies {
   // the frame, the pixels no copy reaches carried from the frame before where
   // `into` names them stale. Nothing (the copies kept for a flush into `dst`)
   // when the surfaces changed size since the copies were recorded, or when the
-  // copies are blocks (read_in_block_columns), whose many gaps are cheaper kept
-  // by `dst` itself.
+  // copies are blocks (read_in_block_columns) and `into` is stale in the part
+  // made: their many gaps are cheaper kept by `dst` itself than carried.
   std::optional<PixelRect> flush(const LentFrame& into, const Surface& dst, const Surface& src,
                                  PixelRect shown);
   bool empty() const { return pieces_.empty(); }
@@ -140,7 +140,14 @@ class FrameCopies {
   // The blocks from their columns, only where they differ from the frame before
   // when the destination still holds it; returns the rows it changed.
   PixelRect make_changed_blocks(const Surface& dst, const CopyPlanes& planes, const Surface& src,
-                                PixelRect area, bool fresh, const FrameCarry* carry);
+                                PixelRect area, bool fresh, bool lent);
+  // The blocks into `planes`, lent memory for `dst` when `lent`, from the
+  // source's columns of blocks; returns the rows it changed.
+  PixelRect make_blocks_into(const Surface& dst, const CopyPlanes& planes, const Surface& src,
+                             PixelRect area, bool lent);
+  // flush(into, ...) for blocks, into memory that holds the frame before in `area`.
+  std::optional<PixelRect> flush_blocks(const LentFrame& into, const Surface& dst,
+                                        const Surface& src, PixelRect area);
   // The pieces one after the other, each cut to `area` as it is made.
   void make_in_order(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
                      const BlockColumns* blocks, const FrameCarry* carry);

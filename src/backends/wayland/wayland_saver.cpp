@@ -457,6 +457,7 @@ void WaylandSaverHost::end_process() {
   connection_.flush();
 #ifdef TOLVI_FRAME_STATS
   stats_.print(stderr);
+  if (presenter_ != nullptr) presenter_->release_trace().print(stderr);
   // Monotonic microseconds: the end's input read, and the exit about to be made.
   std::fprintf(stderr, "frame-stats input-read-us=%lld exit-us=%lld\n",
                static_cast<long long>(key_read_us_),
