@@ -104,8 +104,6 @@ SeatInput::~SeatInput() {
   for (const auto& seat : seats_) {
     let_go(seat->seat, seat->keyboard);
     let_go(seat->seat, seat->pointer);
-    // Back on the connection's queue: its own may go before the connection.
-    if (queue_ != nullptr) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(seat->seat), nullptr);
   }
 }
 
@@ -115,8 +113,6 @@ void SeatInput::add_seat(wl_seat* seat, bool late) {
   entry->owner = this;
   entry->seat = seat;
   entry->late = late;
-  // Its keyboard and pointer, made from it, take its queue.
-  if (queue_ != nullptr) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(seat), queue_);
   wl_seat_add_listener(seat, &kSeatListener, entry.get());
   seats_.push_back(std::move(entry));
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-struct wl_event_queue;
 struct wl_keyboard;
 struct wl_pointer;
 struct wl_seat;
@@ -30,9 +29,6 @@ class SeatInput {
   SeatInput(const SeatInput&) = delete;
   SeatInput& operator=(const SeatInput&) = delete;
 
-  // The queue the seats' events (and their devices') go to from now on, so
-  // that input can be looked at alone (null: the connection's own).
-  void use_queue(wl_event_queue* queue) { queue_ = queue; }
   // `late`: offered after the show started, so every device on it is new.
   void add_seat(wl_seat* seat, bool late);
   // Whether the pointer is hidden over our surfaces (from its next entry on).
@@ -63,7 +59,6 @@ class SeatInput {
  private:
   std::vector<std::unique_ptr<Seat>> seats_;
   bool pointer_hidden_ = false;
-  wl_event_queue* queue_ = nullptr;
 };
 
 }  // namespace tolvi::wayland

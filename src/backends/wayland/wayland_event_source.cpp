@@ -7,21 +7,18 @@ namespace tolvi::wayland {
 struct WaylandEventSource::Source {
   GSource base;
   wl_display* display;
-  wl_event_queue* also;
   GPollFD fd;
   bool reading;  // a read is prepared: check reads or cancels it
   bool failed;
   std::function<void()>* on_failure;
 };
 
-WaylandEventSource::WaylandEventSource(wl_display* display, std::function<void()> on_failure,
-                                       wl_event_queue* also)
-    : display_(display), also_(also) {
+WaylandEventSource::WaylandEventSource(wl_display* display, std::function<void()> on_failure)
+    : display_(display) {
   static GSourceFuncs funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
   source_ = g_source_new(&funcs, sizeof(Source));
   auto* s = reinterpret_cast<Source*>(source_);
   s->display = display;
-  s->also = also;
   s->fd = {wl_display_get_fd(display), G_IO_IN | G_IO_ERR | G_IO_HUP, 0};
   s->reading = false;
   s->failed = false;
@@ -39,17 +36,9 @@ WaylandEventSource::~WaylandEventSource() {
   g_source_unref(source_);
 }
 
-bool WaylandEventSource::any_in(wl_display* display, wl_event_queue* also) {
-  if (also == nullptr) return false;
-  if (wl_display_prepare_read_queue(display, also) != 0) return true;
-  wl_display_cancel_read(display);
-  return false;
-}
-
 bool WaylandEventSource::any_queued() {
   // While a read is prepared the loop is between its poll and its check.
   if (reinterpret_cast<Source*>(source_)->reading) return false;
-  if (any_in(display_, also_)) return true;
   if (wl_display_prepare_read(display_) != 0) return true;
   wl_display_cancel_read(display_);
   return false;
@@ -61,7 +50,6 @@ gboolean WaylandEventSource::prepare(GSource* source, gint* timeout) {
   if (s->failed) return TRUE;
   if (s->reading) return FALSE;
   // Events already queued are dispatched before any read.
-  if (any_in(s->display, s->also)) return TRUE;
   if (wl_display_prepare_read(s->display) != 0) return TRUE;
   s->reading = true;
   wl_display_flush(s->display);
@@ -83,9 +71,6 @@ gboolean WaylandEventSource::check(GSource* source) {
 
 gboolean WaylandEventSource::dispatch(GSource* source, GSourceFunc, gpointer) {
   auto* s = reinterpret_cast<Source*>(source);
-  if (!s->failed && s->also != nullptr &&
-      wl_display_dispatch_queue_pending(s->display, s->also) < 0)
-    s->failed = true;
   if (!s->failed && wl_display_dispatch_pending(s->display) < 0) s->failed = true;
   if (s->failed) {
     (*s->on_failure)();

@@ -5,8 +5,7 @@
 // them in without the socket showing input); requests flushed before the loop
 // sleeps; being dispatched again from a handler that runs the loop (a present
 // started by an output's new size waits for its frame inside the handler); a
-// failed connection reported once and handed to `on_failure`; a second queue
-// of the connection's (its input) dispatched with its own.
+// failed connection reported once and handed to `on_failure`.
 #pragma once
 
 #include <functional>
@@ -16,15 +15,12 @@
 #include "backends/glib/main_loop_yield.h"
 
 struct wl_display;
-struct wl_event_queue;
 
 namespace tolvi::wayland {
 
 class WaylandEventSource final : public glib::QueuedEvents {
  public:
-  // `also`: another queue of `display` to dispatch, first, or null.
-  WaylandEventSource(wl_display* display, std::function<void()> on_failure,
-                     wl_event_queue* also = nullptr);
+  WaylandEventSource(wl_display* display, std::function<void()> on_failure);
   ~WaylandEventSource();
   WaylandEventSource(const WaylandEventSource&) = delete;
   WaylandEventSource& operator=(const WaylandEventSource&) = delete;
@@ -38,12 +34,8 @@ class WaylandEventSource final : public glib::QueuedEvents {
   static gboolean check(GSource* source);
   static gboolean dispatch(GSource* source, GSourceFunc, gpointer);
 
-  // Whether events wait in `also` (null: none).
-  static bool any_in(wl_display* display, wl_event_queue* also);
-
   GSource* source_;
   wl_display* display_;
-  wl_event_queue* also_;
 };
 
 }  // namespace tolvi::wayland

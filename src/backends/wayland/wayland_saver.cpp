@@ -24,7 +24,6 @@
 //  - ending at once with status 0.
 #include "backends/wayland/wayland_saver.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +32,6 @@
 #include <vector>
 
 #include <glib.h>
-#include <wayland-client.h>
 
 #include "backends/glib/frame_stats.h"
 #include "backends/glib/held_effect.h"
@@ -91,11 +89,7 @@ class WaylandSaverHost final : public SaverWindow {
   bool lend_frame(const Surface& display, LentFrame& frame) override;
   void present_lent(const Surface& display, int top, int bottom) override;
   void catch_up(Surface& display) override { presenter_->catch_up(display); }
-  bool input_waiting() override;
-  void yield() override {
-    hand_over_held_input();
-    yield_->yield();
-  }
+  void yield() override { yield_->yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
   void show_window() override;
@@ -121,10 +115,6 @@ class WaylandSaverHost final : public SaverWindow {
   static gboolean resize_later(gpointer self);
 
   bool start(bool snapshot_wanted);
-  // A key or button, or a press held by input_waiting for the next yield.
-  enum class Press { kNone, kKey, kButton };
-  void pressed(Press press);
-  void hand_over_held_input();
   void input_read() {
 #ifdef TOLVI_FRAME_STATS
     key_read_us_ = g_get_monotonic_time();
@@ -133,13 +123,6 @@ class WaylandSaverHost final : public SaverWindow {
 
   std::unique_ptr<WaylandConnection> owned_connection_;
   WaylandConnection& connection_;
-  struct QueueDeleter {
-    void operator()(wl_event_queue* queue) const { wl_event_queue_destroy(queue); }
-  };
-  // The seats' events, looked at alone while a frame is made (input_waiting).
-  std::unique_ptr<wl_event_queue, QueueDeleter> input_queue_;
-  bool holding_input_ = false;  // presses are held, not handed to the saver
-  Press held_ = Press::kNone;
   Pixel background_;
   bool snapshot_wanted_;
   bool fallback_;  // no layer shell: fullscreen toplevels
@@ -177,8 +160,14 @@ WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection
       fallback_(connection_.layer_shell() == nullptr),
       cursor_counter_(cursor_hidden ? -1 : 0) {
   input_.set_pointer_hidden(cursor_hidden);
-  input_.on_key = [this] { pressed(Press::kKey); };
-  input_.on_button = [this] { pressed(Press::kButton); };
+  input_.on_key = [this] {
+    input_read();
+    saver_->KeyDown();
+  };
+  input_.on_button = [this] {
+    input_read();
+    saver_->MouseDown();
+  };
   input_.on_focus_in = [this](wl_surface*) { focused_ = ever_focused_ = true; };
   input_.on_focus_out = [this](wl_surface*) { focus_out(); };
 }
@@ -200,8 +189,6 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
         snapshots_[output.get()] = std::move(shot);
     }
   }
-  input_queue_.reset(wl_display_create_queue(connection_.display()));
-  input_.use_queue(input_queue_.get());
   for (const uint32_t seat : connection_.seat_globals())
     input_.add_seat(connection_.bind_seat(seat), false);
   connection_.on_seat_added = [this](uint32_t seat) {
@@ -219,13 +206,10 @@ bool WaylandSaverHost::start(bool snapshot_wanted) {
   if (!fallback_) cover_all_but(show_->output());
   connection_.on_output_ready = [this](Output& output) { output_ready(output); };
   connection_.on_output_removed = [this](Output& output) { output_removed(output); };
-  events_ = std::make_unique<WaylandEventSource>(
-      connection_.display(),
-      [this] {
-        connection_.report_failure();
-        _exit(1);
-      },
-      input_queue_.get());
+  events_ = std::make_unique<WaylandEventSource>(connection_.display(), [this] {
+    connection_.report_failure();
+    _exit(1);
+  });
   yield_ = std::make_unique<glib::MainLoopYield>(events_.get());
   return connection_.flush();
 }
@@ -392,45 +376,6 @@ void WaylandSaverHost::present_lent(const Surface& display, int top, int bottom)
 #ifdef TOLVI_FRAME_STATS
   stats_.frame_presented(saver_->Effect_No);
 #endif
-}
-
-void WaylandSaverHost::pressed(Press press) {
-  input_read();
-  if (holding_input_) {
-    if (held_ == Press::kNone) held_ = press;
-    return;
-  }
-  if (press == Press::kKey) return saver_->KeyDown();
-  saver_->MouseDown();
-}
-
-void WaylandSaverHost::hand_over_held_input() {
-  const Press held = held_;
-  held_ = Press::kNone;
-  if (held != Press::kNone) pressed(held);
-}
-
-// The seats' events alone: what the socket holds is read, without waiting, and
-// the input among it dispatched with its presses held for the next yield.
-bool WaylandSaverHost::input_waiting() {
-  wl_display* display = connection_.display();
-  bool read = false;
-  if (wl_display_prepare_read_queue(display, input_queue_.get()) == 0) {
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    read = poll(&socket, 1, 0) == 1 && (socket.revents & POLLIN) != 0;
-    if (read) {
-      wl_display_read_events(display);
-    } else {
-      wl_display_cancel_read(display);
-    }
-  }
-  holding_input_ = true;
-  wl_display_dispatch_queue_pending(display, input_queue_.get());
-  holding_input_ = false;
-  // The connection's own events read meanwhile wait in its queue, and a held
-  // press in the host: the next yield makes a full pass.
-  if (read || held_ != Press::kNone) yield_->mark_dirty();
-  return held_ != Press::kNone;
 }
 
 void WaylandSaverHost::enable_timers() {
