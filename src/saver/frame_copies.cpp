@@ -17,8 +17,8 @@ constexpr int kSplitRows = 64;
 // a 3840 x 2160 frame, some 0.5 ms on one thread), with the stop asked between parts.
 constexpr int64_t kPartPixels = int64_t{1} << 19;
 
-// The parts of one thread's copies: `pieces` each, the stop asked by the thread
-// that has `ask`, and told to the other by `stop`.
+// How a frame's blocks are made in parts: `pieces` each, the stop asked of `ask`
+// by the flushing thread only, and told to the other thread by `stop`.
 struct Parts {
   const CopyKernels* kernels;
   std::size_t pieces;
@@ -45,7 +45,7 @@ bool make_parts(Parts& parts, const RecordedCopies& copies, bool asking) {
   return true;
 }
 
-// Both halves of the area, one per thread; the caller's asks for the stop.
+// Both halves of the area, one per thread; the caller's thread asks for the stop.
 struct Halves {
   Parts* parts;
   RecordedCopies halves[2];
