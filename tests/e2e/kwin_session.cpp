@@ -91,9 +91,10 @@ std::optional<std::string> KWinSession::call(const std::vector<std::string>& arg
   return read_file(reply);
 }
 
-std::optional<Capture> KWinSession::capture() {
-  const auto reply = call(
-      {"--object-path", "/Screenshot", "--method", "org.kde.kwin.Screenshot.screenshotFullscreen"});
+std::optional<Capture> KWinSession::capture(bool with_cursor) {
+  const auto reply =
+      call({"--object-path", "/Screenshot", "--method",
+            "org.kde.kwin.Screenshot.screenshotFullscreen", with_cursor ? "true" : "false"});
   if (!reply) return std::nullopt;
   const std::string path = quoted_path(*reply);
   if (path.empty()) return std::nullopt;

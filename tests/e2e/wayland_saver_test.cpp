@@ -809,9 +809,9 @@ TEST(WaylandSaver, OnCageAnOutputUnpluggedDuringTheShowIsLetGo) {
   }
 }
 
-// KWin offers the layer shell: both outputs covered, the bar-less desktop
-// included, the show animating on one and the other in the background colour;
-// pointer motion leaves it running and a key ends it.
+// KWin offers the layer shell: both outputs covered, the show animating on one
+// and the other in the background colour; pointer motion leaves it running,
+// the pointer hidden over either output, and a key ends it.
 TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt) {
   KWinSession kwin(kOutputW, kOutputH, 2);
   ASSERT_TRUE(kwin.ready()) << kwin.log();
@@ -850,6 +850,18 @@ TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt)
       },
       kShowSeconds));
   ASSERT_FALSE(show.ends_within(0)) << "motion ended the show: " << show.errors();
+  const Rect shown{kShown.left + on * kOutputW, kShown.top, kPictureW, kPictureH};
+  for (const int output : {0, 1}) {
+    SCOPED_TRACE("the pointer over output " + std::to_string(output));
+    ASSERT_TRUE(kwin.move_pointer(output * kOutputW + kCursorSize, kCursorSize));
+    EXPECT_TRUE(SwaySession::wait_until(
+        [&] {
+          const auto shot = kwin.capture(true);
+          return shot && coverage(*shot, shown).wrong_outside == 0;
+        },
+        kShowSeconds))
+        << "a cursor is drawn";
+  }
   ASSERT_TRUE(kwin.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
   EXPECT_EQ(show.end(), "0");
