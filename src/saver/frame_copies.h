@@ -51,7 +51,17 @@ class FrameCopies {
     const std::size_t first = pieces_.size();
     pieces_.resize(first + blocks.size());
     CopyPiece* out = pieces_.data() + first;
+    // Most blocks lie wholly inside both surfaces (but in the outer columns and rows).
+    const auto fits = [](int at, int len, int limit) {
+      return static_cast<unsigned>(at) <= static_cast<unsigned>(limit - len);
+    };
+    const bool sized = w > 0 && h > 0 && w <= sizes.src_w && h <= sizes.src_h;
     for (const BlockCopy& b : blocks) {
+      if (sized && fits(b.dx, w, sizes.dst_w) && fits(b.sx, w, sizes.src_w) &&
+          fits(b.dy, h, sizes.dst_h) && fits(b.sy, h, sizes.src_h)) {
+        *out++ = {b.dx, b.dy, w, h, b.sx, b.sy};
+        continue;
+      }
       int dx = b.dx, dy = b.dy, sx = b.sx, sy = b.sy, cw = w, ch = h;
       clip(dx, sx, cw, sizes.dst_w, sizes.src_w);
       clip(dy, sy, ch, sizes.dst_h, sizes.src_h);
