@@ -552,6 +552,19 @@ std::optional<Capture> GnomeShellSession::capture() {
   return read_png(path);
 }
 
+bool GnomeShellSession::add_keyboard() {
+  const std::string ready = home_.file("keyboard");
+  const std::string command = "DBUS_SESSION_BUS_ADDRESS=$(cat " + runtime_.file("bus") + ") exec " +
+                              TOLVI_GNOME_REMOTE + " hold " + ready;
+  if (start({"sh", "-c", command}, home_.file("keyboard.err")) <= 0) return false;
+  return SwaySession::wait_until(
+      [&] {
+        std::error_code error;
+        return fs::exists(ready, error);
+      },
+      kStartSeconds);
+}
+
 bool GnomeShellSession::key(unsigned code) {
   return run_on_bus(std::string(TOLVI_GNOME_REMOTE) + " key " + std::to_string(code)) == 0;
 }

@@ -202,6 +202,10 @@ class GnomeShellSession : public DesktopSession {
   bool close_overview();
   int restarts() const { return restarts_; }
   std::optional<Capture> capture();
+  // A keyboard on the seat from now on, as a desktop has (a key typed with key()
+  // comes from a device of its own, which a client sees only as it appears);
+  // false when it could not be made.
+  bool add_keyboard();
   // Presses and releases the key of this Linux key code; false when it failed.
   bool key(unsigned code);
 

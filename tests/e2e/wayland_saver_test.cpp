@@ -948,14 +948,15 @@ TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {
 }
 
 // GNOME Shell with fractional scaling at 1.5, its overview closed as a user
-// does: the fallback window covers the monitor, the show staged at its own
-// 1200 x 900 pixels (the shell reads its screen back at them), so the picture
-// at its own size is 200 x 100 of them, centred; a key ends it.
+// does and a keyboard on its seat: the fallback window covers the monitor, the show staged at its
+// own 1200 x 900 pixels (the shell reads its screen back at them), so the picture at its own size
+// is 200 x 100 of them, centred; a key ends it.
 TEST(WaylandSaver, OnGnomeShellAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnPixels) {
   constexpr int kModeW = 1200, kModeH = 900;
   GnomeShellSession shell(kModeW, kModeH, 1.5);
   ASSERT_TRUE(shell.ready()) << shell.log();
   ASSERT_TRUE(shell.close_overview());
+  ASSERT_TRUE(shell.add_keyboard());
   FallbackShow show(true);
   ASSERT_TRUE(show.start(shell));
   const Rect expected{(kModeW - kPictureW) / 2, (kModeH - kPictureH) / 2, kPictureW, kPictureH};

@@ -3,6 +3,9 @@
 //
 //   tolvi-gnome-remote screenshot PATH   writes the whole screen, at its pixels, to PATH (PNG)
 //   tolvi-gnome-remote key CODE          presses and releases a Linux key code (KEY_A is 30)
+//   tolvi-gnome-remote hold PATH         keeps a keyboard on the seat until it is killed,
+//                                        as a desktop's is from the start; PATH is made
+//                                        once it is there
 //
 // The shell takes screenshots only for the callers it trusts, the screenshot
 // tool's bus name among them: this program takes that name first. Keys come
@@ -65,15 +68,24 @@ bool session_call(GDBusConnection* bus, const char* session, const char* method,
   return true;
 }
 
-bool key(GDBusConnection* bus, guint32 code) {
+// A started remote-desktop session (its virtual devices on the seat), or
+// nothing; its object path is freed with g_free.
+gchar* start_session(GDBusConnection* bus) {
   GVariant* created = call(bus, kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", kRemoteDesktop,
                            "CreateSession", nullptr);
-  if (created == nullptr) return false;
+  if (created == nullptr) return nullptr;
   gchar* session = nullptr;
   g_variant_get(created, "(o)", &session);
   g_variant_unref(created);
+  if (session_call(bus, session, "Start", nullptr)) return session;
+  g_free(session);
+  return nullptr;
+}
+
+bool key(GDBusConnection* bus, guint32 code) {
+  gchar* session = start_session(bus);
+  if (session == nullptr) return false;
   const bool done =
-      session_call(bus, session, "Start", nullptr) &&
       session_call(bus, session, "NotifyKeyboardKeycode", g_variant_new("(ub)", code, TRUE)) &&
       session_call(bus, session, "NotifyKeyboardKeycode", g_variant_new("(ub)", code, FALSE));
   session_call(bus, session, "Stop", nullptr);
@@ -81,11 +93,27 @@ bool key(GDBusConnection* bus, guint32 code) {
   return done;
 }
 
+// The session's keyboard is made on its first key: a modifier pressed and
+// released makes it without typing anything.
+bool hold(GDBusConnection* bus, const char* ready_path) {
+  constexpr guint32 kLeftShift = 42;  // KEY_LEFTSHIFT
+  gchar* session = start_session(bus);
+  if (session == nullptr) return false;
+  const bool made =
+      session_call(bus, session, "NotifyKeyboardKeycode",
+                   g_variant_new("(ub)", kLeftShift, TRUE)) &&
+      session_call(bus, session, "NotifyKeyboardKeycode", g_variant_new("(ub)", kLeftShift, FALSE));
+  if (!made || !g_file_set_contents(ready_path, "", 0, nullptr)) return false;
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: tolvi-gnome-remote screenshot PATH | key CODE\n", stderr);
+    std::fputs("usage: tolvi-gnome-remote screenshot PATH | key CODE | hold PATH\n", stderr);
     return 2;
   }
   GError* error = nullptr;
@@ -101,6 +129,8 @@ int main(int argc, char** argv) {
     done = screenshot(bus, argv[2]);
   } else if (command == "key") {
     done = key(bus, static_cast<guint32>(std::strtoul(argv[2], nullptr, 10)));
+  } else if (command == "hold") {
+    done = hold(bus, argv[2]);
   } else {
     return 2;
   }
