@@ -24,11 +24,11 @@
 // split into making its copies, presenting it (the put and the wait for the
 // server) and the rest (yields, timers, the loop); and key to exit split into
 // the time until the saver read the key, until it called exit and until the
-// process was gone (the first two from the moments a measurement build prints
-// on X11). With --on, each run is made on every display server listed in turn
-// (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway and the
-// saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On Wayland
-// "present" also holds the copy of a frame made in Display into the buffer it goes out in.
+// process was gone (the first two from the moments a measurement build prints;
+// on Wayland from the typist's end, just after the key). With --on, each run is made on every
+// display server listed in turn (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway
+// and the saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On
+// Wayland "present" also holds the copy of a frame made in Display into the buffer it goes out in.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -416,13 +416,17 @@ bool run_once_wayland(const std::string& tolvi, const std::string& size, double 
     const pid_t typist = spawn_as_user({"wtype", "-s", kKeyboardDelayMs, "a"},
                                        {{"WAYLAND_DISPLAY", socket}}, folder, folder / "wtype.err");
     waitpid(typist, nullptr, 0);
+    // Taken once the typist has sent the key and ended: the saver may have read
+    // it a little before, so the time until it read it can come out below zero.
     const auto pressed = Clock::now();
-    if (wait_exit(saver, kExitWaitSeconds) == saver)
-      result.key_to_exit_ms =
-          1000.0 * std::chrono::duration<double>(Clock::now() - pressed).count();
+    const bool gone = wait_exit(saver, kExitWaitSeconds) == saver;
+    const auto gone_at = Clock::now();
+    if (gone)
+      result.key_to_exit_ms = 1000.0 * std::chrono::duration<double>(gone_at - pressed).count();
     else
       end(saver);
     result.frame_stats = read_text(folder / "saver.err");
+    if (gone) split_key_to_exit(result, pressed, gone_at);
   }
   end(sway);
   fs::remove_all(folder);
