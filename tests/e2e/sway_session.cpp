@@ -446,12 +446,17 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
       {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
        "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
        "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)});
-  ready_ = pid > 0 && SwaySession::wait_until(
-                          [&] {
-                            std::error_code error;
-                            return fs::exists(runtime_.file("wayland-1"), error);
-                          },
-                          kStartSeconds);
+  // Its socket is there long before it serves a client (on a busy machine the
+  // first round trip took 1.5-5 s more): ready once a client's round trip is
+  // answered, so its start is not counted in a test's wait for what it shows.
+  ready_ = pid > 0 &&
+           SwaySession::wait_until(
+               [&] {
+                 std::error_code error;
+                 return fs::exists(runtime_.file("wayland-1"), error);
+               },
+               kStartSeconds) &&
+           run({"wayland-info"}, kStartSeconds) == 0;
 }
 
 GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("shell.log") {
