@@ -447,16 +447,16 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
        "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
        "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)});
   // Its socket is there long before it serves a client (on a busy machine the
-  // first round trip took 1.5-5 s more): ready once a client's round trip is
-  // answered, so its start is not counted in a test's wait for what it shows.
-  ready_ = pid > 0 &&
-           SwaySession::wait_until(
-               [&] {
-                 std::error_code error;
-                 return fs::exists(runtime_.file("wayland-1"), error);
-               },
-               kStartSeconds) &&
-           run({"wayland-info"}, kStartSeconds) == 0;
+  // first round trip took 1.5-5 s more), and a client that came as it appeared
+  // was once turned away: ready once a client's round trip is answered, so that
+  // its start is not counted in a test's wait for what it shows.
+  ready_ = pid > 0 && SwaySession::wait_until(
+                          [&] {
+                            std::error_code error;
+                            return fs::exists(runtime_.file("wayland-1"), error) &&
+                                   run({"wayland-info"}, kStartSeconds) == 0;
+                          },
+                          kStartSeconds);
 }
 
 GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("shell.log") {
