@@ -1,8 +1,9 @@
 // One frame of each wave effect as the Wayland show puts it in a buffer: made
 // straight into the buffer the compositor gave back (which holds the frame two
-// before, as sway's gives them back), or made in Display and copied into it,
-// as a host that lends no memory has it. At 1920x1080, caches swept before
-// every frame as in frame_bench.cpp.
+// before, as sway's gives them back, or the frame before, as a compositor that
+// copies the pixels out at the commit gives back the one it was given last), or
+// made in Display and copied into it, as a host that lends no memory has it.
+// At 1920x1080, caches swept before every frame as in frame_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,10 +24,12 @@ using tolvi::Surface;
 constexpr int kWidth = 1920, kHeight = 1080;
 
 // Two screen-sized buffers in turn, each given back holding the frame before
-// the last one; frames go in through FrameHistory as the show's presenter has them.
+// the last one, or one given back at once; frames go in through FrameHistory
+// as the show's presenter has them.
 class BufferHost : public tolvi::HeadlessHost {
  public:
-  BufferHost(bool lends) : HeadlessHost(kWidth, kHeight), lends_(lends) {
+  BufferHost(bool lends, int buffers)
+      : HeadlessHost(kWidth, kHeight), lends_(lends), buffers_in_turn_(buffers) {
     history_.resize(kWidth, kHeight);
   }
   void place_display(int left, int top, int, int) override {
@@ -46,7 +49,7 @@ class BufferHost : public tolvi::HeadlessHost {
     const Rows stale = stale_rows(to);
     frame.to = tolvi::lent_origin(to.pixels.data(), kWidth, left_, top_);
     frame.to_stride = kWidth;
-    frame.last = tolvi::lent_origin(buffers_[1 - next_].pixels.data(), kWidth, left_, top_);
+    frame.last = tolvi::lent_origin(buffers_[last_].pixels.data(), kWidth, left_, top_);
     frame.last_stride = kWidth;
     frame.area = {std::max(0, -left_), std::max(0, -top_),
                   std::min(display.width(), kWidth - left_),
@@ -79,20 +82,23 @@ class BufferHost : public tolvi::HeadlessHost {
   }
   void turn() {
     benchmark::DoNotOptimize(buffers_[next_].pixels.data());
-    next_ = 1 - next_;
+    last_ = next_;
+    next_ = (next_ + 1) % buffers_in_turn_;
   }
 
   bool lends_;
+  int buffers_in_turn_;
   int left_ = 0, top_ = 0;
   tolvi::wayland::FrameHistory history_;
   Buffer buffers_[2];
   int next_ = 0;
+  int last_ = 0;  // holds the newest frame
 };
 
-void buffer_frame(benchmark::State& state, int16_t effect, bool lends) {
+void buffer_frame(benchmark::State& state, int16_t effect, bool lends, int buffers) {
   tolvi::set_default_pixel_storage(tolvi::backend_pixel_storage());
   tolvi::Settings settings = tolvi::bench::pattern_settings();
-  BufferHost host(lends);
+  BufferHost host(lends, buffers);
   tolvi::bench::PatternLoader loader;
   tolvi::bench::ZeroClock clock;
   tolvi::Random random(clock);
@@ -111,15 +117,18 @@ void buffer_frame(benchmark::State& state, int16_t effect, bool lends) {
   }
 }
 
-// wayland_frame/effectN/lent: made in the buffer where the host lends it (the
-// block effects still go through Display); .../copied: made in Display, copied.
+// wayland_frame/effectN/lent: made in the buffer where the host lends it, the
+// one with the frame two before (the block effects still go through Display);
+// .../lent_newest: the one given back at once; .../copied: made in Display, copied.
 const bool kRegistered = [] {
   for (int effect = 1; effect <= 5; ++effect) {
     const std::string name = "wayland_frame/effect" + std::to_string(effect);
     const auto e = static_cast<int16_t>(effect);
-    benchmark::RegisterBenchmark((name + "/lent").c_str(), buffer_frame, e, true)
+    benchmark::RegisterBenchmark((name + "/lent").c_str(), buffer_frame, e, true, 2)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/copied").c_str(), buffer_frame, e, false)
+    benchmark::RegisterBenchmark((name + "/lent_newest").c_str(), buffer_frame, e, true, 1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/copied").c_str(), buffer_frame, e, false, 2)
         ->Unit(benchmark::kMillisecond);
   }
   return true;

@@ -76,12 +76,8 @@ PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) 
 std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface& dst,
                                             const Surface& src, PixelRect shown) {
   if (!pieces_.empty() && (sizes_mixed_ || sizes_ != sizes_of(dst, src))) return std::nullopt;
-  // The block effects leave gaps all over the frame (a quarter of it at their
-  // largest amplitudes, in some 200,000 runs at 1920 x 1080): carried one by one
-  // from another buffer they cost more than the frame made in Display and
-  // copied whole (measured 0.5-2.3 ms against 0.7-1.1 ms).
-  if (block_hint_.step > 0) return std::nullopt;
   const PixelRect area = inside(inside(shown, into.area), {0, 0, dst.width(), dst.height()});
+  if (block_hint_.step > 0) return flush_blocks(into, dst, src, area);
   const FrameCarry carry(into);
   PixelRect changed;
   if (pieces_.empty()) {
@@ -93,6 +89,32 @@ std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface
     const bool kept = before == made_into(dst, src, true);
     const CopyPlanes planes{into.to, into.to_stride, src.pixels().data(), src.width()};
     changed = make(dst, planes, src, area, kept, &carry);
+  }
+  discard();
+  return changed;
+}
+
+std::optional<PixelRect> FrameCopies::flush_blocks(const LentFrame& into, const Surface& dst,
+                                                   const Surface& src, PixelRect area) {
+  // The block effects leave gaps all over the frame (a quarter of it at their
+  // largest amplitudes, in some 200,000 runs at 1920 x 1080): carried one by one
+  // from another buffer they cost more than the frame made in Display and
+  // copied whole (measured 0.5-2.3 ms against 0.7-1.1 ms). So blocks go only
+  // into memory holding the frame before wherever they are made.
+  if (into.stale_top < into.stale_bottom && into.stale_top < area.bottom &&
+      into.stale_bottom > area.top)
+    return std::nullopt;
+  PixelRect changed;
+  if (!pieces_.empty() && !area.empty()) {
+    // The lent memory holds the frame last made, so the blocks it was made
+    // from are kept there if nothing but those copies wrote Display since
+    // (which a present of anything else would have done).
+    const Made last = blocks_made_.made;
+    blocks_kept_ = last.pixels != nullptr && last.dst_stamp == dst.stamp() &&
+                   last.src_stamp == src.stamp() && last.pixels == dst.pixels().data();
+    const CopyPlanes planes{into.to, into.to_stride, src.pixels().data(), src.width()};
+    rows_made_ = {};
+    changed = make_blocks_into(dst, planes, src, area, true);
   }
   discard();
   return changed;
@@ -110,13 +132,7 @@ FrameCopies::Made FrameCopies::made_into(const Surface& dst, const Surface& src,
 PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const Surface& src,
                             PixelRect area, bool kept, const FrameCarry* carry) {
   rows_made_ = {};
-  if (block_hint_.step > 0) {
-    source_columns_.forget();
-    const bool fresh = block_columns_.follow(src, block_hint_.origin, block_hint_.step,
-                                             block_hint_.width, layout_workers());
-    if (fresh) worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
-    return make_changed_blocks(dst, planes, src, area, fresh, carry);
-  }
+  if (block_hint_.step > 0) return make_blocks_into(dst, planes, src, area, false);
   blocks_made_ = {};
   cut_to(area);
   if (pieces_.empty()) {
@@ -140,12 +156,21 @@ PixelRect FrameCopies::make(const Surface& dst, const CopyPlanes& planes, const 
   return changed;
 }
 
+PixelRect FrameCopies::make_blocks_into(const Surface& dst, const CopyPlanes& planes,
+                                        const Surface& src, PixelRect area, bool lent) {
+  source_columns_.forget();
+  const bool fresh = block_columns_.follow(src, block_hint_.origin, block_hint_.step,
+                                           block_hint_.width, layout_workers());
+  if (fresh) worker_choice_.restart();  // a new picture or new blocks: threads weighed afresh
+  return make_changed_blocks(dst, planes, src, area, fresh, lent);
+}
+
 PixelRect FrameCopies::make_changed_blocks(const Surface& dst, const CopyPlanes& planes,
                                            const Surface& src, PixelRect area, bool fresh,
-                                           const FrameCarry* carry) {
+                                           bool lent) {
   const BlocksMade before = blocks_made_;
   blocks_made_ = {};
-  const bool kept = blocks_kept_ && !fresh && carry == nullptr && before.sizes == sizes_ &&
+  const bool kept = blocks_kept_ && !fresh && before.sizes == sizes_ &&
                     before.hint == block_hint_ && before.area == area;
   std::span<const CopyPiece> pieces = pieces_;
   PixelRect changed = area;
@@ -160,10 +185,9 @@ PixelRect FrameCopies::make_changed_blocks(const Surface& dst, const CopyPlanes&
     changed = changed_.changed_rows();
   }
   // Blocks: made as recorded, straight from the source's columns of blocks.
-  make_in_order(pieces, planes, area, &block_columns_, carry);
-  if (carry != nullptr) return area;
+  make_in_order(pieces, planes, area, &block_columns_, nullptr);
   last_blocks_.swap(pieces_);
-  blocks_made_ = {made_into(dst, src, false), sizes_, block_hint_, area};
+  blocks_made_ = {made_into(dst, src, lent), sizes_, block_hint_, area};
   return changed;
 }
 

@@ -51,7 +51,17 @@ class FrameCopies {
     const std::size_t first = pieces_.size();
     pieces_.resize(first + blocks.size());
     CopyPiece* out = pieces_.data() + first;
+    // Most blocks lie wholly inside both surfaces (but in the outer columns and rows).
+    const auto fits = [](int at, int len, int limit) {
+      return static_cast<unsigned>(at) <= static_cast<unsigned>(limit - len);
+    };
+    const bool sized = w > 0 && h > 0 && w <= sizes.src_w && h <= sizes.src_h;
     for (const BlockCopy& b : blocks) {
+      if (sized && fits(b.dx, w, sizes.dst_w) && fits(b.sx, w, sizes.src_w) &&
+          fits(b.dy, h, sizes.dst_h) && fits(b.sy, h, sizes.src_h)) {
+        *out++ = {b.dx, b.dy, w, h, b.sx, b.sy};
+        continue;
+      }
       int dx = b.dx, dy = b.dy, sx = b.sx, sy = b.sy, cw = w, ch = h;
       clip(dx, sx, cw, sizes.dst_w, sizes.src_w);
       clip(dy, sy, ch, sizes.dst_h, sizes.src_h);
@@ -75,8 +85,8 @@ class FrameCopies {
   // the frame, the pixels no copy reaches carried from the frame before where
   // `into` names them stale. Nothing (the copies kept for a flush into `dst`)
   // when the surfaces changed size since the copies were recorded, or when the
-  // copies are blocks (read_in_block_columns), whose many gaps are cheaper kept
-  // by `dst` itself.
+  // copies are blocks (read_in_block_columns) and `into` is stale in the part
+  // made: their many gaps are cheaper kept by `dst` itself than carried.
   std::optional<PixelRect> flush(const LentFrame& into, const Surface& dst, const Surface& src,
                                  PixelRect shown);
   bool empty() const { return pieces_.empty(); }
@@ -130,7 +140,14 @@ class FrameCopies {
   // The blocks from their columns, only where they differ from the frame before
   // when the destination still holds it; returns the rows it changed.
   PixelRect make_changed_blocks(const Surface& dst, const CopyPlanes& planes, const Surface& src,
-                                PixelRect area, bool fresh, const FrameCarry* carry);
+                                PixelRect area, bool fresh, bool lent);
+  // The blocks into `planes`, lent memory for `dst` when `lent`, from the
+  // source's columns of blocks; returns the rows it changed.
+  PixelRect make_blocks_into(const Surface& dst, const CopyPlanes& planes, const Surface& src,
+                             PixelRect area, bool lent);
+  // flush(into, ...) for blocks, into memory that holds the frame before in `area`.
+  std::optional<PixelRect> flush_blocks(const LentFrame& into, const Surface& dst,
+                                        const Surface& src, PixelRect area);
   // The pieces one after the other, each cut to `area` as it is made.
   void make_in_order(std::span<const CopyPiece> pieces, const CopyPlanes& planes, PixelRect area,
                      const BlockColumns* blocks, const FrameCarry* carry);

@@ -1,12 +1,13 @@
 // Memory a host shows frames from, lent to the saver so that a frame is made
 // straight into it rather than in Display and then copied there.
 //
-// Such memory holds an older frame (a buffer the display server has given back
-// holds the one it showed some frames ago), so a frame made into it is more
-// than its copies: every pixel the copies leave alone must take the value it
-// had in the frame just before, which the host keeps elsewhere (`last`). Only
-// the rows the host names stale can differ from that frame; in every other row
-// the pixels the copies leave alone are right already.
+// Such memory may hold an older frame (a buffer the display server has given
+// back holds the one it showed some frames ago, or the newest one where the
+// server copied it out at once), so a frame made into it is more than its
+// copies: every pixel the copies leave alone must take the value it had in the
+// frame just before, which the host keeps elsewhere (`last`). Only the rows the
+// host names stale can differ from that frame; in every other row the pixels
+// the copies leave alone are right already.
 #pragma once
 
 #include <cstddef>

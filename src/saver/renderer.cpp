@@ -255,17 +255,26 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
   const int32_t count = inner_bound >= 1 ? (inner_bound - 1) / inner_step + 1 : 0;
   column_blocks_.resize(static_cast<std::size_t>(count));
   FrameCopies::BlockCopy* out = column_blocks_.data();
+  bool remembered = false;
+  int32_t* const kept =
+      column_held ? ring_cells(column, inner_bound, inner_step, size, held, remembered) : nullptr;
   int32_t j = 1;
   bool failed = false;
-  for (; j <= inner_bound; j += inner_step) {
+  for (int32_t k = 0; j <= inner_bound; j += inner_step, ++k) {
     if (column > dist_columns_ || j > dist_rows_) {
       failed = true;
       break;
     }
     if (!column_held || !spans_meet(j, size, held.top, held.bottom)) continue;
-    const int32_t distance = in_window && j >= window.top && j < window.bottom
-                                 ? Dist_Table[static_cast<std::size_t>(cells + j)]
-                                 : dist_at(column, j);
+    int32_t distance = 0;
+    if (remembered) {
+      distance = kept[k];
+    } else {
+      distance = in_window && j >= window.top && j < window.bottom
+                     ? Dist_Table[static_cast<std::size_t>(cells + j)]
+                     : dist_at(column, j);
+      if (kept != nullptr) kept[k] = distance;
+    }
     arg = phase + distance * freq;
     ofs = distance >= 0 && distance < known ? shifts[static_cast<std::size_t>(distance)]
                                             : angles_.cos(arg, deg_rad) * amp;
@@ -277,6 +286,8 @@ bool Tolvi_A::draw_ring_column(int32_t inner_bound, int32_t inner_step) {
   Wave_Arg = arg;
   Wave_Ofs = ofs;
   if (failed) return false;
+  if (kept != nullptr)
+    ring_cells_.known[static_cast<std::size_t>((column - 1) / inner_step)] = true;
   copies_.copy_blocks(Display, column_blocks_, size, size, Master);
   return true;
 }
@@ -302,7 +313,32 @@ const std::vector<double>& Tolvi_A::ring_shifts() {
   return rings.by_distance;
 }
 
+int32_t* Tolvi_A::ring_cells(int32_t column, int32_t bound, int32_t step, int32_t size,
+                             const PictureRect& held, bool& known) {
+  known = false;
+  if (bound < 1 || step < 1 || column < 1 || (column - 1) % step != 0) return nullptr;
+  RingCells& rings = ring_cells_;
+  if (rings.table != dist_tables_made_ || rings.bound != bound || rings.step != step ||
+      rings.size != size || rings.held != held) {
+    rings.table = dist_tables_made_;
+    rings.bound = bound;
+    rings.step = step;
+    rings.size = size;
+    rings.held = held;
+    rings.count = static_cast<std::size_t>((bound - 1) / step + 1);
+    rings.known.clear();
+  }
+  const auto k = static_cast<std::size_t>((column - 1) / step);
+  if (k >= rings.known.size()) {
+    rings.known.resize(k + 1, false);
+    rings.cells.resize((k + 1) * rings.count);
+  }
+  known = rings.known[k];
+  return rings.cells.data() + k * rings.count;
+}
+
 void Tolvi_A::Make_Dist_Table() {
+  ++dist_tables_made_;
   const PicturePart part = master_part();
   Pic_W = part.whole.width;
   Pic_H = part.whole.height;

@@ -152,6 +152,21 @@ class Tolvi_A {
     std::vector<double> by_distance;
   };
   const std::vector<double>& ring_shifts();
+  // Effect 5's table value of each block of each column, kept while the table and
+  // the blocks are unchanged: read from the picture-sized table, every block's value
+  // would wait for memory, every frame.
+  struct RingCells {
+    uint64_t table = 0;  // dist_tables_made_ when they were kept
+    int32_t bound = 0, step = 0, size = 0;
+    PictureRect held;
+    std::size_t count = 0;       // blocks in a column
+    std::vector<int32_t> cells;  // column k's blocks from cells[k * count]
+    std::vector<bool> known;     // whether column k's are kept
+  };
+  // Room for the values of column `column`'s blocks, or none for a column off the
+  // step; `known` tells whether it holds them already.
+  int32_t* ring_cells(int32_t column, int32_t bound, int32_t step, int32_t size,
+                      const PictureRect& held, bool& known);
   // Records block_copy(Display, dx, dy, w, h, Master, sx, sy) for finish_copies.
   void copy_piece(int dx, int dy, int w, int h, int sx, int sy);
   // Makes the recorded copies and puts Display on the screen.
@@ -206,6 +221,8 @@ class Tolvi_A {
   AngleMemo angles_;    // the effects' sines and cosines
   RowShifts row_shifts_;
   RingShifts ring_shifts_;
+  RingCells ring_cells_;
+  uint64_t dist_tables_made_ = 0;  // Make_Dist_Table calls so far
   DistanceAhead table_ahead_;
   FrameCopies::BlockList column_blocks_;  // a column's, before they are recorded
   uint64_t presented_stamp_ = 0;          // Display's stamp just after the last present

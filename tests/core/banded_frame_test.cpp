@@ -273,11 +273,13 @@ TEST(BandedFrame, EveryKernelSetCopiesBlocksOfEveryWidth) {
       int k = 0;
       for (int i = 1; i < src.width(); i += w) {
         for (int j = 1; j < src.height(); j += 7, ++k) {
-          // Most read one block column whole; every fifth starts inside one.
+          // Most read one block column whole; every fifth starts inside one, and
+          // every third is narrower than the rest (fewer moves a row).
           const int sx = k % 5 == 4 ? i + w / 2 : i;
+          const int pw = k % 3 == 2 && w > 5 ? w - 5 : w;
           const int dx = i + k % 7 - 3, dy = j + k % 5 - 2;
-          frame.copy(got, dx, dy, w, 9, src, sx, j);
-          block_copy(want, dx, dy, w, 9, src, sx, j);
+          frame.copy(got, dx, dy, pw, 9, src, sx, j);
+          block_copy(want, dx, dy, pw, 9, src, sx, j);
         }
       }
       frame.flush(got, src, {0, 0, 140, 80});
@@ -302,6 +304,32 @@ TEST(BandedFrame, EveryKernelSetCopiesBlocksOfEveryWidth) {
     rig.host.presented.clear();
   }
   return ::testing::AssertionSuccess();
+}
+
+// Effect 5 keeps its blocks' table values from frame to frame: each frame still
+// equals the plain one after the table is made for a picture of another width
+// (with as many blocks in a column) and after the block size changes.
+TEST(BandedFrame, RingFramesFollowANewTableAndANewBlockSize) {
+  FrameRig rig(97, 61, 97, 61, 5, {3, 11, 10});
+  Surface want(97, 61, kBack);
+  struct Step {
+    int master_w;
+    int32_t block;
+  };
+  const Step steps[] = {{97, 10}, {97, 10}, {120, 10}, {120, 10}, {120, 13}, {97, 13}};
+  int phase = 0;
+  for (const Step& step : steps) {
+    if (step.master_w != rig.screen.Master.width()) {
+      rig.screen.Master = numbered(step.master_w, 61);
+      rig.screen.Make_Dist_Table();
+    }
+    rig.screen.Block_Size = step.block;
+    rig.screen.run_frame();
+    phase += 5;
+    reference_frame(want, rig.screen.Master, 5, {3, 11, step.block}, phase);
+    ASSERT_TRUE(same(rig.screen.Display, want))
+        << "picture " << step.master_w << " wide, block " << step.block << ", phase " << phase;
+  }
 }
 
 // Screen-sized and odd pictures, each effect at the ends of its parameter ranges,

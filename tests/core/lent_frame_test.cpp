@@ -169,38 +169,121 @@ TEST(LentFrame, CopyListsOfEveryShapeEndAsIfMadeInOrderOverTheFrameBefore) {
   }
 }
 
-// The block effects' copies (told by read_in_block_columns) stay for Display:
-// nothing is written to the lent memory, and the copies are still there.
-TEST(LentFrame, BlocksAreLeftForDisplay) {
-  const Surface src = numbered(40, 30);
-  Surface dst(40, 30, kBack), want(40, 30, kBack);
-  std::vector<Pixel> memory(40 * 30, kJunk), last(40 * 30, kBack);
+// The block effects' copies (told by read_in_block_columns) go into lent memory
+// only where it holds the frame before in the part made: there the blocks alone
+// make the frame, and only those that changed need making while the frame before
+// came from the blocks before; elsewhere nothing is written to it and the copies
+// stay for Display.
+TEST(LentFrame, BlocksGoOnlyIntoMemoryHoldingTheFrameBefore) {
+  constexpr int kW = 80, kH = 60;
+  const Surface src = numbered(kW, kH);
+  const PixelRect all{0, 0, kW, kH};
+  Surface dst(kW, kH, kBack);
+  // Blocks of 10 over the frame, the one at `moved` (if any) pushed 3 to the right.
+  const auto blocks = [&](int moved, int shift) {
+    std::vector<Copy> copies;
+    for (int i = 1, k = 0; i < kW; i += 10)
+      for (int j = 1; j < kH; j += 10, ++k)
+        copies.push_back({i + (k == moved ? 3 : 0) + shift, j + 2, 10, 10, i, j});
+    return copies;
+  };
+  const auto record = [&](FrameCopies& frame, const std::vector<Copy>& copies) {
+    frame.read_in_block_columns(1, 10, 10);
+    for (const Copy& k : copies) frame.copy(dst, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+  };
+  const auto made_over = [&](Surface before, const std::vector<Copy>& copies) {
+    for (const Copy& k : copies) block_copy(before, k.dx, k.dy, k.w, k.h, src, k.sx, k.sy);
+    return before;
+  };
+  const auto lent_into = [&](std::vector<Pixel>& memory, int stale_top, int stale_bottom) {
+    return LentFrame{memory.data(), kW, memory.data(), kW, all, stale_top, stale_bottom};
+  };
   FrameCopies frame;
-  frame.read_in_block_columns(1, 10, 10);
-  for (int i = 1; i < 40; i += 10) {
-    frame.copy(dst, i + 2, 3, 10, 10, src, i, 1);
-    block_copy(want, i + 2, 3, 10, 10, src, i, 1);
+  frame.use_workers(1);
+  // The first frame in Display, and a buffer it went into.
+  record(frame, blocks(-1, 0));
+  frame.flush(dst, src, all);
+  Surface shown = dst;
+  const auto pixels_of = [](const Surface& surface) {
+    return std::vector<Pixel>(surface.pixels().begin(), surface.pixels().end());
+  };
+  std::vector<Pixel> memory = pixels_of(shown);
+
+  // Stale in the part made: untouched, the copies left for Display.
+  record(frame, blocks(4, 0));
+  std::vector<Pixel> stale = memory;
+  EXPECT_FALSE(frame.flush(lent_into(stale, 20, 30), dst, src, all).has_value());
+  EXPECT_EQ(stale, memory);
+  frame.discard();
+  // Stale only in rows not shown: made there.
+  record(frame, blocks(4, 0));
+  std::vector<Pixel> half = memory;
+  ASSERT_TRUE(frame.flush(lent_into(half, 40, kH), dst, src, {0, 0, kW, 40}).has_value());
+  const Surface want_half = made_over(shown, blocks(4, 0));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      ASSERT_EQ(half[y * kW + x], y < 40 ? want_half.at(x, y) : memory[y * kW + x])
+          << x << "," << y;
+
+  // Each frame over the one before, in the memory holding it: one block moved
+  // (only its tiles made again), then the same, then Display written meanwhile,
+  // with what it then shows in the memory (made whole).
+  struct Step {
+    const char* name;
+    int moved, shift;
+    bool display_written;
+  };
+  const Step steps[] = {{"one block moved", 9, 0, false},
+                        {"the same blocks", 9, 0, false},
+                        {"another block moved", 2, 0, false},
+                        {"Display written meanwhile", 2, 0, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.display_written) {
+      for (int y = 0; y < kH; ++y) dst.set(y, y, kJunk);
+      shown = dst;
+      memory = pixels_of(shown);
+    }
+    record(frame, blocks(step.moved, step.shift));
+    const std::optional<PixelRect> changed = frame.flush(lent_into(memory, 0, 0), dst, src, all);
+    ASSERT_TRUE(changed.has_value());
+    const Surface want = made_over(shown, blocks(step.moved, step.shift));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(memory[y * kW + x], want.at(x, y)) << x << "," << y;
+        const bool said = !changed->empty() && y >= changed->top && y < changed->bottom;
+        if (!said) {
+          ASSERT_EQ(want.at(x, y), shown.at(x, y)) << "row " << y << " changed unsaid";
+        }
+      }
+    shown = want;
   }
-  const LentFrame lent{memory.data(), 40, last.data(), 40, {0, 0, 40, 30}, 0, 30};
-  EXPECT_FALSE(frame.flush(lent, dst, src, {0, 0, 40, 30}).has_value());
-  EXPECT_EQ(memory, std::vector<Pixel>(40 * 30, kJunk));
-  frame.flush(dst, src, {0, 0, 40, 30});
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) ASSERT_EQ(dst.at(x, y), want.at(x, y)) << x << "," << y;
+  // Display, which none of those went into, gets the next frame over its own.
+  const Surface before = dst;
+  record(frame, blocks(5, 0));
+  frame.flush(dst, src, all);
+  const Surface want = made_over(before, blocks(5, 0));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) ASSERT_EQ(dst.at(x, y), want.at(x, y)) << x << "," << y;
 }
 
 // A host lending buffers of the screen's size, `count` of them, which it gets
-// back at random moments (never the one on the screen), as a display server
-// does; it refuses a loan now and then, so frames go through Display too.
+// back at random moments, as a display server does: never the one on the
+// screen, or with `newest_back` that one too now and then, at once, as one that
+// copies the pixels out at the commit does. It refuses a loan now and then, so
+// frames go through Display too, and after a resize keeps the buffer with the
+// newest frame, of the old size, until a frame of the new size is on the screen.
 class LendingHost : public ScriptedHost {
  public:
   struct Buffer {
+    int w = 0, h = 0;
     std::vector<Pixel> pixels;
     uint64_t frame = 0;  // the serial of the frame it holds, 0 for none
     bool held = false;
     Placement place{};
   };
-  LendingHost(int count, unsigned seed) : count_(count), random_(seed) {}
+  LendingHost(int count, bool newest_back, unsigned seed)
+      : count_(count), newest_back_(newest_back), random_(seed) {}
 
   int lent_frames = 0, catch_ups = 0;
   // The screen's pixels of the frame presented last, Display's part, and where it lay.
@@ -208,6 +291,7 @@ class LendingHost : public ScriptedHost {
   Placement shown_at{};
 
   bool lend_frame(const Surface& display, LentFrame& frame) override {
+    follow_size();
     if (newest_ < 0 || std::uniform_int_distribution<int>(0, 9)(random_) == 0) return false;
     const Placement place = placements.back();
     if (!(buffers_[newest_].place == place)) return false;
@@ -231,29 +315,36 @@ class LendingHost : public ScriptedHost {
   }
   void present_rows(const Surface& display, int top, int bottom) override {
     ScriptedHost::present_rows(display, top, bottom);
+    follow_size();
     const int index = free_buffer();
     Buffer& to = buffers_[index];
     const Placement place = placements.back();
     for (int y = 0; y < display.height(); ++y)
       for (int x = 0; x < display.width(); ++x)
-        if (on_screen(place, x, y)) pixel(to, place, x, y) = display.at(x, y);
+        if (on_screen(to, place, x, y)) pixel(to, place, x, y) = display.at(x, y);
     commit(index, display, top, bottom);
   }
   void catch_up(Surface& display) override {
     ++catch_ups;
-    Buffer& from = buffers_[newest_];
+    Buffer& from = newest_ >= 0 ? buffers_[newest_] : retired_;
     for (int y = 0; y < display.height(); ++y)
       for (int x = 0; x < display.width(); ++x)
-        if (on_screen(from.place, x, y)) display.set(x, y, pixel(from, from.place, x, y));
+        if (on_screen(from, from.place, x, y)) display.set(x, y, pixel(from, from.place, x, y));
   }
 
  private:
-  bool on_screen(const Placement& place, int x, int y) const {
-    return x + place.left >= 0 && x + place.left < width && y + place.top >= 0 &&
-           y + place.top < height;
+  static bool on_screen(const Buffer& b, const Placement& place, int x, int y) {
+    return x + place.left >= 0 && x + place.left < b.w && y + place.top >= 0 && y + place.top < b.h;
   }
-  Pixel& pixel(Buffer& b, const Placement& place, int x, int y) const {
-    return b.pixels[static_cast<std::size_t>(y + place.top) * width + x + place.left];
+  static Pixel& pixel(Buffer& b, const Placement& place, int x, int y) {
+    return b.pixels[static_cast<std::size_t>(y + place.top) * b.w + x + place.left];
+  }
+  // Buffers of another size go; the one with the newest frame stays aside.
+  void follow_size() {
+    if (newest_ < 0 || (buffers_[newest_].w == width && buffers_[newest_].h == height)) return;
+    retired_ = buffers_[newest_];
+    buffers_.clear();
+    newest_ = -1;
   }
   // One not held; when every one is, the one with the oldest frame makes way
   // for a new one, holding nothing.
@@ -263,7 +354,8 @@ class LendingHost : public ScriptedHost {
       if (!buffers_[i].held) free.push_back(i);
     if (!free.empty())
       return free[std::uniform_int_distribution<std::size_t>(0, free.size() - 1)(random_)];
-    const Buffer fresh{std::vector<Pixel>(static_cast<std::size_t>(width) * height, kJunk)};
+    const Buffer fresh{width, height,
+                       std::vector<Pixel>(static_cast<std::size_t>(width) * height, kJunk)};
     if (static_cast<int>(buffers_.size()) < count_) {
       buffers_.push_back(fresh);
       return static_cast<int>(buffers_.size()) - 1;
@@ -290,26 +382,30 @@ class LendingHost : public ScriptedHost {
     Buffer& b = buffers_[index];
     const Placement place = placements.back();
     const bool moved = shown.width() != display.width() || shown.height() != display.height() ||
-                       !(shown_at == place);
+                       !(shown_at == place) || newest_ < 0;
     changes_.push_back(moved ? std::pair{0, 1 << 20} : std::pair{top, bottom});
     b.frame = changes_.size() - 1;
     b.place = place;
     b.held = true;
     newest_ = index;
+    retired_ = {};
     for (int i = 0; i < static_cast<int>(buffers_.size()); ++i)
       if (i != newest_ && std::uniform_int_distribution<int>(0, 2)(random_) != 0)
         buffers_[i].held = false;
-    if (count_ == 1) b.held = false;
+    if (count_ == 1 || (newest_back_ && std::uniform_int_distribution<int>(0, 3)(random_) != 0))
+      b.held = false;
     shown = Surface(display.width(), display.height(), kJunk);
     shown_at = place;
     for (int y = 0; y < display.height(); ++y)
       for (int x = 0; x < display.width(); ++x)
-        if (on_screen(place, x, y)) shown.set(x, y, pixel(b, place, x, y));
+        if (on_screen(b, place, x, y)) shown.set(x, y, pixel(b, place, x, y));
   }
 
   int count_;
+  bool newest_back_;
   std::mt19937 random_;
   std::vector<Buffer> buffers_;
+  Buffer retired_;
   std::vector<std::pair<int, int>> changes_{{0, 0}};  // of frame serial s at s
   int newest_ = -1;
   int lent_ = -1;
@@ -328,7 +424,7 @@ struct TwinRigs {
   Tolvi_A screen{settings, host, loader, random, true};
   Tolvi_A lent{settings_lent, lending, loader_lent, random_lent, true};
 
-  TwinRigs(int count, unsigned seed) : lending(count, seed) {
+  TwinRigs(int count, bool newest_back, unsigned seed) : lending(count, newest_back, seed) {
     set_up(settings, loader, host, random);
     set_up(settings_lent, loader_lent, lending, random_lent);
   }
@@ -339,38 +435,59 @@ struct TwinRigs {
     s.Interval_Sec = 1;
     testing::add_pictures(s, loader, random, {{97, 61}, {41, 29}, {60, 40}});
   }
+  void resize(int width, int height) {
+    host.width = lending.width = width;
+    host.height = lending.height = height;
+    screen.Screen_Resized();
+    lent.Screen_Resized();
+  }
 };
 
-// Random frame sequences of every effect, with change-overs, on one to three
-// buffers given back out of turn: every frame on the screen is the plain one.
+// Random frame sequences of every effect, with change-overs and resizes, on one
+// to three buffers given back out of turn, the newest among them or not: every
+// frame on the screen is the plain one. Block frames are made in the buffer
+// wherever it holds the frame before.
 TEST(LentFrame, EveryFrameOnTheScreenIsThePlainOne) {
   for (int count = 1; count <= 3; ++count) {
-    for (unsigned seed : {1u, 2u}) {
-      SCOPED_TRACE(::testing::Message() << count << " buffer(s), seed " << seed);
-      TwinRigs rigs(count, seed);
-      rigs.screen.Load();
-      rigs.lent.Load();
-      for (int frame = 0; frame < 40; ++frame) {
-        if (frame % 8 == 7) {
-          rigs.screen.Timer2_Timer();  // a change-over: the next picture, the next effect
-          rigs.lent.Timer2_Timer();
-        }
-        rigs.screen.run_frame();
-        rigs.lent.run_frame();
-        const Surface& want = rigs.host.presented.back();
-        const Placement at = rigs.host.presented_at.back();
-        ASSERT_TRUE(rigs.lending.shown_at == at) << "frame " << frame;
-        for (int y = 0; y < want.height(); ++y)
-          for (int x = 0; x < want.width(); ++x) {
-            if (x + at.left < 0 || x + at.left >= 60 || y + at.top < 0 || y + at.top >= 40)
-              continue;
-            ASSERT_EQ(rigs.lending.shown.at(x, y), want.at(x, y))
-                << "frame " << frame << " (effect " << rigs.screen.Effect_No << "), pixel " << x
-                << "," << y;
+    for (bool newest_back : {false, true}) {
+      if (count == 1 && newest_back) continue;  // one buffer always comes back at once
+      for (unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << count << " buffer(s), newest back " << newest_back << ", seed " << seed);
+        TwinRigs rigs(count, newest_back, seed);
+        rigs.screen.Load();
+        rigs.lent.Load();
+        int lent_blocks = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+          if (frame % 8 == 7) {
+            rigs.screen.Timer2_Timer();  // a change-over: the next picture, the next effect
+            rigs.lent.Timer2_Timer();
           }
+          if (frame == 29) rigs.resize(52, 44);
+          if (frame == 33) rigs.resize(60, 40);
+          const int lent_before = rigs.lending.lent_frames;
+          rigs.screen.run_frame();
+          rigs.lent.run_frame();
+          const int effect = rigs.screen.Effect_No;
+          if (effect >= 4 && rigs.lending.lent_frames > lent_before) ++lent_blocks;
+          const Surface& want = rigs.host.presented.back();
+          const Placement at = rigs.host.presented_at.back();
+          ASSERT_TRUE(rigs.lending.shown_at == at) << "frame " << frame;
+          const int w = rigs.host.width, h = rigs.host.height;
+          for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+              if (x + at.left < 0 || x + at.left >= w || y + at.top < 0 || y + at.top >= h)
+                continue;
+              ASSERT_EQ(rigs.lending.shown.at(x, y), want.at(x, y))
+                  << "frame " << frame << " (effect " << effect << "), pixel " << x << "," << y;
+            }
+        }
+        EXPECT_GT(rigs.lending.lent_frames, 25);
+        EXPECT_GT(rigs.lending.catch_ups, 0);
+        if (count == 1 || newest_back) {
+          EXPECT_GT(lent_blocks, 4);
+        }
       }
-      EXPECT_GT(rigs.lending.lent_frames, 20);
-      EXPECT_GT(rigs.lending.catch_ups, 0);
     }
   }
 }

@@ -92,6 +92,8 @@ class XServer {
   WindowId create_window(const std::string& caption, int width = 200, int height = 100, int x = 0,
                          int y = 0, bool net_wm_name = true);
   void destroy_window(WindowId window);
+  // Asks the window's client to close it (WM_DELETE_WINDOW), as a window manager does.
+  void close_window(WindowId window);
   void resize_window(WindowId window, int width, int height);
 
   // Mapped top-level windows (children and, under a reparenting manager,

@@ -438,14 +438,27 @@ WestonSession::WestonSession(const std::string& x_display, int width, int height
                           kStartSeconds);
 }
 
-MutterSession::MutterSession(const std::string& x_display, int width, int height)
+MutterSession::MutterSession(const std::string& x_display, int width, int height, double scale)
     : DesktopSession("mutter.log") {
-  const pid_t pid = start_compositor(
-      {"dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
-       "--wayland-display=wayland-1"},
-      {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-       "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
-       "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)});
+  std::vector<std::string> environment = {
+      "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+      "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
+      "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)};
+  if (scale != 1.0) {
+    // Its settings from a file of the session's own, not a dconf service.
+    const std::string folder = home_.file(".config/glib-2.0/settings");
+    fs::create_directories(folder);
+    std::ofstream(folder + "/keyfile")
+        << "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n";
+    hand_to_user(home_.path());
+    std::ostringstream scales;
+    scales << scale;
+    environment.push_back("GSETTINGS_BACKEND=keyfile");
+    environment.push_back("MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + scales.str());
+  }
+  const pid_t pid = start_compositor({"dbus-run-session", "--", "mutter", "--nested", "--wayland",
+                                      "--no-x11", "--wayland-display=wayland-1"},
+                                     environment);
   // Its socket is there long before it serves a client (on a busy machine the
   // first round trip took 1.5-5 s more), and a client that came as it appeared
   // was once turned away: ready once a client's round trip is answered, so that

@@ -173,9 +173,13 @@ class WestonSession : public DesktopSession {
 // a D-Bus session of its own, as the session's user with its own
 // XDG_RUNTIME_DIR: the other compositor without the layer shell. Input goes in
 // through the X server (xdotool), the screen is read back there.
+// Its one monitor has a mode of `width` x `height` pixels; at a `scale` other
+// than 1 (fractional ones with the experimental 'scale-monitor-framebuffer'
+// turned on, as GNOME's fractional scaling does) its window on the X server is
+// the monitor's size in surface units, what the monitor shows scaled down to it.
 class MutterSession : public DesktopSession {
  public:
-  MutterSession(const std::string& x_display, int width, int height);
+  MutterSession(const std::string& x_display, int width, int height, double scale = 1.0);
 };
 
 // GNOME Shell 43 headless (a virtual monitor, no input devices), under D-Bus

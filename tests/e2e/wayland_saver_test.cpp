@@ -20,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "harness.h"
+#include "kwin_session.h"
 #include "picture_files.h"
 #include "saver_run.h"
 #include "startup/settings_keys.h"
@@ -39,6 +42,7 @@ constexpr double kBarSeconds = 20.0;
 constexpr const char* kOutputs[] = {"HEADLESS-1", "HEADLESS-2"};
 constexpr int kCursorSize = 24;          // the square below the hot spot that holds the cursor
 constexpr unsigned kLeftButton = 0x110;  // BTN_LEFT
+constexpr unsigned kKeyA = 30;           // KEY_A
 
 using Clock = std::chrono::steady_clock;
 
@@ -505,8 +509,8 @@ TEST(WaylandSaver, WithoutPicturesTheDesktopIsWaved) {
       kShowSeconds));
 }
 
-// The program's show started through a session of a compositor without the
-// layer shell (Weston, Mutter, GNOME Shell) on a blue background, with the
+// The program's show started through a session of a compositor other than
+// sway (Weston, Mutter, GNOME Shell, cage, KWin) on a blue background, with the
 // picture at its own size or an empty folder; its standard error in a file.
 class FallbackShow {
  public:
@@ -537,8 +541,9 @@ class FallbackShow {
   }
   // True once the show has ended, within `seconds`.
   bool ends_within(double seconds) {
-    return SwaySession::wait_until([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; },
-                                   seconds);
+    ended_ = ended_ || SwaySession::wait_until(
+                           [&] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, seconds);
+    return ended_;
   }
   // How it ended, once it has: "0" for an ordinary end.
   std::string end() const {
@@ -553,6 +558,7 @@ class FallbackShow {
   TempDir out_;
   pid_t pid_ = -1;
   int status_ = -1;
+  bool ended_ = false;
 };
 
 // Compositors without the layer shell (Weston, GNOME's Mutter): a fullscreen
@@ -594,6 +600,46 @@ TEST(WaylandSaver, OnWestonAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
 
 TEST(WaylandSaver, OnMutterAFullscreenWindowCoversTheScreenAndAKeyEndsIt) {
   a_fullscreen_window_covers_the_screen_and_a_key_ends_it<MutterSession>();
+}
+
+// GNOME at a fractional scale: the monitor's 1200 x 900 pixels are fewer surface
+// units (960 x 720 at 1.25, 800 x 600 at 1.5) and the compositor tells scale 2.
+// The show is staged at the monitor's own pixels, so the picture at its own
+// size is 200 x 100 of them, centred: in the nested window, which shows the
+// monitor scaled down to its units, 200 / scale wide. (Drawn at scale 2 it
+// would be 100 wide there; at scale 1, 200.) A key ends it.
+TEST(WaylandSaver, OnMutterAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnPixels) {
+  constexpr int kModeW = 1200, kModeH = 900;
+  for (const double scale : {1.25, 1.5}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const int units_w = static_cast<int>(kModeW / scale),
+              units_h = static_cast<int>(kModeH / scale);
+    XServer x(units_w, units_h);
+    MutterSession session(x.display_name(), kModeW, kModeH, scale);
+    ASSERT_TRUE(session.ready()) << session.log();
+    FallbackShow show(true);
+    ASSERT_TRUE(show.start(session));
+    const Rect expected{static_cast<int>((kModeW - kPictureW) / 2 / scale),
+                        static_cast<int>((kModeH - kPictureH) / 2 / scale),
+                        static_cast<int>(kPictureW / scale), static_cast<int>(kPictureH / scale)};
+    Rect drawn;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          x.move_pointer(units_w / 2 + 1, units_h / 2);
+          drawn = not_background(x.capture());
+          return near(drawn.left, expected.left) && near(drawn.top, expected.top) &&
+                 near(drawn.width, expected.width) && near(drawn.height, expected.height);
+        },
+        kShowSeconds))
+        << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
+        << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+        << ", the program said \"" << show.errors() << "\"\n"
+        << session.log();
+    x.key("a");
+    ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+    EXPECT_EQ(show.end(), "0");
+  }
 }
 
 // Without the layer shell nothing keeps the keyboard with the show: a window
@@ -673,6 +719,202 @@ TEST(WaylandSaver, OnCageTheShowIsSeenOnItsOwnOutputAndAKeyEndsIt) {
       kShowSeconds));
   ASSERT_FALSE(show.ends_within(0)) << "motion ended the show";
   x.key("a");
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
+}
+
+// The top-level windows on `x`, oldest first.
+std::vector<WindowId> top_level_windows(XServer& x) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<WindowId> found;
+  if (!XQueryTree(x.display(), x.root(), &root, &parent, &children, &count)) return found;
+  found.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Cage's X11 back end drops an output whose window is closed, as an unplugged
+// monitor. The other output gone: the show goes on where it was, drawn on its
+// own output, and a key ends it. The show's own output gone: nothing of it is
+// left to see, so it ends.
+TEST(WaylandSaver, OnCageAnOutputUnpluggedDuringTheShowIsLetGo) {
+  constexpr int kW = CageSession::kOutputWidth, kH = CageSession::kOutputHeight;
+  constexpr const char* kCageOutputs[] = {"X11-1", "X11-2"};
+  const Rect shown{(kW - kPictureW) / 2, (kH - kPictureH) / 2, kPictureW, kPictureH};
+  for (const bool show_output_goes : {false, true}) {
+    SCOPED_TRACE(show_output_goes ? "the show's output unplugged" : "the other output unplugged");
+    XServer x(kW, kH);
+    // Cage's X11 back end only looks up the atoms that name its windows and let
+    // them be closed, never makes them: a desktop's X server has them by then.
+    for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"})
+      XInternAtom(x.display(), atom, False);
+    XSync(x.display(), False);
+    CageSession cage(x.display_name(), 2);
+    ASSERT_TRUE(cage.ready()) << cage.log();
+    FallbackShow show(true);
+    ASSERT_TRUE(show.start(cage));
+    int on = -1;
+    ASSERT_TRUE(x.wait_until(
+        [&] {
+          for (int i = 0; i < 2; ++i) {
+            const auto shot = cage.capture(kCageOutputs[i]);
+            if (shot && coverage(*shot, shown).picture > 0) on = i;
+          }
+          return on >= 0;
+        },
+        kShowSeconds))
+        << cage.log().substr(0, 3000) << show.errors();
+    const int gone = show_output_goes ? on : 1 - on;
+    // Its outputs' windows, named after the window shown, are made in the outputs' order.
+    const std::vector<WindowId> windows = top_level_windows(x);
+    ASSERT_EQ(windows.size(), 2u);
+    x.close_window(windows[gone]);
+    ASSERT_TRUE(x.wait_until([&] { return !cage.capture(kCageOutputs[gone]); }, kShowSeconds));
+    if (show_output_goes) {
+      EXPECT_TRUE(show.ends_within(kShowSeconds)) << "the show went on with its output gone";
+      EXPECT_EQ(show.end(), "0") << show.errors();
+      continue;
+    }
+    // Still the picture alone in the middle of its output, and moving; the
+    // pointer over it hidden.
+    std::optional<Capture> first;
+    Coverage c;
+    int step = 0;
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          x.move_pointer(kW / 2 + step % 7, kH / 2 + step % 5);
+          ++step;
+          first = cage.capture(kCageOutputs[on]);
+          if (!first) return false;
+          c = coverage(*first, shown);
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2;
+        },
+        kShowSeconds))
+        << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
+        << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs") << "\n"
+        << show.errors();
+    EXPECT_TRUE(x.wait_until(
+        [&] {
+          const auto later = cage.capture(kCageOutputs[on]);
+          return later && first && later->pixels != first->pixels;
+        },
+        kShowSeconds));
+    ASSERT_FALSE(show.ends_within(0)) << show.errors();
+    x.key("a");
+    ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+    EXPECT_EQ(show.end(), "0");
+  }
+}
+
+// KWin offers the layer shell: both outputs covered, the bar-less desktop
+// included, the show animating on one and the other in the background colour;
+// pointer motion leaves it running and a key ends it.
+TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt) {
+  KWinSession kwin(kOutputW, kOutputH, 2);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  // Everything blue but the picture in the middle of one output.
+  std::optional<Capture> first;
+  int on = -1;
+  Coverage c;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        first = kwin.capture();
+        if (!first || first->width != 2 * kOutputW) return false;
+        for (int i = 0; i < 2; ++i) {
+          const Rect shown{kShown.left + i * kOutputW, kShown.top, kPictureW, kPictureH};
+          c = coverage(*first, shown);
+          if (c.picture == 0) continue;
+          on = i;
+          return c.wrong_outside == 0 && c.wrong_inside == 0 &&
+                 c.picture > kPictureW * kPictureH / 2;
+        }
+        return false;
+      },
+      kShowSeconds))
+      << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
+      << kwin.log().substr(0, 3000);
+  ASSERT_GE(on, 0);
+  EXPECT_EQ(show.errors().find("keeps its own screen saver"), std::string::npos) << show.errors();
+  ASSERT_TRUE(kwin.move_pointer(on * kOutputW + kOutputW / 2, kOutputH / 2));
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto later = kwin.capture();
+        return later && later->pixels != first->pixels;
+      },
+      kShowSeconds));
+  ASSERT_FALSE(show.ends_within(0)) << "motion ended the show: " << show.errors();
+  ASSERT_TRUE(kwin.key(kKeyA));
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
+}
+
+// A window opened during the show: KWin 5.27 gives it the keyboard, the layer
+// surface's exclusive keyboard notwithstanding. No key may go to a window
+// nobody can see: the show ends by itself once the keyboard has left it, or
+// (a compositor that keeps the keyboard with the show) at the key.
+TEST(WaylandSaver, OnKWinAWindowOpenedDuringTheShowGetsNoKeyUnseen) {
+  KWinSession kwin(kOutputW, kOutputH);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  ASSERT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = kwin.capture();
+        return shot && coverage(*shot, kShown).picture > 0;
+      },
+      kShowSeconds))
+      << show.errors();
+  TempDir out;
+  out.share();
+  const pid_t window = kwin.start({"weston-simple-shm"}, out.file("window.err"));
+  EXPECT_TRUE(SwaySession::wait_until([&] { return kwin.has_window("simple-shm"); }, kShowSeconds))
+      << "no window opened";
+  if (!show.ends_within(0)) {
+    ASSERT_TRUE(kwin.key(kKeyA));
+  }
+  EXPECT_TRUE(show.ends_within(kQuickExitSeconds)) << "the show went on, the window had the key";
+  EXPECT_EQ(show.end(), "0");
+  ::kill(window, SIGKILL);
+  waitpid(window, nullptr, 0);
+}
+
+// KWin at scale 1.5 tells clients scale 2 (and offers fractional scales): the
+// output's 960 x 720 pixels are 640 x 480 units. The show is staged at those
+// pixels, so the picture at its own size is 200 x 100 of them, centred: on
+// the screen read back in units, 133 x 67.
+TEST(WaylandSaver, OnKWinAtAFractionalScaleTheShowIsDrawnAtTheOutputsOwnPixels) {
+  constexpr double kScale = 1.5;
+  constexpr int kModeW = 960, kModeH = 720;
+  KWinSession kwin(kOutputW, kOutputH, 1, kScale);
+  ASSERT_TRUE(kwin.ready()) << kwin.log();
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(kwin));
+  const Rect expected{static_cast<int>((kModeW - kPictureW) / 2 / kScale),
+                      static_cast<int>((kModeH - kPictureH) / 2 / kScale),
+                      static_cast<int>(kPictureW / kScale), static_cast<int>(kPictureH / kScale)};
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+  Rect drawn;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        const auto shot = kwin.capture();
+        if (!shot) return false;
+        drawn = not_background(*shot);
+        return near(drawn.left, expected.left) && near(drawn.top, expected.top) &&
+               near(drawn.width, expected.width) && near(drawn.height, expected.height);
+      },
+      kShowSeconds))
+      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
+      << kwin.log().substr(0, 3000);
+  ASSERT_TRUE(kwin.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
   EXPECT_EQ(show.end(), "0");
 }

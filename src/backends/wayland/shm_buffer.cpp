@@ -8,6 +8,8 @@
 
 #include <wayland-client.h>
 
+#include "backends/wayland/release_trace.h"
+
 namespace tolvi::wayland {
 
 namespace {
@@ -17,7 +19,11 @@ constexpr int kBytesPerPixel = 4;
 }  // namespace
 
 void ShmBuffer::on_release(void* self, wl_buffer*) {
-  static_cast<ShmBuffer*>(self)->held_ = false;
+  auto* buffer = static_cast<ShmBuffer*>(self);
+  buffer->held_ = false;
+#ifdef TOLVI_FRAME_STATS
+  buffer->released_us = ReleaseTrace::now_us();
+#endif
 }
 
 std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, int width, int height) {

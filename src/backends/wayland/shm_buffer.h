@@ -34,6 +34,9 @@ class ShmBuffer {
   // it (the owner's to keep; see frame_history.h).
   uint64_t frame_serial = 0;
   int frame_left = 0, frame_top = 0;
+  // When it was last committed and given back (ReleaseTrace::now_us; stamped in
+  // measurement builds only).
+  int64_t committed_us = 0, released_us = 0;
 
  private:
   ShmBuffer() = default;

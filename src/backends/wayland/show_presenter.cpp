@@ -44,13 +44,21 @@ void ShowPresenter::resize(int pixel_width, int pixel_height, int scale) {
     if (buffer.get() == newest_) retired_ = std::move(buffer);
   buffers_.clear();
   lent_ = nullptr;
+  on_surface_ = nullptr;
   history_.resize(width_, height_);
   committed_ = 0;
 }
 
 ShmBuffer* ShowPresenter::free_buffer() {
+  // The one with the newest frame, which lacks the least: the newest itself
+  // wherever the compositor has given it back (one that copies the pixels
+  // out at the commit), so that a frame is made over the one before it.
+  ShmBuffer* newest_free = nullptr;
   for (const auto& buffer : buffers_)
-    if (!buffer->held()) return buffer.get();
+    if (!buffer->held() &&
+        (newest_free == nullptr || buffer->frame_serial > newest_free->frame_serial))
+      newest_free = buffer.get();
+  if (newest_free != nullptr) return newest_free;
   if (buffers_.size() >= kMostBuffers) {
     // The compositor holds them all: the one with the oldest frame goes, a new
     // one takes its place.
@@ -59,6 +67,7 @@ ShmBuffer* ShowPresenter::free_buffer() {
       if (it->get() != newest_ &&
           (oldest == buffers_.end() || (*it)->frame_serial < (*oldest)->frame_serial))
         oldest = it;
+    if (oldest->get() == on_surface_) on_surface_ = nullptr;
     buffers_.erase(oldest);
   }
   std::unique_ptr<ShmBuffer> buffer = ShmBuffer::create(connection_.shm(), width_, height_);
@@ -104,6 +113,9 @@ bool ShowPresenter::lend(const Surface& frame, LentFrame& lent) {
   if (width_ <= 0 || height_ <= 0 || newest_ == nullptr || retired_ != nullptr) return false;
   if (!history_.continues(place_of(frame)) || !history_.since(newest_->frame_serial).empty())
     return false;
+#ifdef TOLVI_FRAME_STATS
+  trace_.lending(!newest_->held());
+#endif
   ShmBuffer* buffer = free_buffer();
   if (buffer == nullptr) return false;
   const StalePart stale = history_.since(buffer->frame_serial);
@@ -168,6 +180,10 @@ void ShowPresenter::commit(ShmBuffer& buffer, const StalePart& damage) {
     wl_surface_damage_buffer(surface_, damage.rect.left, damage.rect.top, damage.rect.width(),
                              damage.rect.height());
   request_frame();
+#ifdef TOLVI_FRAME_STATS
+  trace_.committing(buffer, on_surface_);
+#endif
+  on_surface_ = &buffer;
   wl_surface_commit(surface_);
   buffer.set_held();
   connection_.flush();

@@ -11,6 +11,12 @@
 //    the pixels its copies leave alone carried from the buffer with the frame
 //    before, where the one lent is stale (saver/lent_frame.h); the buffer with
 //    the newest frame kept through a resize, until the saver has caught up;
+//  - of the buffers given back, the one with the newest frame taken first: a
+//    compositor that copies the pixels out at the commit (a GL renderer) gives
+//    back the one it was given last before the next frame, which is then made
+//    over the one before it with nothing carried (the block effects need
+//    that); one that reads our pixels as it draws (pixman) holds it until the
+//    next commit;
 //  - otherwise only what a buffer lacks written into it: the rows that changed
 //    since the frame it holds (frame_history.h), the background only when the
 //    frame's place, the colour or the buffer changed; only what differs from the
@@ -27,6 +33,7 @@
 
 #include "backends/glib/frame_pacer.h"
 #include "backends/wayland/frame_history.h"
+#include "backends/wayland/release_trace.h"
 #include "backends/wayland/shm_buffer.h"
 #include "backends/wayland/wayland_connection.h"
 #include "platform/surface.h"
@@ -67,6 +74,9 @@ class ShowPresenter {
   // The pixels of `frame` the newest frame shows, from the buffer holding it.
   void catch_up(Surface& frame) const;
 
+  // When the compositor gave the buffers back (measurement builds).
+  const ReleaseTrace& release_trace() const { return trace_; }
+
   // Handler of the frame callback (public for the C listener).
   void frame_done(wl_callback* callback, uint32_t time_ms);
 
@@ -102,6 +112,8 @@ class ShowPresenter {
   uint64_t frames_done_ = 0;
   int64_t done_time_us_ = 0;
   glib::FramePacer pacer_;
+  const ShmBuffer* on_surface_ = nullptr;  // the buffer committed last
+  ReleaseTrace trace_;
 };
 
 }  // namespace tolvi::wayland

@@ -5,6 +5,7 @@
 //    during the show covered at once and the removed ones let go; the show on
 //    the output the compositor gives the first surface, the others in the
 //    background colour; a compositor's closing the show's surface ends it;
+//  - the show ending when the keyboard focus leaves every surface of ours;
 //  - compositors without layer shell: a fullscreen toplevel on each output,
 //    the show ending when the keyboard focus leaves them, or when none of them
 //    is the active window any more (a session without a keyboard), or when the
@@ -389,14 +390,17 @@ void WaylandSaverHost::end_process() {
   connection_.flush();
 #ifdef TOLVI_FRAME_STATS
   stats_.print(stderr);
+  if (presenter_ != nullptr) presenter_->release_trace().print(stderr);
   std::fflush(stderr);
 #endif
   exit_promptly(0);
 }
 
-// Without a layer shell nothing keeps the keyboard with us: once the focus has
-// left every surface of ours (and has not come back to another one in the same
-// burst of events), the show ends, so no key goes to a window nobody can see.
+// Without a layer shell nothing keeps the keyboard with us, and a compositor
+// may give it away despite the layer surface's exclusive keyboard (KWin 5.27,
+// to a window opened during the show): once the focus has left every surface
+// of ours (and has not come back to another one in the same burst of events),
+// the show ends, so no key goes to a window nobody can see.
 // A window of ours that never became the active one (GNOME Shell's overview
 // open, another window's focus kept) is a thumbnail or lies under that window:
 // the show would run unseen, so it ends.
@@ -411,7 +415,7 @@ gboolean WaylandSaverHost::activation_due(gpointer self) {
 
 void WaylandSaverHost::focus_out() {
   focused_ = false;
-  if (fallback_) g_idle_add(check_focus, this);
+  g_idle_add(check_focus, this);
 }
 
 // The active window is the compositor's own account of the focus, kept with no
