@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,28 @@ using tolvi::bench::PatternLoader;
 using tolvi::bench::ZeroClock;
 using Timer = std::chrono::steady_clock;
 
+// The saver's Display lives in memory shared with the X server: ordinary pages,
+// from the start of one, so every row of a screen whose width is a multiple of
+// 16 starts a cache line. The heap's large blocks are on the same pages, but
+// start a little way into the first.
+class PagePixelStorage final : public tolvi::PixelStorage {
+ public:
+  void* allocate(std::size_t bytes) override { return ::operator new(bytes, kPage); }
+  void release(void* pixels, std::size_t) noexcept override { ::operator delete(pixels, kPage); }
+
+ private:
+  static constexpr std::align_val_t kPage{4096};
+};
+
 // Keeps the frame's pixels alive, so the copies cannot be optimised away.
 class QuietHost : public tolvi::HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
   void present(const Surface& display) override { benchmark::DoNotOptimize(display.row(0)); }
-  // The saver's Display lives in memory shared with the X server, on ordinary
-  // pages: the heap's large blocks are the same.
-  tolvi::PixelStorage* display_storage() override { return &tolvi::heap_pixel_storage(); }
+  tolvi::PixelStorage* display_storage() override {
+    static PagePixelStorage pages;
+    return &pages;
+  }
 };
 
 // Frames of pictures up to this size (480x270) find theirs in the caches, and

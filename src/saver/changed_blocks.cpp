@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace tolvi {
 
@@ -54,27 +55,34 @@ double ChangedBlocks::sampled_changes(std::span<const CopyPiece> before,
   return sampled > 0 ? static_cast<double>(changed) / static_cast<double>(sampled) : 0.0;
 }
 
+std::optional<ChangedBlocks::TileSpan> ChangedBlocks::tile_span(const CopyPiece& p) const {
+  TileSpan span;
+  span.left = std::max(p.dx, area_.left);
+  span.right = std::min(p.dx + p.w, area_.right);
+  span.top = std::max(p.dy, area_.top);
+  span.bottom = std::min(p.dy + p.h, area_.bottom);
+  if (span.left >= span.right || span.top >= span.bottom) return std::nullopt;
+  span.bits = tile_bits((span.left - area_.left) / tile_width_,
+                        (span.right - 1 - area_.left) / tile_width_);
+  span.first_row = (span.top - area_.top) / kTileRows;
+  span.last_row = (span.bottom - 1 - area_.top) / kTileRows;
+  return span;
+}
+
 void ChangedBlocks::mark(const CopyPiece& p) {
-  const int left = std::max(p.dx, area_.left), right = std::min(p.dx + p.w, area_.right);
-  const int top = std::max(p.dy, area_.top), bottom = std::min(p.dy + p.h, area_.bottom);
-  if (left >= right || top >= bottom) return;
-  const uint64_t bits =
-      tile_bits((left - area_.left) / tile_width_, (right - 1 - area_.left) / tile_width_);
-  const int last = (bottom - 1 - area_.top) / kTileRows;
-  for (int r = (top - area_.top) / kTileRows; r <= last; ++r) marked_[r] |= bits;
+  const std::optional<TileSpan> span = tile_span(p);
+  if (!span) return;
+  for (int r = span->first_row; r <= span->last_row; ++r) marked_[r] |= span->bits;
 }
 
 void ChangedBlocks::cut(std::span<const CopyPiece> now, Pieces& out) const {
   out.clear();
   for (const CopyPiece& p : now) {
-    const int left = std::max(p.dx, area_.left), right = std::min(p.dx + p.w, area_.right);
-    const int top = std::max(p.dy, area_.top), bottom = std::min(p.dy + p.h, area_.bottom);
-    if (left >= right || top >= bottom) continue;
-    const uint64_t bits =
-        tile_bits((left - area_.left) / tile_width_, (right - 1 - area_.left) / tile_width_);
-    const int last = (bottom - 1 - area_.top) / kTileRows;
+    const std::optional<TileSpan> span = tile_span(p);
+    if (!span) continue;
+    const auto [left, top, right, bottom, bits, first_row, last] = *span;
     // Rows of tiles marked alike make one piece for each run of marked tiles.
-    for (int r = (top - area_.top) / kTileRows; r <= last;) {
+    for (int r = first_row; r <= last;) {
       const uint64_t marked = marked_[r] & bits;
       int end = r + 1;
       while (end <= last && (marked_[end] & bits) == marked) ++end;

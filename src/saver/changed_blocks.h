@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,15 @@ class ChangedBlocks {
  private:
   // The share of a sample of the copies that differ from the one before at their place.
   static double sampled_changes(std::span<const CopyPiece> before, std::span<const CopyPiece> now);
+  // A piece cut to the area, and the tiles it reaches: bits of a row's tiles,
+  // rows of tiles [first_row, last_row].
+  struct TileSpan {
+    int left, top, right, bottom;
+    uint64_t bits;
+    int first_row, last_row;
+  };
+  // None where the piece lies outside the area.
+  std::optional<TileSpan> tile_span(const CopyPiece& p) const;
   void mark(const CopyPiece& p);
   // Tiles [first, last] of a row as bits.
   static uint64_t tile_bits(int first, int last) {

@@ -152,8 +152,6 @@ TOLVI_KERNEL inline bool half_is_newest(const TurnedRows& job, int y, int h) {
   return y >= top && y + kRows <= bottom;
 }
 
-enum class Meets { kNone, kSome, kAll };
-
 // How much of rows [y, y + n) of half h's columns `layer` reaches: none of them
 // in any column, all of them in every column, or some.
 TOLVI_KERNEL inline Meets half_meets(const TurnedRows::Layer& layer, int h, int y, int n) {
@@ -193,21 +191,10 @@ TOLVI_KERNEL void turn_layered_rows(const TurnedRows& job, int y, int n) {
     // The layers meeting the half's rows; the first of them, where it reaches
     // all the rows, hides those before it.
     int laid[TurnedRows::kMaxLayers];
-    int laid_count = 0;
     bool covered = false;
-    for (int k = 0; k < job.layer_count; ++k) {
-      switch (half_meets(job.layers[k], h, y, n)) {
-        case Meets::kNone:
-          continue;
-        case Meets::kAll:
-          laid_count = 0;
-          covered = true;
-          break;
-        case Meets::kSome:
-          break;
-      }
-      laid[laid_count++] = k;
-    }
+    const int laid_count = layers_to_lay(
+        job.layer_count, [&](int k) TOLVI_KERNEL { return half_meets(job.layers[k], h, y, n); },
+        laid, covered);
     if (laid_count == 0) continue;  // the half keeps its pixels in these rows
     if (!covered)
       for (int r = 0; r < n; ++r) rows[r] = load8(half_to + r * job.to_stride);

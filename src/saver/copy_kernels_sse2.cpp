@@ -117,8 +117,6 @@ inline __m128i reaches(__m128i top, __m128i bottom, __m128i y) {
   return _mm_andnot_si128(_mm_cmpgt_epi32(top, y), _mm_cmpgt_epi32(bottom, y));
 }
 
-enum class Meets { kNone, kSome, kAll };
-
 // How much of rows [y, y + n) of quarter q's columns `layer` reaches: none of
 // them in any column, all of them in every column, or some.
 inline Meets quarter_meets(const TurnedRows::Layer& layer, int q, int y, int n) {
@@ -180,21 +178,10 @@ void turn_layered_rows(const TurnedRows& job, int y, int n) {
     // The layers meeting the quarter's rows; the first of them, where it
     // reaches all the rows, hides those before it.
     int laid[TurnedRows::kMaxLayers];
-    int laid_count = 0;
     bool covered = false;
-    for (int i = 0; i < count; ++i) {
-      switch (quarter_meets(job.layers[meeting[i]], q, y, n)) {
-        case Meets::kNone:
-          continue;
-        case Meets::kAll:
-          laid_count = 0;
-          covered = true;
-          break;
-        case Meets::kSome:
-          break;
-      }
-      laid[laid_count++] = i;
-    }
+    const int laid_count = layers_to_lay(
+        count, [&](int i) { return quarter_meets(job.layers[meeting[i]], q, y, n); }, laid,
+        covered);
     if (laid_count == 0) continue;  // the quarter keeps its pixels in these rows
     __m128i rows[kStepRows];
     if (!covered)
