@@ -465,10 +465,15 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
   const pid_t pid = start_compositor({"dbus-run-session", "--", "mutter", "--nested", "--wayland",
                                       "--no-x11", "--wayland-display=wayland-1"},
                                      environment);
+  // Its socket is there long before it serves a client (on a busy machine the
+  // first round trip took 1.5-5 s more), and a client that came as it appeared
+  // was once turned away: ready once a client's round trip is answered, so that
+  // its start is not counted in a test's wait for what it shows.
   ready_ = pid > 0 && SwaySession::wait_until(
                           [&] {
                             std::error_code error;
-                            return fs::exists(runtime_.file("wayland-1"), error);
+                            return fs::exists(runtime_.file("wayland-1"), error) &&
+                                   run({"wayland-info"}, kStartSeconds) == 0;
                           },
                           kStartSeconds);
 }

@@ -354,7 +354,14 @@ TEST(WaylandSaver, ASecondStartWhileTheShowRunsEndsAtOnce) {
       },
       kQuickExitSeconds));
   EXPECT_EQ(second, "0");
-  EXPECT_EQ(processes_running(show.tolvi.binary()).size(), 1u);
+  // The show's own picture decoder, when one runs, is the same program: savers
+  // are told by their switch.
+  int savers = 0;
+  for (const pid_t pid : processes_running(show.tolvi.binary()))
+    savers +=
+        read_file("/proc/" + std::to_string(pid) + "/cmdline").find(std::string("\0/s\0", 4)) !=
+        std::string::npos;
+  EXPECT_EQ(savers, 1);
 }
 
 TEST(WaylandSaver, AWindowOpenedDuringTheShowDoesNotTakeTheKeyboard) {
