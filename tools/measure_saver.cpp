@@ -501,6 +501,7 @@ struct SteadyRun {
   double x_ms = -1, x_percent = -1;
   double key_to_exit_ms = -1;
   double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
+  double newest_back_percent = -1;  // Wayland: lends that found the newest frame's buffer back
 };
 
 double median(std::vector<double> values) {
@@ -518,6 +519,13 @@ SteadyRun steady_run_of(const RunResult& r, int effect) {
   run.key_to_read_ms = r.key_to_read_ms;
   run.read_to_exit_ms = r.read_to_exit_ms;
   run.exit_to_gone_ms = r.exit_to_gone_ms;
+  const auto release = r.frame_stats.find("frame-stats wl-release ");
+  if (release != std::string::npos) {
+    const std::string line =
+        r.frame_stats.substr(release, r.frame_stats.find('\n', release) - release);
+    const double lends = stat_of(line, "lends"), newest = stat_of(line, "newest-free");
+    if (lends > 0) run.newest_back_percent = 100.0 * newest / lends;
+  }
   const std::string line = effect_stats(r.frame_stats, effect);
   if (line.empty()) return run;
   run.fps = stat_of(line, "fps");
@@ -569,7 +577,11 @@ void print_steady(const std::string& size, Server server, const HeldParameters& 
   // Each run's key to exit, for the range.
   for (std::size_t i = 0; i < runs.size(); ++i)
     std::printf(i == 0 ? " [%.1f" : " %.1f", runs[i].key_to_exit_ms);
-  std::printf("]\n");
+  std::printf("]");
+  const double newest_back = med(&SteadyRun::newest_back_percent);
+  if (server == Server::kWayland && newest_back >= 0)
+    std::printf(" newest buffer back %.0f %%", newest_back);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
