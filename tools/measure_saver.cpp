@@ -24,11 +24,12 @@
 // split into making its copies, presenting it (the put and the wait for the
 // server) and the rest (yields, timers, the loop); and key to exit split into
 // the time until the saver read the key, until it called exit and until the
-// process was gone (the first two from the moments a measurement build prints
-// on X11). With --on, each run is made on every display server listed in turn
-// (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway and the
-// saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On Wayland
-// "present" also holds the copy of a frame made in Display into the buffer it goes out in.
+// process was gone (the first two from the moments a measurement build prints;
+// on Wayland the key counted from the typist's start and its delay, so a little
+// early). With --on, each run is made on every
+// display server listed in turn (x11: Xvfb; wayland: a headless sway with the pixman renderer, sway
+// and the saver run as an unprivileged user), and the server's CPU is that of Xvfb or sway. On
+// Wayland "present" also holds the copy of a frame made in Display into the buffer it goes out in.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -413,16 +414,23 @@ bool run_once_wayland(const std::string& tolvi, const std::string& size, double 
                                       folder / "saver.err");
     ok = measure_running(saver, sway, seconds, result);
     result.lifetime_seconds = seconds_since(spawned);
+    // The typist waits kKeyboardDelayMs after its start, then types: the key is
+    // counted as pressed then, a little early (by the typist's own start-up),
+    // and the saver's end is watched meanwhile, as it often comes before the
+    // typist's.
+    const auto typist_started = Clock::now();
     const pid_t typist = spawn_as_user({"wtype", "-s", kKeyboardDelayMs, "a"},
                                        {{"WAYLAND_DISPLAY", socket}}, folder, folder / "wtype.err");
+    const auto pressed = typist_started + std::chrono::milliseconds(std::atoi(kKeyboardDelayMs));
+    const bool gone = wait_exit(saver, kExitWaitSeconds) == saver;
+    const auto gone_at = Clock::now();
     waitpid(typist, nullptr, 0);
-    const auto pressed = Clock::now();
-    if (wait_exit(saver, kExitWaitSeconds) == saver)
-      result.key_to_exit_ms =
-          1000.0 * std::chrono::duration<double>(Clock::now() - pressed).count();
+    if (gone)
+      result.key_to_exit_ms = 1000.0 * std::chrono::duration<double>(gone_at - pressed).count();
     else
       end(saver);
     result.frame_stats = read_text(folder / "saver.err");
+    if (gone) split_key_to_exit(result, pressed, gone_at);
   }
   end(sway);
   fs::remove_all(folder);
@@ -493,6 +501,7 @@ struct SteadyRun {
   double x_ms = -1, x_percent = -1;
   double key_to_exit_ms = -1;
   double key_to_read_ms = -1, read_to_exit_ms = -1, exit_to_gone_ms = -1;
+  double newest_back_percent = -1;  // Wayland: lends that found the newest frame's buffer back
 };
 
 double median(std::vector<double> values) {
@@ -510,6 +519,13 @@ SteadyRun steady_run_of(const RunResult& r, int effect) {
   run.key_to_read_ms = r.key_to_read_ms;
   run.read_to_exit_ms = r.read_to_exit_ms;
   run.exit_to_gone_ms = r.exit_to_gone_ms;
+  const auto release = r.frame_stats.find("frame-stats wl-release ");
+  if (release != std::string::npos) {
+    const std::string line =
+        r.frame_stats.substr(release, r.frame_stats.find('\n', release) - release);
+    const double lends = stat_of(line, "lends"), newest = stat_of(line, "newest-free");
+    if (lends > 0) run.newest_back_percent = 100.0 * newest / lends;
+  }
   const std::string line = effect_stats(r.frame_stats, effect);
   if (line.empty()) return run;
   run.fps = stat_of(line, "fps");
@@ -561,7 +577,11 @@ void print_steady(const std::string& size, Server server, const HeldParameters& 
   // Each run's key to exit, for the range.
   for (std::size_t i = 0; i < runs.size(); ++i)
     std::printf(i == 0 ? " [%.1f" : " %.1f", runs[i].key_to_exit_ms);
-  std::printf("]\n");
+  std::printf("]");
+  const double newest_back = med(&SteadyRun::newest_back_percent);
+  if (server == Server::kWayland && newest_back >= 0)
+    std::printf(" newest buffer back %.0f %%", newest_back);
+  std::printf("\n");
   std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "saver/frame_copies.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <utility>
@@ -12,15 +13,47 @@ namespace {
 // Blocks are split between two threads when the area has at least this many rows.
 constexpr int kSplitRows = 64;
 
-// Both halves of the area, one per thread.
-struct Halves {
+// Blocks are made in parts of about this many pixels of copies (a twentieth of
+// a 3840 x 2160 frame, some 0.5 ms on one thread), with the stop asked between parts.
+constexpr int64_t kPartPixels = int64_t{1} << 19;
+
+// How a frame's blocks are made in parts: `pieces` each, the stop asked of `ask`
+// by the flushing thread only, and told to the other thread by `stop`.
+struct Parts {
   const CopyKernels* kernels;
-  RecordedCopies parts[2];
+  std::size_t pieces;
+  const FrameCopies::StopAsk* ask;
+  std::atomic<bool> stop{false};
 };
 
-void make_half(void* context, int part) {
-  const auto* halves = static_cast<const Halves*>(context);
-  halves->kernels->recorded(halves->parts[part]);
+// Makes `copies` part by part, leaving off at a part's end once the stop is
+// asked for, by this thread or the other; false then.
+bool make_parts(Parts& parts, const RecordedCopies& copies, bool asking) {
+  RecordedCopies part = copies;
+  for (std::size_t first = 0; first < copies.count; first += parts.pieces) {
+    if (first > 0) {
+      if (parts.stop.load(std::memory_order_relaxed)) return false;
+      if (asking && (*parts.ask)()) {
+        parts.stop.store(true, std::memory_order_relaxed);
+        return false;
+      }
+    }
+    part.pieces = copies.pieces + first;
+    part.count = std::min(parts.pieces, copies.count - first);
+    parts.kernels->recorded(part);
+  }
+  return true;
+}
+
+// Both halves of the area, one per thread; the caller's thread asks for the stop.
+struct Halves {
+  Parts* parts;
+  RecordedCopies halves[2];
+};
+
+void make_half(void* context, int half) {
+  auto* halves = static_cast<Halves*>(context);
+  make_parts(*halves->parts, halves->halves[half], half == 0 && halves->parts->ask != nullptr);
 }
 
 // Rows are resolved one by one while no more copies than this reach a row on
@@ -47,7 +80,9 @@ void FrameCopies::discard() {
   block_hint_ = {};
 }
 
-PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) {
+PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown,
+                             const StopAsk* stop_if) {
+  stopped_ = false;
   if (pieces_.empty()) {
     discard();
     return {};
@@ -68,13 +103,16 @@ PixelRect FrameCopies::flush(Surface& dst, const Surface& src, PixelRect shown) 
   const bool kept = rows_made_ == made_into(dst, src, false);
   blocks_kept_ = blocks_made_.made == made_into(dst, src, false);
   const CopyPlanes planes{dst.pixels().data(), dst.width(), src.pixels().data(), src.width()};
+  stop_if_ = stop_if;
   const PixelRect changed = make(dst, planes, src, area, kept, nullptr);
-  discard();
+  stop_if_ = nullptr;
+  if (!stopped_) discard();  // a stopped frame's copies are kept for another flush
   return changed;
 }
 
 std::optional<PixelRect> FrameCopies::flush(const LentFrame& into, const Surface& dst,
                                             const Surface& src, PixelRect shown) {
+  stopped_ = false;
   if (!pieces_.empty() && (sizes_mixed_ || sizes_ != sizes_of(dst, src))) return std::nullopt;
   const PixelRect area = inside(inside(shown, into.area), {0, 0, dst.width(), dst.height()});
   if (block_hint_.step > 0) return flush_blocks(into, dst, src, area);
@@ -186,6 +224,8 @@ PixelRect FrameCopies::make_changed_blocks(const Surface& dst, const CopyPlanes&
   }
   // Blocks: made as recorded, straight from the source's columns of blocks.
   make_in_order(pieces, planes, area, &block_columns_, nullptr);
+  // A stopped frame leaves blocks_made_ empty: the next one is made whole.
+  if (stopped_) return area;
   last_blocks_.swap(pieces_);
   blocks_made_ = {made_into(dst, src, lent), sizes_, block_hint_, area};
   return changed;
@@ -208,24 +248,41 @@ void FrameCopies::make_in_order(std::span<const CopyPiece> pieces, const CopyPla
   copies.area = area;
   if (blocks == nullptr) return kernels_->recorded(copies);
   blocks->lend(copies);
-  if (workers_wanted_ != 0) return make_blocks(copies, workers_wanted_);
-  if (!CopyWorkers::worth_it()) return make_blocks(copies, 1);
+  if (workers_wanted_ != 0) {
+    stopped_ = !make_blocks(copies, workers_wanted_);
+    return;
+  }
+  if (!CopyWorkers::worth_it()) {
+    stopped_ = !make_blocks(copies, 1);
+    return;
+  }
   const int threads = worker_choice_.next();
   const auto start = std::chrono::steady_clock::now();
-  make_blocks(copies, threads);
+  stopped_ = !make_blocks(copies, threads);
+  if (stopped_) return;  // a part of a frame says nothing of the threads
   worker_choice_.took(
       threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
-void FrameCopies::make_blocks(const RecordedCopies& copies, int threads) {
+bool FrameCopies::make_blocks(const RecordedCopies& copies, int threads) {
   const PixelRect area = copies.area;
-  if (threads < 2 || area.bottom - area.top < kSplitRows) return kernels_->recorded(copies);
-  // Each thread makes every piece's part in its own rows, still in recorded order.
-  Halves halves{kernels_, {copies, copies}};
+  Parts parts{kernels_, stop_if_ != nullptr ? part_pieces(copies.count) : copies.count, stop_if_};
+  if (threads < 2 || area.bottom - area.top < kSplitRows)
+    return make_parts(parts, copies, stop_if_ != nullptr);
+  // Each thread makes every piece's part in its own rows, still in recorded
+  // order, and as many parts of the pieces.
+  Halves halves{&parts, {copies, copies}};
   const int middle = area.top + (area.bottom - area.top) / 2;
-  halves.parts[0].area.bottom = middle;
-  halves.parts[1].area.top = middle;
+  halves.halves[0].area.bottom = middle;
+  halves.halves[1].area.top = middle;
   workers_.run(make_half, &halves);
+  return !parts.stop.load(std::memory_order_relaxed);
+}
+
+std::size_t FrameCopies::part_pieces(std::size_t count) const {
+  const int64_t block = int64_t{block_hint_.width} * block_hint_.width;
+  const int64_t parts = std::max<int64_t>(1, static_cast<int64_t>(count) * block / kPartPixels);
+  return (count + static_cast<std::size_t>(parts) - 1) / static_cast<std::size_t>(parts);
 }
 
 void FrameCopies::cut_to(PixelRect area) {

@@ -11,6 +11,7 @@
 // list has grown to a frame's worth of pieces.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,10 +77,19 @@ class FrameCopies {
   void read_in_block_columns(int origin, int step, int width);
   // Drops the recorded copies (and what read_in_block_columns told).
   void discard();
+  // Asked between the parts of a large frame of blocks (cheaply: a few times a
+  // frame, from the thread that flushes); true stops the frame there.
+  using StopAsk = std::function<bool()>;
   // Makes the recorded copies from `src` into `dst` and forgets them. Pixels of
   // `dst` outside `shown` may be left as they were. Returns the rows of `dst`
-  // it may have changed ([top, bottom), empty when none).
-  PixelRect flush(Surface& dst, const Surface& src, PixelRect shown);
+  // it may have changed ([top, bottom), empty when none). With `stop_if`, a
+  // frame may be left partly made (stopped()).
+  PixelRect flush(Surface& dst, const Surface& src, PixelRect shown,
+                  const StopAsk* stop_if = nullptr);
+  // Whether the last flush into `dst` was stopped by its StopAsk: `dst` then
+  // holds part of the frame, which must not be shown, and the copies are kept,
+  // to be flushed again (which makes the whole frame) or discarded.
+  bool stopped() const { return stopped_; }
   // As flush, but the frame is made into lent memory instead of `dst`, which is
   // left untouched: inside `shown` and the memory's area, `into` ends holding
   // the frame, the pixels no copy reaches carried from the frame before where
@@ -157,8 +167,11 @@ class FrameCopies {
   CopyWorkers* layout_workers() {
     return workers_wanted_ != 1 && CopyWorkers::worth_it() ? &workers_ : nullptr;
   }
-  // The blocks in recorded order on `threads` threads.
-  void make_blocks(const RecordedCopies& copies, int threads);
+  // The blocks in recorded order on `threads` threads, in parts with the stop
+  // asked between them; false when it stopped.
+  bool make_blocks(const RecordedCopies& copies, int threads);
+  // How many pieces a part of the blocks has, of `count` pieces in all.
+  std::size_t part_pieces(std::size_t count) const;
   struct BlockHint {
     int origin = 0, step = 0, width = 0;
     bool operator==(const BlockHint&) const = default;
@@ -203,7 +216,9 @@ class FrameCopies {
   int workers_wanted_ = 0;
   CopyWorkers workers_;
   WorkerChoice worker_choice_;
-  CoverMask cover_;  // what copies made in recorded order reach, for a carry
+  CoverMask cover_;                   // what copies made in recorded order reach, for a carry
+  const StopAsk* stop_if_ = nullptr;  // during a flush into the destination
+  bool stopped_ = false;
 };
 
 }  // namespace tolvi

@@ -97,7 +97,18 @@ void Tolvi_A::present_display() {
   host_.frame_copies_begin();
   if (untouched && present_lent()) return;
   catch_up_display();
-  PixelRect changed = copies_.flush(Display, Master, shown_part());
+  // A key or button that comes while a large frame is made ends the show
+  // without waiting for the rest of it: the frame is left unshown and the
+  // input taken at once.
+  const FrameCopies::StopAsk input_waiting = [this] { return host_.input_waiting(); };
+  PixelRect changed = copies_.flush(Display, Master, shown_part(), &input_waiting);
+  if (copies_.stopped()) {
+    host_.yield();
+    // The show goes on (that input did not end it): the frame is made whole
+    // after all, unless what ran meanwhile made or dropped its copies.
+    if (!Run_Flag || copies_.empty()) return copies_.discard();
+    changed = copies_.flush(Display, Master, shown_part());
+  }
   if (!untouched) changed = {0, 0, Display.width(), Display.height()};
   if (changed.empty()) changed = {};
   host_.present_rows(Display, changed.top, changed.bottom);

@@ -71,6 +71,11 @@ class SaverHost {
   // presented again; Display's other pixels keep theirs.
   virtual void catch_up(Surface& display) { (void)display; }
 
+  // True when a key or button press has come that the next yield would hand to
+  // the saver. Asked a few times while a large frame is made, so it must be
+  // cheap and run no event. The default: never.
+  virtual bool input_waiting() { return false; }
+
   // Processes every pending event and returns; timer ticks and input run nested
   // inside. Called once per band of a frame, so it must be cheap when nothing is pending.
   virtual void yield() = 0;

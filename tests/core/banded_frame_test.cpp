@@ -170,6 +170,55 @@ TEST(BandedFrame, StoppedFrameLeavesDisplayUntouched) {
   EXPECT_TRUE(same(rig.screen.Display, Surface(97, 61, kBack)));
 }
 
+// A key or button waiting while a large frame of blocks is made stops it
+// between its parts: the frame is not shown and the next yield takes the input
+// at once. Where that input ends nothing, the frame is made whole after all, and
+// every frame is as the plain copies make it.
+TEST(BandedFrame, InputWaitingStopsALargeFrameOfBlocksBetweenItsParts) {
+  constexpr int kW = 1920, kH = 1080;
+  const Wave wave{2, 12, 10};
+  for (const int16_t effect : {4, 5}) {
+    for (const int workers : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "effect " << effect << ", " << workers << " thread(s)");
+      {
+        FrameRig rig(kW, kH, kW, kH, effect, wave);
+        rig.screen.use_copy_workers(workers);
+        rig.screen.run_frame();  // nothing waiting: asked between parts, made whole
+        const int asks = rig.host.input_asks;
+        EXPECT_GT(asks, 0);
+        ASSERT_EQ(rig.host.presented.size(), 1u);
+        Surface whole = rig.host.presented.back();
+        reference_frame(whole, rig.screen.Master, effect, wave, 10);  // the next frame
+        bool key = false;
+        rig.host.on_input_asked = [&] { return key = true; };
+        rig.host.on_yield = [&] {
+          if (key) rig.screen.KeyDown();
+        };
+        EXPECT_THROW(rig.screen.run_frame(), testing::ProcessEnded);
+        EXPECT_EQ(rig.host.input_asks, asks + 1);  // it stopped at the first ask
+        EXPECT_EQ(rig.host.presented.size(), 1u);
+        EXPECT_FALSE(same(rig.screen.Display, whole));  // with the rest of the frame not made
+      }
+      {
+        FrameRig rig(kW, kH, kW, kH, effect, wave);
+        rig.screen.use_copy_workers(workers);
+        // Input said waiting at every second ask; the yields take nothing.
+        rig.host.on_input_asked = [&] { return rig.host.input_asks % 2 == 0; };
+        Surface want(kW, kH, kBack);
+        for (int phase = 5; phase <= 20; phase += 5) {
+          const int yields = rig.host.yields;
+          rig.screen.run_frame();
+          const int bands = (kW - 1) / wave.block + 1;
+          EXPECT_EQ(rig.host.yields - yields, bands + 2);  // and the stop's, and the loop's
+          reference_frame(want, rig.screen.Master, effect, wave, phase);
+          ASSERT_TRUE(same(rig.host.presented.back(), want)) << "phase " << phase;
+        }
+        EXPECT_EQ(rig.host.presented.size(), 4u);
+      }
+    }
+  }
+}
+
 // Copy lists of every shape the frames make, and some they do not, made by
 // FrameCopies (with every kernel set this processor runs) and one copy after
 // the other.

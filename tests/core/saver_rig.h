@@ -64,6 +64,12 @@ class ScriptedHost : public SaverHost {
     changed_rows.emplace_back(top, bottom);
     present(display);
   }
+  int input_asks = 0;
+  std::function<bool()> on_input_asked;  // input_waiting's answer (none: false)
+  bool input_waiting() override {
+    ++input_asks;
+    return on_input_asked && on_input_asked();
+  }
   void yield() override {
     ++yields;
     if (on_yield) on_yield();

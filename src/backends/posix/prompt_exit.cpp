@@ -31,6 +31,9 @@ constexpr long kMostDescriptors = 65536;
 long descriptor_limit = 1024;
 // Set by the helper once it holds no descriptor and dies with the process.
 std::atomic<int> helper_ready{0};
+// Set by the first call: a second one (a signal's handler, on this thread or
+// another) must not start a helper on the same stack.
+std::atomic<int> ending{0};
 
 __attribute__((no_sanitize("address", "undefined"))) int hold_memory(void* parent_pid) {
   const auto parent = static_cast<long>(reinterpret_cast<std::intptr_t>(parent_pid));
@@ -71,6 +74,7 @@ void wait_for_helper() {
 }  // namespace
 
 void exit_promptly(int status) {
+  if (ending.exchange(1) != 0) _exit(status);
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
     descriptor_limit = std::min(static_cast<long>(files.rlim_cur), kMostDescriptors);

@@ -14,7 +14,8 @@ namespace tolvi {
 
 // Ends the process at once with `status`, as _exit does (no handlers, no
 // flushing of streams). Where no helper can be started it is _exit itself.
-// Call it from the thread that started the process.
+// It makes system calls only, so a signal's handler may call it, on any
+// thread; a call made while another one runs is _exit itself.
 [[noreturn]] void exit_promptly(int status);
 
 }  // namespace tolvi

@@ -116,6 +116,11 @@ class WaylandSaverHost final : public SaverWindow {
   static gboolean resize_later(gpointer self);
 
   bool start(bool snapshot_wanted);
+  void input_read() {
+#ifdef TOLVI_FRAME_STATS
+    key_read_us_ = g_get_monotonic_time();
+#endif
+  }
 
   std::unique_ptr<WaylandConnection> owned_connection_;
   WaylandConnection& connection_;
@@ -143,6 +148,8 @@ class WaylandSaverHost final : public SaverWindow {
   bool ever_focused_ = false;  // the keyboard has entered one of our surfaces
   bool resize_due_ = false;    // the show's output changed: its size is taken when idle
   glib::FrameStats stats_;     // measurement builds only
+  // When the key or button that ends the show was read (measurement builds only).
+  [[maybe_unused]] int64_t key_read_us_ = -1;
 };
 
 WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection, Pixel background,
@@ -154,8 +161,14 @@ WaylandSaverHost::WaylandSaverHost(std::unique_ptr<WaylandConnection> connection
       fallback_(connection_.layer_shell() == nullptr),
       cursor_counter_(cursor_hidden ? -1 : 0) {
   input_.set_pointer_hidden(cursor_hidden);
-  input_.on_key = [this] { saver_->KeyDown(); };
-  input_.on_button = [this] { saver_->MouseDown(); };
+  input_.on_key = [this] {
+    input_read();
+    saver_->KeyDown();
+  };
+  input_.on_button = [this] {
+    input_read();
+    saver_->MouseDown();
+  };
   input_.on_focus_in = [this](wl_surface*) { focused_ = ever_focused_ = true; };
   input_.on_focus_out = [this](wl_surface*) { focus_out(); };
 }
@@ -391,6 +404,10 @@ void WaylandSaverHost::end_process() {
 #ifdef TOLVI_FRAME_STATS
   stats_.print(stderr);
   if (presenter_ != nullptr) presenter_->release_trace().print(stderr);
+  // Monotonic microseconds: the end's input read, and the exit about to be made.
+  std::fprintf(stderr, "frame-stats input-read-us=%lld exit-us=%lld\n",
+               static_cast<long long>(key_read_us_),
+               static_cast<long long>(g_get_monotonic_time()));
   std::fflush(stderr);
 #endif
   exit_promptly(0);

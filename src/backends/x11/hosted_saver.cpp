@@ -10,13 +10,12 @@
 //  - ending with status 0, silently, when the window is destroyed (its
 //    DestroyNotify, or an error of a request that met it gone) or when the
 //    X connection is lost. SIGTERM and SIGINT are handled at start-up.
-#include <unistd.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
 #include "backends/glib/main_loop_yield.h"
 #include "backends/glib/saver_timers.h"
+#include "backends/posix/prompt_exit.h"
 #include "backends/x11/hosted_window.h"
 #include "backends/x11/mode_windows.h"
 #include "backends/x11/x_error_trap.h"
@@ -34,12 +33,12 @@ constexpr long kWindowEvents = StructureNotifyMask | ExposureMask;
 
 // A window or pixmap gone under us means the host has ended the show.
 int end_on_lost_window(::Display*, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) _exit(kEndStatus);
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) exit_promptly(kEndStatus);
   return 0;  // nothing else is worth a word on standard error
 }
 
 int end_on_lost_connection(::Display*) {
-  _exit(kEndStatus);
+  exit_promptly(kEndStatus);
 }
 
 class HostedSaverHost final : public SaverWindow {
@@ -73,7 +72,7 @@ class HostedSaverHost final : public SaverWindow {
   void disable_timer1() override { timers_.disable_timer1(); }
   void show_window() override {}                               // the host's window is shown already
   int32_t show_cursor(int32_t show) override { return show; }  // the host owns the cursor
-  [[noreturn]] void end_process() override { _exit(kEndStatus); }
+  [[noreturn]] void end_process() override { exit_promptly(kEndStatus); }
 
  private:
   void handle(const XEvent& event);
@@ -117,7 +116,7 @@ void HostedSaverHost::handle(const XEvent& event) {
   if (event.xany.window != window_) return;
   switch (event.type) {
     case DestroyNotify:
-      _exit(kEndStatus);
+      exit_promptly(kEndStatus);
     case ConfigureNotify:
       if (event.xconfigure.width == attributes_.width &&
           event.xconfigure.height == attributes_.height)

@@ -86,6 +86,7 @@ class GtkSaverHost final : public SaverWindow {
   void present_rows(const Surface& display, int top, int bottom) override;
   void frame_copies_begin() override;
   PixelStorage* display_storage() override { return &presenter_.storage(); }
+  bool input_waiting() override;
   void yield() override { yield_.yield(); }
   void enable_timers() override;
   void disable_timer1() override { timers_.disable_timer1(); }
@@ -126,6 +127,7 @@ class GtkSaverHost final : public SaverWindow {
   // When the key or button that ends the show was read (measuring builds only).
   [[maybe_unused]] int64_t key_read_us_ = -1;
   int screen_change_event_ = -1;
+  int xi_opcode_ = -1;    // GDK takes keys and buttons through the input extension
   int display_left_ = 0;  // Display's place on the primary monitor
   int display_top_ = 0;
   Surface desktop_;  // the screen as it was before the show
@@ -142,6 +144,7 @@ GtkSaverHost::GtkSaverHost(bool cursor_hidden)
       cursor_counter_(cursor_hidden ? -1 : 0) {
   cover_all_monitors();
   connect_events();
+  xi_opcode_ = input_extension_opcode(x_display_);
   gtk_widget_realize(window_);
   apply_cursor();
 }
@@ -241,6 +244,12 @@ void GtkSaverHost::frame_copies_begin() {
 #ifdef TOLVI_FRAME_STATS
   stats_.copies_began();
 #endif
+}
+
+bool GtkSaverHost::input_waiting() {
+  if (!press_queued(x_display_, xi_opcode_)) return false;
+  yield_.mark_dirty();  // the next yield runs the loop, which takes the press
+  return true;
 }
 
 void GtkSaverHost::present_rows(const Surface& display, int top, int bottom) {

@@ -1,5 +1,7 @@
 #include "backends/x11/x_event_source.h"
 
+#include <X11/extensions/XI2.h>
+
 namespace tolvi::x11 {
 
 struct XEventSource::Source {
@@ -12,7 +14,37 @@ namespace {
 
 GSourceFuncs source_functions;
 
+struct PressSeen {
+  int xi_opcode;
+  bool seen = false;
+};
+
+// Notes a press and takes nothing.
+Bool note_press(::Display*, XEvent* event, XPointer arg) {
+  auto* seen = reinterpret_cast<PressSeen*>(arg);
+  if (event->type == KeyPress || event->type == ButtonPress) seen->seen = true;
+  if (event->type == GenericEvent && event->xcookie.extension == seen->xi_opcode &&
+      (event->xcookie.evtype == XI_KeyPress || event->xcookie.evtype == XI_ButtonPress))
+    seen->seen = true;
+  return False;
+}
+
 }  // namespace
+
+bool press_queued(::Display* display, int xi_opcode) {
+  // XCheckIfEvent reads what the socket holds even when events are queued
+  // already (XEventsQueued would not), and shows the predicate each event once.
+  PressSeen seen{xi_opcode};
+  XEvent unused;
+  XCheckIfEvent(display, &unused, note_press, reinterpret_cast<XPointer>(&seen));
+  return seen.seen;
+}
+
+int input_extension_opcode(::Display* display) {
+  int opcode = -1, event = 0, error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return -1;
+  return opcode;
+}
 
 XEventSource::XEventSource(::Display* display, Handler handler)
     : display_(display), handler_(std::move(handler)) {

@@ -31,6 +31,15 @@ class XEventSource {
   GSource* source_;
 };
 
+// Whether a key or button press is among the events of `display`: those in
+// Xlib's queue and those the socket holds, read into the queue; none is taken.
+// `xi_opcode` is the input extension's major opcode (its events name the
+// presses a toolkit selected through it), or -1.
+bool press_queued(::Display* display, int xi_opcode);
+
+// The input extension's major opcode on `display`, or -1 where it has none.
+int input_extension_opcode(::Display* display);
+
 // Xlib's queue of one connection, for the cheap yield.
 class XQueuedEvents final : public glib::QueuedEvents {
  public:
