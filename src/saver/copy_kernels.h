@@ -65,6 +65,10 @@ struct CopyKernels {
   void (*recorded)(const RecordedCopies& copies);
   // Copies n pixels from one run to another (not overlapping).
   void (*run)(Pixel* to, const Pixel* from, std::size_t n);
+  // As run, but the whole cache lines of `to` are written past the caches (for
+  // frames too large to stay in them until the next); finish() then orders
+  // them before any later reading.
+  void (*streamed)(Pixel* to, const Pixel* from, std::size_t n);
   // Makes the rows of `count` strips side by side, a few rows of all of them at
   // a time, so a row's lines of them are written one after the other; whole
   // lines of the destination may be written past the caches, which finish()

@@ -71,6 +71,22 @@ TOLVI_KERNEL void copy_run(Pixel* to, const Pixel* from, std::size_t n) {
   if (i < n) store8(to + n - 8, load8(from + n - 8));
 }
 
+// n pixels as copy_run, every whole 64-byte line of `to` among them streamed.
+TOLVI_KERNEL void stream_run(Pixel* to, const Pixel* from, std::size_t n) {
+  constexpr std::size_t kLine = 64 / sizeof(Pixel);
+  const std::size_t head =
+      (kLine - (reinterpret_cast<std::uintptr_t>(to) & 63) / sizeof(Pixel)) % kLine;
+  if (n < head + kLine) return copy_run(to, from, n);
+  if (head > 0) copy_run(to, from, head);
+  std::size_t i = head;
+  for (; i + kLine <= n; i += kLine) {
+    const __m256i a = load8(from + i), b = load8(from + i + 8);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i), a);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i + 8), b);
+  }
+  if (i < n) copy_run(to + i, from + i, n - i);
+}
+
 // The block rows' moves: 32 bytes, up to four to a row.
 struct Moves {
   using Vector = __m256i;
@@ -240,7 +256,7 @@ TOLVI_KERNEL void finish() {
 
 #undef TOLVI_KERNEL
 
-constexpr CopyKernels kAvx2{"avx2", make_recorded, copy_run, make_turned, finish};
+constexpr CopyKernels kAvx2{"avx2", make_recorded, copy_run, stream_run, make_turned, finish};
 
 }  // namespace
 

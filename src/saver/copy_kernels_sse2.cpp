@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "platform/pixel_copy.h"
@@ -27,6 +28,25 @@ inline void store4(Pixel* to, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
 
+// n pixels as copy_pixels, every whole 64-byte line of `to` among them streamed.
+void stream_run(Pixel* to, const Pixel* from, std::size_t n) {
+  constexpr std::size_t kLine = 64 / sizeof(Pixel);
+  const std::size_t head =
+      (kLine - (reinterpret_cast<std::uintptr_t>(to) & 63) / sizeof(Pixel)) % kLine;
+  if (n < head + kLine) return copy_pixels(to, from, n);
+  if (head > 0) copy_pixels(to, from, head);
+  std::size_t i = head;
+  for (; i + kLine <= n; i += kLine) {
+    const __m128i a = load4(from + i), b = load4(from + i + 4);
+    const __m128i c = load4(from + i + 8), d = load4(from + i + 12);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+  }
+  if (i < n) copy_pixels(to + i, from + i, n - i);
+}
+
 // The block rows' moves: 16 bytes, up to eight to a row.
 struct Moves {
   using Vector = __m128i;
@@ -40,6 +60,10 @@ struct Moves {
 #include "saver/block_rows.inc"
 
 #else
+
+void stream_run(Pixel* to, const Pixel* from, std::size_t n) {
+  copy_pixels(to, from, n);
+}
 
 constexpr int kAheadRows = 0;
 
@@ -248,7 +272,7 @@ void finish() {}
 
 #undef TOLVI_KERNEL
 
-constexpr CopyKernels kSse2{"sse2", make_recorded, copy_pixels, make_turned, finish};
+constexpr CopyKernels kSse2{"sse2", make_recorded, copy_pixels, stream_run, make_turned, finish};
 
 }  // namespace
 

@@ -1,12 +1,22 @@
 // Row by row, from the last copy reaching a row back to the first: each copy
 // fills only what the later ones left uncovered.
 #include <algorithm>
+#include <cstdint>
 
 #include "saver/copy_kernels.h"
 #include "saver/copy_layouts.h"
 #include "saver/frame_carry.h"
 
 namespace tolvi {
+
+namespace {
+
+// Frames from this size on have their rows written past the caches: they cannot
+// stay there until the next frame anyway (measured in the saver at 1920x1080 and
+// 3840x2160: effects 1 and 3 made 5-30 % faster, the more the larger the frame).
+constexpr std::int64_t kStreamedBytes = std::int64_t{2} << 20;
+
+}  // namespace
 
 PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& planes,
                           PixelRect area, bool kept, const CopyKernels& kernels,
@@ -38,6 +48,10 @@ PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& p
   fill_start_[rows] = static_cast<uint32_t>(fills_.size());
   gap_start_[rows] = static_cast<uint32_t>(gaps_.size());
   PixelRect written{area.left, area.bottom, area.right, area.top};
+  const bool streamed =
+      std::int64_t{area.right - area.left} * rows * static_cast<std::int64_t>(sizeof(Pixel)) >=
+      kStreamedBytes;
+  const auto copy = streamed ? kernels.streamed : kernels.run;
   for (int r = 0; r < rows; ++r) {
     if (kept && same_as_last(r)) {
       // As in the frame before, which lent memory may lack.
@@ -49,12 +63,13 @@ PixelRect RowCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& p
     Pixel* const to = planes.to + (area.top + r) * planes.to_stride;
     for (uint32_t f = fill_start_[r]; f < fill_start_[r + 1]; ++f) {
       const Fill& fill = fills_[f];
-      kernels.run(to + fill.left, planes.from + (fill.offset + fill.left),
-                  static_cast<std::size_t>(fill.right - fill.left));
+      copy(to + fill.left, planes.from + (fill.offset + fill.left),
+           static_cast<std::size_t>(fill.right - fill.left));
     }
     for (uint32_t g = gap_start_[r]; g < gap_start_[r + 1]; ++g)
       carry->run(area.top + r, gaps_[g].left, gaps_[g].right);
   }
+  if (streamed) kernels.finish();
   fills_.swap(last_fills_);
   fill_start_.swap(last_fill_start_);
   last_area_ = area;

@@ -23,6 +23,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace tolvi::e2e {
 
@@ -133,6 +134,27 @@ std::string read_file(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::optional<Capture> read_png(const std::string& path) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  if (pixbuf == nullptr) return std::nullopt;
+  Capture capture;
+  capture.width = gdk_pixbuf_get_width(pixbuf);
+  capture.height = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* bytes = gdk_pixbuf_read_pixels(pixbuf);
+  capture.pixels.reserve(static_cast<std::size_t>(capture.width) * capture.height);
+  for (int y = 0; y < capture.height; ++y) {
+    for (int x = 0; x < capture.width; ++x) {
+      const guchar* p = bytes + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
+      capture.pixels.push_back(static_cast<uint32_t>(p[0]) << 16 |
+                               static_cast<uint32_t>(p[1]) << 8 | p[2]);
+    }
+  }
+  g_object_unref(pixbuf);
+  return capture;
 }
 
 // ---------------------------------------------------------------- TempDir

@@ -67,6 +67,9 @@ struct Capture {
   }
 };
 
+// The pixels of a PNG file; nothing when it cannot be read.
+std::optional<Capture> read_png(const std::string& path);
+
 // An Xvfb of the test's own on a free display number, with one Xlib
 // connection for the test. Killed and cleaned up by the destructor. The
 // programs started on it share one runtime folder (XDG_RUNTIME_DIR) made for

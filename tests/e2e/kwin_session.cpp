@@ -6,8 +6,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 namespace tolvi::e2e {
 
 namespace fs = std::filesystem;
@@ -24,27 +22,6 @@ std::string quoted_path(const std::string& reply) {
   const std::size_t close = reply.rfind('\'');
   if (open == std::string::npos || close <= open) return {};
   return reply.substr(open + 1, close - open - 1);
-}
-
-std::optional<Capture> read_png(const std::string& path) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-  if (pixbuf == nullptr) return std::nullopt;
-  Capture capture;
-  capture.width = gdk_pixbuf_get_width(pixbuf);
-  capture.height = gdk_pixbuf_get_height(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* bytes = gdk_pixbuf_read_pixels(pixbuf);
-  capture.pixels.reserve(static_cast<std::size_t>(capture.width) * capture.height);
-  for (int y = 0; y < capture.height; ++y) {
-    for (int x = 0; x < capture.width; ++x) {
-      const guchar* p = bytes + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
-      capture.pixels.push_back(static_cast<uint32_t>(p[0]) << 16 |
-                               static_cast<uint32_t>(p[1]) << 8 | p[2]);
-    }
-  }
-  g_object_unref(pixbuf);
-  return capture;
 }
 
 }  // namespace
@@ -91,9 +68,10 @@ std::optional<std::string> KWinSession::call(const std::vector<std::string>& arg
   return read_file(reply);
 }
 
-std::optional<Capture> KWinSession::capture() {
-  const auto reply = call(
-      {"--object-path", "/Screenshot", "--method", "org.kde.kwin.Screenshot.screenshotFullscreen"});
+std::optional<Capture> KWinSession::capture(bool with_cursor) {
+  const auto reply =
+      call({"--object-path", "/Screenshot", "--method",
+            "org.kde.kwin.Screenshot.screenshotFullscreen", with_cursor ? "true" : "false"});
   if (!reply) return std::nullopt;
   const std::string path = quoted_path(*reply);
   if (path.empty()) return std::nullopt;

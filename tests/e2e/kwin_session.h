@@ -30,8 +30,8 @@ class KWinSession : public DesktopSession {
   // surface units: at another scale than 1, what the outputs show scaled to them.
   KWinSession(int width, int height, int outputs = 1, double scale = 1.0);
 
-  // The whole layout without the cursor; nothing when it could not be read.
-  std::optional<Capture> capture();
+  // The whole layout, with the cursor when asked; nothing when it could not be read.
+  std::optional<Capture> capture(bool with_cursor = false);
   // Presses and releases the key of this Linux key code; false when it failed.
   bool key(unsigned code);
   // Moves the pointer to a place of the layout; false when it failed.

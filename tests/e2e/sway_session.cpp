@@ -80,6 +80,17 @@ void hand_to_user(const std::string& path) {
   std::system(("chown -R " + std::string(kUser) + ":" + kGroup + " " + path).c_str());
 }
 
+// GNOME's fractional scaling turned on in the settings of the session's home,
+// read from a file of its own (GSETTINGS_BACKEND=keyfile), not a dconf service.
+void write_scaling_settings(const TempDir& home) {
+  const std::string folder = home.file(".config/glib-2.0/settings");
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::ofstream(folder + "/keyfile")
+      << "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n";
+  hand_to_user(home.path());
+}
+
 std::string config_text(const SwaySession::Options& options) {
   std::string text = "default_border none\nfocus_follows_mouse no\n";
   // Without XWayland the session takes no X display number: sway would hold
@@ -445,12 +456,7 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
       "XDG_RUNTIME_DIR=" + runtime_.path(), "DISPLAY=" + x_display,
       "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height)};
   if (scale != 1.0) {
-    // Its settings from a file of the session's own, not a dconf service.
-    const std::string folder = home_.file(".config/glib-2.0/settings");
-    fs::create_directories(folder);
-    std::ofstream(folder + "/keyfile")
-        << "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n";
-    hand_to_user(home_.path());
+    write_scaling_settings(home_);
     std::ostringstream scales;
     scales << scale;
     environment.push_back("GSETTINGS_BACKEND=keyfile");
@@ -472,7 +478,9 @@ MutterSession::MutterSession(const std::string& x_display, int width, int height
                           kStartSeconds);
 }
 
-GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("shell.log") {
+GnomeShellSession::GnomeShellSession(int width, int height, double scale)
+    : DesktopSession("shell.log"), scale_(scale) {
+  if (scale != 1.0) write_scaling_settings(home_);
   start_shell(width, height);
   Start start = wait_for_start();
   if (start == Start::kStalled) {
@@ -483,7 +491,7 @@ GnomeShellSession::GnomeShellSession(int width, int height) : DesktopSession("sh
     start_shell(width, height);
     start = wait_for_start();
   }
-  ready_ = start == Start::kStarted;
+  ready_ = start == Start::kStarted && (scale == 1.0 || apply_scale(width, height));
 }
 
 void GnomeShellSession::start_shell(int width, int height) {
@@ -494,9 +502,76 @@ void GnomeShellSession::start_shell(int width, int height) {
                              " & exec gnome-shell --headless --wayland --no-x11 "
                              "--wayland-display=wayland-1 --virtual-monitor " +
                              std::to_string(width) + "x" + std::to_string(height);
-  start_compositor({"dbus-run-session", "--", "sh", "-c", script},
-                   {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
-                    "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus});
+  std::vector<std::string> environment = {
+      "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home_.path(),
+      "XDG_RUNTIME_DIR=" + runtime_.path(), "DBUS_SYSTEM_BUS_ADDRESS=" + system_bus};
+  if (scale_ != 1.0) environment.push_back("GSETTINGS_BACKEND=keyfile");
+  start_compositor({"dbus-run-session", "--", "sh", "-c", script}, environment);
+}
+
+int GnomeShellSession::run_on_bus(const std::string& command) {
+  return run(
+      {"sh", "-c", "DBUS_SESSION_BUS_ADDRESS=$(cat " + runtime_.file("bus") + ") exec " + command});
+}
+
+// The monitor's configuration at the scale, through Mutter's display
+// configuration (for this session only): its serial and mode are the current
+// state's.
+bool GnomeShellSession::apply_scale(int width, int height) {
+  const std::string state = home_.file("state");
+  if (run_on_bus("gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path "
+                 "/org/gnome/Mutter/DisplayConfig --method "
+                 "org.gnome.Mutter.DisplayConfig.GetCurrentState >" +
+                 state) != 0)
+    return false;
+  const std::string text = read_file(state);
+  const std::size_t serial_at = text.find("uint32 ");
+  const std::size_t mode_at =
+      text.find("'" + std::to_string(width) + "x" + std::to_string(height) + "@");
+  if (serial_at == std::string::npos || mode_at == std::string::npos) return false;
+  const std::string serial = std::to_string(std::stoul(text.substr(serial_at + 7)));
+  const std::string mode = text.substr(mode_at, text.find('\'', mode_at + 1) - mode_at + 1);
+  std::ostringstream scale;
+  scale << scale_;
+  return run_on_bus(
+             "gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path "
+             "/org/gnome/Mutter/DisplayConfig --method "
+             "org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig " +
+             serial + " 1 \"[(0, 0, " + scale.str() + ", 0, true, [('Meta-0', " + mode +
+             ", @a{sv} {})])]\" '@a{sv} {}'") == 0;
+}
+
+bool GnomeShellSession::close_overview() {
+  if (run_on_bus("gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "
+                 "--method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "
+                 "'<false>'") != 0)
+    return false;
+  return SwaySession::wait_until([&] { return !overview_open(); }, kStartSeconds);
+}
+
+std::optional<Capture> GnomeShellSession::capture() {
+  const std::string path = home_.file("shot.png");
+  std::error_code error;
+  fs::remove(path, error);
+  if (run_on_bus(std::string(TOLVI_GNOME_REMOTE) + " screenshot " + path) != 0) return std::nullopt;
+  return read_png(path);
+}
+
+bool GnomeShellSession::add_keyboard() {
+  const std::string ready = home_.file("keyboard");
+  const std::string command = "DBUS_SESSION_BUS_ADDRESS=$(cat " + runtime_.file("bus") + ") exec " +
+                              TOLVI_GNOME_REMOTE + " hold " + ready;
+  if (start({"sh", "-c", command}, home_.file("keyboard.err")) <= 0) return false;
+  return SwaySession::wait_until(
+      [&] {
+        std::error_code error;
+        return fs::exists(ready, error);
+      },
+      kStartSeconds);
+}
+
+bool GnomeShellSession::key(unsigned code) {
+  return run_on_bus(std::string(TOLVI_GNOME_REMOTE) + " key " + std::to_string(code)) == 0;
 }
 
 // The overview is open from the start of the shell's startup animation, but

@@ -182,24 +182,43 @@ class MutterSession : public DesktopSession {
   MutterSession(const std::string& x_display, int width, int height, double scale = 1.0);
 };
 
-// GNOME Shell 43 headless (a virtual monitor, no input devices), under D-Bus
+// GNOME Shell 43 headless (a virtual monitor, no input devices of its own), under D-Bus
 // session and system buses of its own, as the session's user with its own
 // XDG_RUNTIME_DIR. It is ready once its overview is open, as on a desktop's
 // login. On a busy machine its start sometimes stops for good, its log silent
 // before it says it started: that start is ended and the shell started once more
 // (standard error says so, with the log's last lines and the shell's processes).
+// At a `scale` other than 1 (fractional ones with the experimental
+// 'scale-monitor-framebuffer' turned on, as GNOME's fractional scaling does) its
+// monitor of `width` x `height` pixels is set to it once the shell has started.
+// Its screen is read back at its pixels and keys go in through the shell's and
+// Mutter's own D-Bus services (the screenshot tool's name taken, a remote-desktop
+// session).
 class GnomeShellSession : public DesktopSession {
  public:
-  GnomeShellSession(int width, int height);
+  GnomeShellSession(int width, int height, double scale = 1.0);
   bool overview_open();
+  // Closes the overview, as a user does to reach the desktop; false when it stays.
+  bool close_overview();
   int restarts() const { return restarts_; }
+  std::optional<Capture> capture();
+  // A keyboard on the seat from now on, as a desktop has (a key typed with key()
+  // comes from a device of its own, which a client sees only as it appears);
+  // false when it could not be made.
+  bool add_keyboard();
+  // Presses and releases the key of this Linux key code; false when it failed.
+  bool key(unsigned code);
 
  private:
   enum class Start { kStarted, kStalled, kFailed };
   void start_shell(int width, int height);
   Start wait_for_start();
   void report_stall();
+  bool apply_scale(int width, int height);
+  // Runs a command as the session's user on its session bus; its exit status.
+  int run_on_bus(const std::string& command);
 
+  double scale_;
   int restarts_ = 0;
 };
 

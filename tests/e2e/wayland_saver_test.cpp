@@ -816,9 +816,9 @@ TEST(WaylandSaver, OnCageAnOutputUnpluggedDuringTheShowIsLetGo) {
   }
 }
 
-// KWin offers the layer shell: both outputs covered, the bar-less desktop
-// included, the show animating on one and the other in the background colour;
-// pointer motion leaves it running and a key ends it.
+// KWin offers the layer shell: both outputs covered, the show animating on one
+// and the other in the background colour; pointer motion leaves it running,
+// the pointer hidden over either output, and a key ends it.
 TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt) {
   KWinSession kwin(kOutputW, kOutputH, 2);
   ASSERT_TRUE(kwin.ready()) << kwin.log();
@@ -857,6 +857,18 @@ TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt)
       },
       kShowSeconds));
   ASSERT_FALSE(show.ends_within(0)) << "motion ended the show: " << show.errors();
+  const Rect shown{kShown.left + on * kOutputW, kShown.top, kPictureW, kPictureH};
+  for (const int output : {0, 1}) {
+    SCOPED_TRACE("the pointer over output " + std::to_string(output));
+    ASSERT_TRUE(kwin.move_pointer(output * kOutputW + kCursorSize, kCursorSize));
+    EXPECT_TRUE(SwaySession::wait_until(
+        [&] {
+          const auto shot = kwin.capture(true);
+          return shot && coverage(*shot, shown).wrong_outside == 0;
+        },
+        kShowSeconds))
+        << "a cursor is drawn";
+  }
   ASSERT_TRUE(kwin.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
   EXPECT_EQ(show.end(), "0");
@@ -940,6 +952,44 @@ TEST(WaylandSaver, OnGnomeShellAShowThatNeverBecomesTheActiveWindowEnds) {
   EXPECT_EQ(show.end(), "0");
   EXPECT_NE(show.errors().find("never made the show's window the active one"), std::string::npos)
       << show.errors();
+}
+
+// GNOME Shell with fractional scaling at 1.5, its overview closed as a user
+// does and a keyboard on its seat: the fallback window covers the monitor, the show staged at its
+// own 1200 x 900 pixels (the shell reads its screen back at them), so the picture at its own size
+// is 200 x 100 of them, centred; a key ends it.
+TEST(WaylandSaver, OnGnomeShellAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnPixels) {
+  constexpr int kModeW = 1200, kModeH = 900;
+  GnomeShellSession shell(kModeW, kModeH, 1.5);
+  ASSERT_TRUE(shell.ready()) << shell.log();
+  ASSERT_TRUE(shell.close_overview());
+  ASSERT_TRUE(shell.add_keyboard());
+  FallbackShow show(true);
+  ASSERT_TRUE(show.start(shell));
+  const Rect expected{(kModeW - kPictureW) / 2, (kModeH - kPictureH) / 2, kPictureW, kPictureH};
+  // The shell's own notice that it cannot lock the screen here (no display
+  // manager) may lie over the top of it for a while: that band is left out.
+  constexpr int kNoticeBand = 150;
+  Rect drawn;
+  EXPECT_TRUE(SwaySession::wait_until(
+      [&] {
+        auto shot = shell.capture();
+        if (!shot || shot->width != kModeW) return false;
+        std::fill_n(shot->pixels.begin(), kNoticeBand * kModeW, kBlue);
+        drawn = not_background(*shot);
+        return std::abs(drawn.left - expected.left) <= 1 &&
+               std::abs(drawn.top - expected.top) <= 1 &&
+               std::abs(drawn.width - expected.width) <= 1 &&
+               std::abs(drawn.height - expected.height) <= 1;
+      },
+      2 * kShowSeconds))
+      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
+      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
+      << ", the program said \"" << show.errors() << "\"\n"
+      << shell.log().substr(0, 3000);
+  ASSERT_TRUE(shell.key(kKeyA));
+  ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
+  EXPECT_EQ(show.end(), "0");
 }
 
 }  // namespace
