@@ -4,11 +4,10 @@
 // open, so its window still on the screen) until the kernel has unmapped all of
 // its memory: for a saver at 3840 x 2160 that takes tens of milliseconds, most
 // of it for the frames' memory shared with the display server, which comes in
-// small pages. Here the process closes its descriptors itself and then starts a
-// helper that shares its memory (and so has no descriptor to keep open), which
-// holds that memory past the process's end: the process ends at once, without
-// waiting for the helper to run, and the helper is killed as the process ends
-// (or ends on its own, when it comes to run after) and gives the memory back.
+// small pages. Here a helper that shares the process's memory holds it past the
+// process's end: the process ends at once, and the helper, which closed its own
+// copies of every descriptor first, is killed as the process ends and gives the
+// memory back after it.
 #pragma once
 
 namespace tolvi {
