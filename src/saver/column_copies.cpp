@@ -140,6 +140,7 @@ bool ColumnCopies::make(std::span<const CopyPiece> pieces, const CopyPlanes& pla
       rows.ahead = ahead + kStrip <= area.right
                        ? source.at() + static_cast<std::ptrdiff_t>(ahead) * source.height()
                        : nullptr;
+      rows.ahead_stride = source.height();
       left = right;
     }
     kernels.turned(strips, count);

@@ -54,9 +54,10 @@ struct TurnedRows {
   static constexpr int kQuarters = kMaxWidth / 4;
   int quarter_top[kQuarters] = {}, quarter_bottom[kQuarters] = {};
   int width = 0, top = 0, bottom = 0;
-  // The next strip's source (its 16 columns, one after the other), read ahead as
-  // the rows go: row y of this strip asks for pixels [16 y, 16 y + 128) of it.
+  // The next strip's source (its 16 columns, ahead_stride pixels apart), read
+  // ahead as the rows go: rows [y, y + 8) of this strip ask for the same rows of it.
   const Pixel* ahead = nullptr;
+  std::ptrdiff_t ahead_stride = 0;
 };
 
 struct CopyKernels {

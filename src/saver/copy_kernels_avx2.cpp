@@ -130,12 +130,10 @@ constexpr int kRows = 8;
 
 // Eight rows of a strip whose columns all come from their newest layer: two 8 x 8
 // turns, then each row's line written past the caches when it is one whole
-// line; a line of the next strip's source asked for per row, and every
-// 16 rows this strip's own a little further down.
+// line; the next strip's source for these rows asked for, and every 16 rows
+// this strip's own a little further down.
 TOLVI_KERNEL inline void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
-  if (job.ahead != nullptr)
-    for (int r = 0; r < kRows; ++r)
-      _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
+  ask_ahead(job, y);
   ask_near(job, y, col);
   __m256i left[8], right[8];
   turn_8x8(col, left);

@@ -108,14 +108,12 @@ inline void put_quarter(Pixel* to, __m128i v) {
 
 // Eight rows of a strip whose columns all come from their newest layer, a
 // quarter (four columns) at a time: two 4 x 4 turns each, their rows stored
-// at once, so few registers are held and every move goes straight out; a line
-// of the next strip's source asked for per row, and every 16 rows this
+// at once, so few registers are held and every move goes straight out; the
+// next strip's source for these rows asked for, and every 16 rows this
 // strip's own a little further down.
 template <bool kStream>
 void turn_whole_rows(const TurnedRows& job, int y, const Pixel* const* col) {
-  if (job.ahead != nullptr)
-    for (int r = 0; r < kStepRows; ++r)
-      _mm_prefetch(reinterpret_cast<const char*>(job.ahead + 16 * (y + r)), _MM_HINT_T0);
+  ask_ahead(job, y);
   ask_near(job, y, col);
   const std::ptrdiff_t stride = job.to_stride;
   Pixel* const to = job.to + y * stride;

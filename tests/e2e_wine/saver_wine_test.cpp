@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +61,23 @@ std::vector<uint32_t> colours_shown(XServer& x, double seconds) {
   return seen;
 }
 
+// A pattern on the root window for a while; black again after, the test failed
+// or not, as the tests that follow share the X server.
+class RootPattern {
+ public:
+  RootPattern(XServer& x, const std::function<uint32_t(int, int)>& pattern) : x_(x) {
+    x_.set_root_pattern(pattern);
+  }
+  ~RootPattern() {
+    x_.set_root_pattern([](int, int) { return kBlack; });
+  }
+  RootPattern(const RootPattern&) = delete;
+  RootPattern& operator=(const RootPattern&) = delete;
+
+ private:
+  XServer& x_;
+};
+
 bool saver_shown(XServer& x) {
   return x.wait_until([&] { return !x.find_windows(kCaption).empty(); }, kStartSeconds);
 }
@@ -101,7 +119,8 @@ TEST(WineSaver, WithNoPicturesWavesTheDesktopHidesTheCursorAndEndsOnAClickNotOnM
   XServer& x = wine_x();
   constexpr uint32_t kLeft = 0xFF8000;
   constexpr uint32_t kRight = 0x0080FF;
-  x.set_root_pattern([&](int px, int) { return px < x.width() / 2 ? kLeft : kRight; });
+  std::optional<RootPattern> root;
+  root.emplace(x, [&](int px, int) { return px < x.width() / 2 ? kLeft : kRight; });
   WineTolvi tolvi;  // no settings file: no folder, so the desktop snapshot is shown
   tolvi.start({"/s"});
   ASSERT_TRUE(saver_shown(x));
@@ -119,7 +138,7 @@ TEST(WineSaver, WithNoPicturesWavesTheDesktopHidesTheCursorAndEndsOnAClickNotOnM
   EXPECT_TRUE(tolvi.process().running());
   x.click(1);
   EXPECT_EQ(tolvi.process().wait_for_exit(kExitSeconds), 0);
-  x.set_root_pattern([](int, int) { return kBlack; });
+  root.reset();
 
   // Started with an empty command line, the saver leaves the cursor shown.
   tolvi.start({});
