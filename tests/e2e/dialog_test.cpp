@@ -218,16 +218,7 @@ TEST_F(Dialog, TheCloseBoxClosesWithoutSaving) {
   tolvi.write_ini_bytes(file);
   open({});
   click(lbl_Rdm_Seq_1);
-  Display* d = x.display();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, window, False, NoEventMask, &event);
-  XSync(d, False);
+  x.close_window(window);
   EXPECT_EQ(tolvi.wait_for_exit(kWait), 0);
   EXPECT_EQ(tolvi.read_ini(), file);
 }
