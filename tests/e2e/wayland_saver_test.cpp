@@ -71,6 +71,12 @@ Coverage coverage(const Capture& shot, const Rect& inside) {
   return c;
 }
 
+// "left,top widthxheight", for a failure's message.
+std::string placed(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) +
+         "x" + std::to_string(r.height);
+}
+
 // The smallest rectangle holding every pixel of `shot` that is not the blue
 // background (give or take the compositor's filtering), leaving out the last
 // column and row: at a fractional scale sway 1.7 rounds the output's size in
@@ -558,6 +564,11 @@ class FallbackShow {
     return "wait status " + std::to_string(status_);
   }
   std::string errors() const { return WaylandShow::AllText(out_.file("tolvi.err")); }
+  // Whether it still runs, or how it ended, and what it said: for a failure's message.
+  std::string state() {
+    return (ends_within(0) ? "the show ended, status " + end() : std::string("the show runs")) +
+           ", the program said \"" + errors() + "\"";
+  }
 
  private:
   TempDir pictures_;
@@ -590,9 +601,8 @@ void a_fullscreen_window_covers_the_screen_and_a_key_ends_it() {
         return c.wrong_outside == 0 && c.wrong_inside == 0 && c.picture > kPictureW * kPictureH / 2;
       },
       kShowSeconds))
-      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
-      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
-      << ", the program said \"" << show.errors() << "\"\n"
+      << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; " << show.state()
+      << "\n"
       << session.log();
   EXPECT_NE(show.errors().find("keeps its own screen saver"), std::string::npos);
   x.move_pointer(kW / 2, kH / 2);
@@ -639,9 +649,7 @@ TEST(WaylandSaver, OnMutterAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnPixel
                  near(drawn.width, expected.width) && near(drawn.height, expected.height);
         },
         kShowSeconds))
-        << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
-        << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
-        << ", the program said \"" << show.errors() << "\"\n"
+        << placed(drawn) << "; " << show.state() << "\n"
         << session.log();
     x.key("a");
     ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
@@ -844,8 +852,7 @@ TEST(WaylandSaver, OnKWinBothOutputsAreCoveredTheShowAnimatesOnOneAndAKeyEndsIt)
       },
       kShowSeconds))
       << "on " << on << ": " << c.wrong_outside << " " << c.wrong_inside << " " << c.picture << "; "
-      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
-      << ", the program said \"" << show.errors() << "\"\n"
+      << show.state() << "\n"
       << kwin.log().substr(0, 3000);
   ASSERT_GE(on, 0);
   EXPECT_EQ(show.errors().find("keeps its own screen saver"), std::string::npos) << show.errors();
@@ -929,9 +936,7 @@ TEST(WaylandSaver, OnKWinAtAFractionalScaleTheShowIsDrawnAtTheOutputsOwnPixels) 
                near(drawn.width, expected.width) && near(drawn.height, expected.height);
       },
       kShowSeconds))
-      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
-      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
-      << ", the program said \"" << show.errors() << "\"\n"
+      << placed(drawn) << "; " << show.state() << "\n"
       << kwin.log().substr(0, 3000);
   ASSERT_TRUE(kwin.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
@@ -983,9 +988,7 @@ TEST(WaylandSaver, OnGnomeShellAtAFractionalScaleTheShowIsDrawnAtTheMonitorsOwnP
                std::abs(drawn.height - expected.height) <= 1;
       },
       2 * kShowSeconds))
-      << drawn.left << "," << drawn.top << " " << drawn.width << "x" << drawn.height << "; "
-      << (show.ends_within(0) ? "the show ended, status " + show.end() : "the show runs")
-      << ", the program said \"" << show.errors() << "\"\n"
+      << placed(drawn) << "; " << show.state() << "\n"
       << shell.log().substr(0, 3000);
   ASSERT_TRUE(shell.key(kKeyA));
   ASSERT_TRUE(show.ends_within(kQuickExitSeconds)) << show.errors();
