@@ -248,18 +248,12 @@ void FrameCopies::make_in_order(std::span<const CopyPiece> pieces, const CopyPla
   copies.area = area;
   if (blocks == nullptr) return kernels_->recorded(copies);
   blocks->lend(copies);
-  if (workers_wanted_ != 0) {
-    stopped_ = !make_blocks(copies, workers_wanted_);
-    return;
-  }
-  if (!CopyWorkers::worth_it()) {
-    stopped_ = !make_blocks(copies, 1);
-    return;
-  }
-  const int threads = worker_choice_.next();
+  // The threads are weighed frame by frame unless they are set or not worth it.
+  const bool weighed = workers_wanted_ == 0 && CopyWorkers::worth_it();
+  const int threads = workers_wanted_ != 0 ? workers_wanted_ : weighed ? worker_choice_.next() : 1;
   const auto start = std::chrono::steady_clock::now();
   stopped_ = !make_blocks(copies, threads);
-  if (stopped_) return;  // a part of a frame says nothing of the threads
+  if (!weighed || stopped_) return;  // a part of a frame says nothing of the threads
   worker_choice_.took(
       threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
